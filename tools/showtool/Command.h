@@ -1,0 +1,30 @@
+// showtool's subcommands. Each lives in its own file and registers itself with a static
+// ShowtoolCommand object, so adding a command touches no shared file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace showtool {
+
+using Args = std::vector<std::string>;  // the arguments after the subcommand's name
+
+struct CommandInfo {
+  std::string name;
+  std::string summary;                  // one line for `showtool --help`
+  std::function<int(const Args&)> run;  // returns the process exit status
+};
+
+std::vector<CommandInfo>& commands();
+
+struct ShowtoolCommand {
+  ShowtoolCommand(std::string name, std::string summary, std::function<int(const Args&)> run) {
+    commands().push_back({std::move(name), std::move(summary), std::move(run)});
+  }
+};
+
+// True when args holds -h or --help.
+bool wantsHelp(const Args& args);
+
+}  // namespace showtool

@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Command.h"
+
+namespace showtool {
+
+std::vector<CommandInfo>& commands() {
+  static std::vector<CommandInfo> all;
+  return all;
+}
+
+bool wantsHelp(const Args& args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-h" || a == "--help"; });
+}
+
+}  // namespace showtool
+
+static void usage(FILE* out) {
+  std::fprintf(out, "usage: showtool COMMAND [ARGS...]   (showtool COMMAND --help for details)\n\n");
+  auto list = showtool::commands();
+  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  for (const auto& c : list) std::fprintf(out, "  %-8s %s\n", c.name.c_str(), c.summary.c_str());
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
+    usage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (const auto& c : showtool::commands()) {
+    if (c.name == argv[1]) {
+      try {
+        return c.run(showtool::Args(argv + 2, argv + argc));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "showtool %s: %s\n", argv[1], e.what());
+        return 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "showtool: unknown command '%s'\n", argv[1]);
+  usage(stderr);
+  return 2;
+}
