@@ -1,0 +1,86 @@
+#include "platform/TempFolder.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace show {
+
+namespace {
+
+// Folder names are "showplayer-<pid>-<random>": the pid tells a later run whether the
+// owner is still alive.
+constexpr char kPrefix[] = "showplayer-";
+
+std::filesystem::path UserTempRoot() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir && dir[0] == '/') return dir;
+  return "/tmp";
+}
+
+bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes folders of our own user that are named after a process that has gone.
+void RemoveStaleFolders(const std::filesystem::path& root) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(sizeof kPrefix - 1);
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + dash || pid <= 0 || pid == getpid()) continue;
+    struct stat st;
+    // lstat: a link under this name is someone else's business, never followed.
+    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+      continue;
+    if (ProcessAlive(static_cast<pid_t>(pid))) continue;
+    std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
+  }
+}
+
+std::filesystem::path& Folder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+pid_t& FolderOwner() {
+  static pid_t owner = 0;
+  return owner;
+}
+
+// A forked child inherits the exit handler but not the folder.
+void RemoveFolderAtExit() {
+  std::error_code ec;
+  if (!Folder().empty() && FolderOwner() == getpid()) std::filesystem::remove_all(Folder(), ec);
+}
+
+Result<std::filesystem::path> CreateFolder() {
+  const std::filesystem::path root = UserTempRoot();
+  RemoveStaleFolders(root);
+  std::string pattern =
+      (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+  // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.
+  if (!mkdtemp(pattern.data())) return Fail("cannot create a temporary folder in " + root.string());
+  Folder() = pattern;
+  FolderOwner() = getpid();
+  std::atexit(RemoveFolderAtExit);
+  return Folder();
+}
+
+}  // namespace
+
+Result<std::filesystem::path> GetTempFolder() {
+  static const Result<std::filesystem::path> folder = CreateFolder();
+  return folder;
+}
+
+}  // namespace show
