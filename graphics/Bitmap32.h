@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/Color.h"
@@ -52,6 +53,12 @@ class Bitmap32 {
   [[nodiscard]] std::size_t byteSize() const { return pixels_.size() * sizeof(Pixel); }
   // Gives the memory back (an empty 0 x 0 bitmap).
   void release();
+  // Exchanges size and pixels without copying (for keeping warm buffers between uses).
+  void swap(Bitmap32& o) noexcept {
+    std::swap(width_, o.width_);
+    std::swap(height_, o.height_);
+    pixels_.swap(o.pixels_);
+  }
 
   friend bool operator==(const Bitmap32& a, const Bitmap32& b) {
     return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;

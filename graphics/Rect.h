@@ -7,6 +7,13 @@
 
 namespace show {
 
+// A polygon vertex in pixel coordinates; y grows downwards.
+struct Vertex {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(const Vertex&, const Vertex&) = default;
+};
+
 struct Rect {
   int left = 0;
   int top = 0;
