@@ -1,0 +1,39 @@
+// Drawing operations of the 32-bit bitmap pack that composition and the effects use:
+// alpha blending with a master alpha, the opaque-alpha reset, the mask's alpha, and the
+// bilinear scaled draw. The plain copies (copyRect, draw) live in Bitmap32.h.
+//
+// Arithmetic: every division by 255 is rounded to nearest ((x + 128) * 257 >> 16, which
+// equals round(x / 255) for 0 <= x <= 255 * 255), so the loops stay free of division and
+// the compiler vectorises them.
+#pragma once
+
+#include "graphics/Bitmap32.h"
+#include "graphics/Rect.h"
+
+namespace show {
+
+// Sets the alpha byte of every pixel to 255.
+void makeOpaque(Bitmap32& b);
+
+// Source-over blend of the whole of src with its top-left corner at (x, y), clipped to dst.
+// Per pixel the opacity is a = round(masterAlpha * source alpha / 255); each colour
+// channel becomes round((s * a + d * (255 - a)) / 255), which is d + (s - d) * a / 255
+// rounded, and the alpha becomes round((255 * a + dA * (255 - a)) / 255). So an opaque
+// source at master alpha 255 replaces the destination, master alpha 0 leaves it as it is,
+// and blending onto an opaque destination keeps it opaque. masterAlpha above 255 counts
+// as 255.
+void blendDraw(Bitmap32& dst, int x, int y, const Bitmap32& src, unsigned masterAlpha = 255);
+
+// The slide composition's mask step: the alpha of every pixel of layer becomes the blue
+// channel of the mask pixel at the same place (over the part both bitmaps cover).
+void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask);
+
+// Opaque scaled draw with bilinear filtering: srcRect of src is stretched onto dstRect of
+// dst (all four channels are interpolated and replace the destination). Destination pixel
+// centres are mapped onto the source rectangle (centre to centre) and the four nearest
+// source pixels are weighted with 8-bit fractions; samples beyond the source rectangle's
+// edge (or the bitmap's) repeat the edge pixel. Parts of dstRect outside dst are skipped.
+// Empty rectangles draw nothing.
+void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect);
+
+}  // namespace show

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/Arith.h"
+#include "graphics/Draw.h"
+
+using namespace show;
+
+TEST(Arith, RoundHalvesToEven) {
+  const struct {
+    double v;
+    int r;
+  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {262.5, 262}, {337.5, 338},
+               {2.4999, 2}, {-2.6, -3}, {1e300, 2147483647}, {-1e300, -2147483647 - 1}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
+}
+
+TEST(Arith, TruncCeilDiv) {
+  EXPECT_EQ(Trunc(-2.7), -2);
+  EXPECT_EQ(Trunc(2.7), 2);
+  EXPECT_EQ(Ceil(-2.7), -2);
+  EXPECT_EQ(Ceil(2.1), 3);
+  EXPECT_EQ(Ceil(3.0), 3);
+  EXPECT_EQ(Div(-101, 2), -50);
+  EXPECT_EQ(Div(101, -2), -50);
+  EXPECT_EQ(FloorDiv(-3, 2), -2);
+  EXPECT_EQ(CeilDiv(-3, 2), -1);
+  EXPECT_EQ(CeilDiv(3, 2), 2);
+}
+
+TEST(Arith, MulDivRoundsHalvesAwayFromZero) {
+  const struct {
+    int a, b, c, r;
+  } cases[] = {
+      {1, 100, 256, 0},      // 0.39
+      {255, 100, 256, 100},  // 99.6
+      {3, 1, 2, 2},          // 1.5 -> 2
+      {5, 1, 2, 3},          // 2.5 -> 3, not 2
+      {-3, 1, 2, -2},        // -1.5 -> -2
+      {3, -1, 2, -2},
+      {-3, -1, 2, 2},
+      {3, 1, -2, -2},
+      {7, 0, 3, 0},
+      {1, 1, 0, -1},         // zero denominator
+      {0, 5, 0, -1},
+      {65536, 65536, 1, -1},  // result does not fit
+      {65536, 65536, 2, -1},
+      {65536, 32768, 1, -1},
+      {-65536, 32768, 1, -2147483647 - 1},
+      {2000000000, 2000000000, 2000000000, 2000000000},  // 64-bit intermediate
+      {150, 255, 300, 128},   // 127.5 -> 128
+  };
+  for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
+}
+
+TEST(Blend, MasterAlphaTable) {
+  // Opaque source over opaque destination: channel = d + (s - d) * a / 255, rounded.
+  const struct {
+    unsigned a;
+    Pixel expect;
+  } cases[] = {{0, rgb(10, 200, 100)}, {128, rgb(133, 100, 178)}, {255, rgb(255, 0, 255)}, {999, rgb(255, 0, 255)}};
+  for (const auto& c : cases) {
+    Bitmap32 dst(37, 3, rgb(10, 200, 100));  // odd width: no tail left unprocessed
+    const Bitmap32 src(37, 3, rgb(255, 0, 255));
+    blendDraw(dst, 0, 0, src, c.a);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 37; ++x) ASSERT_EQ(dst.pixel(x, y), c.expect) << "alpha " << c.a << " at " << x;
+  }
+}
+
+TEST(Blend, SourceAlphaTimesMasterAndTransparentDestination) {
+  // The fade to black: a destination of value 0 (black, alpha 0) under an opaque source.
+  Bitmap32 black(4, 1, 0);
+  blendDraw(black, 0, 0, Bitmap32(4, 1, rgb(200, 100, 50)), 65);
+  EXPECT_EQ(black.pixel(0, 0), argb(65, 51, 25, 13));
+  // A translucent source pixel: opacity = round(128 * 128 / 255) = 64.
+  Bitmap32 dst(3, 1, rgb(0, 0, 0));
+  Bitmap32 src(3, 1, argb(128, 255, 255, 255));
+  src.setPixel(2, 0, rgb(255, 255, 255));
+  blendDraw(dst, 0, 0, src, 128);
+  EXPECT_EQ(dst.pixel(0, 0), rgb(64, 64, 64));
+  EXPECT_EQ(dst.pixel(2, 0), rgb(128, 128, 128)) << "opaque pixel in a translucent row";
+  // The per-pixel path and the opaque-row path agree.
+  for (unsigned a : {1u, 77u, 128u, 254u}) {
+    Bitmap32 d1(2, 2, argb(40, 1, 2, 3)), d2(2, 2, argb(40, 1, 2, 3));
+    Bitmap32 s1(2, 2, rgb(250, 128, 7)), s2(2, 2, rgb(250, 128, 7));
+    s2.setPixel(1, 1, argb(0, 0, 0, 0));  // forces the per-pixel path; pixel (1,1) then unchanged
+    blendDraw(d1, 0, 0, s1, a);
+    blendDraw(d2, 0, 0, s2, a);
+    EXPECT_EQ(d1.pixel(0, 1), d2.pixel(0, 1)) << a;
+    EXPECT_EQ(d2.pixel(1, 1), argb(40, 1, 2, 3)) << a;
+  }
+}
+
+TEST(Blend, ClipsAtAnOffset) {
+  Bitmap32 dst(4, 4, kBlack);
+  blendDraw(dst, 3, -2, Bitmap32(3, 3, kWhite), 255);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.pixel(x, y), (x == 3 && y == 0) ? kWhite : kBlack) << x << "," << y;
+  blendDraw(dst, 0, 0, dst, 128);  // onto itself: unchanged colours
+  EXPECT_EQ(dst.pixel(3, 0), kWhite);
+}
+
+TEST(Draw, MakeOpaqueAndMaskAlpha) {
+  Bitmap32 b(3, 2, argb(0, 1, 2, 3));
+  makeOpaque(b);
+  EXPECT_EQ(b.pixel(2, 1), rgb(1, 2, 3));
+  Bitmap32 mask(2, 2, rgb(9, 9, 200));
+  mask.setPixel(1, 0, rgb(255, 255, 0));
+  alphaFromMaskBlue(b, mask);
+  EXPECT_EQ(b.pixel(0, 0), argb(200, 1, 2, 3));
+  EXPECT_EQ(b.pixel(1, 0), argb(0, 1, 2, 3)) << "only the blue channel counts";
+  EXPECT_EQ(b.pixel(2, 0), rgb(1, 2, 3)) << "outside the mask: unchanged";
+}
+
+TEST(Bilinear, TwoByTwoToFourByFour) {
+  Bitmap32 src(2, 2);
+  src.setPixel(0, 0, argb(255, 0, 0, 0));
+  src.setPixel(1, 0, argb(255, 255, 0, 0));
+  src.setPixel(0, 1, argb(255, 0, 255, 0));
+  src.setPixel(1, 1, argb(255, 255, 255, 0));
+  Bitmap32 dst(4, 4, 0);
+  drawBilinear(dst, dst.boundsRect(), src, src.boundsRect());
+  // Centres map to -0.25, 0.25, 0.75, 1.25: weights 0, 1/4, 3/4, 1 (clamped at the edges).
+  const unsigned ramp[4] = {0, 64, 191, 255};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(redOf(dst.pixel(x, y)), ramp[x]) << x << "," << y;
+      EXPECT_EQ(greenOf(dst.pixel(x, y)), ramp[y]) << x << "," << y;
+      EXPECT_EQ(alphaOf(dst.pixel(x, y)), 255u);
+    }
+}
+
+TEST(Bilinear, SameSizeIsACopyAndDownscaleAverages) {
+  Bitmap32 src(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) src.setPixel(x, y, argb(x * 50, y * 100, x * 7, 3));
+  Bitmap32 dst(5, 3, 0);
+  drawBilinear(dst, dst.boundsRect(), src, src.boundsRect());
+  EXPECT_EQ(dst, src);
+  // 2 x 1 onto 1 x 1: the centre falls between the two pixels.
+  Bitmap32 pair(2, 1);
+  pair.setPixel(0, 0, rgb(0, 100, 0));
+  pair.setPixel(1, 0, rgb(200, 0, 0));
+  Bitmap32 one(1, 1, 0);
+  drawBilinear(one, one.boundsRect(), pair, pair.boundsRect());
+  EXPECT_EQ(one.pixel(0, 0), rgb(100, 50, 0));
+}
+
+TEST(Bilinear, ClipsDestinationAndClampsSource) {
+  Bitmap32 src(2, 2, rgb(10, 20, 30));
+  Bitmap32 dst(3, 3, kBlack);
+  // Destination partly outside: the visible part is drawn, nothing else touched.
+  drawBilinear(dst, {-3, 1, 3, 7}, src, src.boundsRect());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.pixel(x, y), y >= 1 ? rgb(10, 20, 30) : kBlack) << x << "," << y;
+  // A source rectangle beyond the bitmap repeats the edge instead of reading outside.
+  Bitmap32 d2(4, 4, kBlack);
+  drawBilinear(d2, d2.boundsRect(), src, {-5, -5, 10, 10});
+  EXPECT_EQ(d2.pixel(0, 0), rgb(10, 20, 30));
+  EXPECT_EQ(d2.pixel(3, 3), rgb(10, 20, 30));
+  drawBilinear(d2, {0, 0, 0, 4}, src, src.boundsRect());  // empty: no effect, no crash
+}
