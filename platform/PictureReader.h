@@ -1,0 +1,71 @@
+// Picture decoding: turns a picture file into a Bitmap32, the reader being chosen by the
+// file's extension as the slide composer, the mask loader and the background loader expect.
+// Linux implementation: platform/qt/QtPictureReader.cpp (Qt's image reader).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "graphics/Bitmap32.h"
+#include "package/Result.h"
+
+namespace show {
+
+// Pictures whose header claims more pixels than this, or a side longer than
+// kMaxPictureSide, are refused before anything is decoded or allocated: the same
+// decompression-bomb limit that trusted image libraries apply (about 341 MiB of ARGB).
+inline constexpr std::int64_t kMaxPicturePixels = 89'478'485;
+inline constexpr int kMaxPictureSide = 1'000'000;
+
+// A box that a picture is meant to fill on the screen; 0 x 0 asks for no reduction.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Width and height of a picture as it will be shown (after the orientation it records).
+struct PictureInfo {
+  int width = 0;
+  int height = 0;
+};
+
+// True when `ext` (".jpg", "JPG", "tiff": the dot is optional, case is ignored) names a
+// format that readPicture decodes: BMP/DIB, ICO, JPEG (jpg, jpeg, jpe, jfif), PNG, GIF,
+// TIFF (tif, tiff).
+[[nodiscard]] bool isPictureExtension(std::string_view ext);
+
+// Reads the picture's size from its header without decoding it. Fails for an unknown
+// extension, an unreadable header, or a picture over the bomb limit.
+[[nodiscard]] Result<PictureInfo> readPictureInfo(const std::string& path);
+
+// Decodes the file `path` with the reader its extension names; the content is not sniffed,
+// so a PNG called ".jpg" fails like any other file that is not what its name says. Of a
+// GIF the first frame is read, of a TIFF or an icon the first picture. The orientation a
+// camera records is applied, so the result is upright.
+//
+// The result is fully opaque: transparent parts of the file are laid over black.
+//
+// maxSize: when given and the picture is at least twice as large as it in both
+// directions, the picture is decoded reduced by 2, 4 or 8 (the largest factor that keeps
+// both sides at least as large as maxSize's), keeping its proportions; JPEG reduces while
+// decoding, so this costs no more time than a full decode and a quarter of its memory or
+// less. Pass it only when the picture will be drawn scaled to fit that box: a picture
+// shown at its native size must be decoded whole.
+//
+// Errors: unknown extension, file missing or unreadable, header over the bomb limit,
+// corrupt or truncated data. Never throws for bad input.
+[[nodiscard]] Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize = {});
+
+// The reduction readPicture applies: 1, 2, 4 or 8 for a width x height picture and a box
+// of maxSize (1 when maxSize is 0 x 0 or not smaller than half the picture each way).
+[[nodiscard]] constexpr int pictureReduction(int width, int height, PictureSize maxSize) {
+  if (maxSize.width <= 0 || maxSize.height <= 0) return 1;
+  int factor = 1;
+  while (factor < 8 && width / (factor * 2) >= maxSize.width &&
+         height / (factor * 2) >= maxSize.height)
+    factor *= 2;
+  return factor;
+}
+
+}  // namespace show
