@@ -1,0 +1,64 @@
+// Shared set-up of the transition tests: a headless main loop, a real clock, an engine and
+// a recording surface, plus pictures whose pixels name their own coordinates, so a frame's
+// pixels tell exactly which source pixel landed where.
+#pragma once
+
+#include <functional>
+
+#include "graphics/Bitmap32.h"
+#include "platform/headless/HeadlessMainLoop.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "platform/headless/RealClock.h"
+#include "transitions/TransitionEngine.h"
+
+namespace show::testing {
+
+// Pixel (x, y) of picture `tag` (0 old, 1 new): distinct for every pixel up to 4095 x 4095.
+inline Pixel CoordPixel(int tag, int x, int y) {
+  return argb(0x80 | tag, (x >> 4) & 255, ((x & 15) << 4) | ((y >> 8) & 15), y & 255);
+}
+inline Bitmap32 CoordPicture(int tag, int w, int h) {
+  Bitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, CoordPixel(tag, x, y));
+  return b;
+}
+
+struct RunResult {
+  std::vector<HeadlessSurface::Frame> frames;
+  std::vector<Rect> finalFlushes;
+  Bitmap32 screen;
+  int engineFrames = 0;
+  int effectId = 0;
+};
+
+class TransitionRig {
+ public:
+  TransitionRig() : engine(loop, clock) {}
+
+  // Runs one transition from old to new on a fresh surface and waits for its end.
+  // onFrame may set flags after a frame (abort after K frames).
+  RunResult run(int effectId, int steps, const Bitmap32& oldPic, const Bitmap32& newPic, bool keepPictures = true,
+                std::function<void(int)> onFrame = {}, int frameTime = 0) {
+    HeadlessSurface surface(oldPic.width(), oldPic.height());
+    surface.bitmap().assign(oldPic);
+    surface.startRecording(keepPictures, [&](int frame, const Bitmap32&, const std::vector<Rect>&) {
+      if (onFrame) onFrame(frame);
+    });
+    engine.RunTransition(surface, newPic, effectId, frameTime, steps);
+    engine.WaitIdle();
+    RunResult r;
+    r.frames = surface.frames();
+    r.finalFlushes = surface.openFlushes();
+    r.screen.assign(surface.bitmap());
+    r.engineFrames = engine.LastFrameCount();
+    r.effectId = effectId == 0 ? 0 : engine.LastEffectId();
+    return r;
+  }
+
+  HeadlessMainLoop loop;
+  RealClock clock;
+  TransitionEngine engine;
+};
+
+}  // namespace show::testing

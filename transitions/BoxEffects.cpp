@@ -1,0 +1,5 @@
+#include "transitions/Families.h"
+namespace show {
+void BoxOutEffect(TTransThread&, int) {}
+void BoxInEffect(TTransThread&, int) {}
+}

@@ -1,0 +1,4 @@
+#include "transitions/Families.h"
+namespace show {
+void LineDropEffects(TTransThread&, int) {}
+}

@@ -1,0 +1,4 @@
+#include "transitions/Families.h"
+namespace show {
+void UnfoldEffects(TTransThread&, int) {}
+}
