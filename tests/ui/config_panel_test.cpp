@@ -1,0 +1,347 @@
+#include "ui/ConfigPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/headless/HeadlessMainLoop.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "platform/headless/RealClock.h"
+#include "transitions/EffectTable.h"
+
+namespace show {
+namespace {
+
+PlayerSettings someSettings() {
+  PlayerSettings s;
+  s.Seconds = 12;
+  s.Stretch = 3;
+  s.DisplayOrder = 2;
+  s.DesktopStart = true;
+  s.Loop = false;
+  s.Mute = true;
+  s.ShuffleMelody = true;
+  s.Effect = std::string("\x01\x05\x74", 3);
+  s.EffectSpeed = 7;
+  s.PlayOneRandom = true;
+  s.ExitMouseMove = false;
+  s.ExitMouseButton = true;
+  s.ExitKeyboard = false;
+  s.ExitESC = true;
+  return s;
+}
+
+std::map<std::string, SettingsValue> asMap(const std::vector<std::pair<std::string, SettingsValue>>& v) {
+  return {v.begin(), v.end()};
+}
+
+class MemoryStore : public SettingsStore {
+ public:
+  Result<std::optional<SettingsValues>> read(const std::string& title) override {
+    auto it = shows.find(title);
+    if (it == shows.end()) return std::optional<SettingsValues>();
+    return std::optional<SettingsValues>(it->second);
+  }
+  Status write(const std::string& title, const SettingsValues& values) override {
+    for (auto& [k, v] : values) shows[title][k] = v;
+    return {};
+  }
+  std::map<std::string, SettingsValues> shows;
+};
+
+TEST(ConfigPanel, DesignedState) {
+  TConfigPanel p;
+  EXPECT_FALSE(p.CfgBox.visible);
+  EXPECT_EQ(p.lbEffects.items.size(), 116u);
+  for (int id = 1; id <= 116; ++id) EXPECT_EQ(p.lbEffects.items[std::size_t(id - 1)], FindEffect(id)->name);
+  EXPECT_EQ(p.edSeconds.minValue, 1);
+  EXPECT_EQ(p.edSeconds.maxValue, 60);
+  EXPECT_EQ(p.edSeconds.value, 5);
+  EXPECT_EQ(p.tbEffectSpeed.min, 1);
+  EXPECT_EQ(p.tbEffectSpeed.max, 10);
+  EXPECT_EQ(p.tbEffectSpeed.position, 4);
+  EXPECT_TRUE(p.rbSizeResize.checked);
+  EXPECT_TRUE(p.rbPosCenter.checked);
+  EXPECT_FALSE(p.gbPosition.enabled || p.rbPosCenter.enabled || p.rbPosRandom.enabled);
+  EXPECT_FALSE(p.rbSequential.checked || p.rbRandom.checked || p.rbMixed.checked);
+  EXPECT_TRUE(p.cbLoop.checked);
+  EXPECT_TRUE(p.cbExitMouseMove.checked && p.cbExitMouseButton.checked && p.cbExitKeyboard.checked);
+  EXPECT_FALSE(p.cbExitEscape.checked);
+  EXPECT_EQ(p.cbPlayOneRandom.caption, "S&elect and play just one random playlist item");
+  EXPECT_EQ(p.GroupBox12.caption, "Exit Contitions");
+  EXPECT_TRUE(p.btnClose.isDefault && p.btnClose.isCancel);
+  EXPECT_EQ(p.tmrPreviewTrans.interval, 200);
+  EXPECT_FALSE(p.tmrPreviewTrans.enabled);
+  EXPECT_EQ(p.PageControl.activePage, "tsGeneral");
+  EXPECT_EQ(p.DialogSize(), (WindowSize{505, 381}));
+  // Every control names an existing parent, created before it.
+  std::map<std::string, int> seen;
+  int i = 0;
+  for (TControl* c : p.Controls()) {
+    if (!c->parent.empty()) {
+      EXPECT_TRUE(seen.count(c->parent)) << c->name;
+    }
+    EXPECT_TRUE(seen.emplace(c->name, i++).second) << "duplicate " << c->name;
+  }
+  EXPECT_EQ(p.Find("cbMute"), &p.cbMute);
+}
+
+TEST(ConfigPanel, SamplePicturesAreDifferentAndSized) {
+  const Bitmap32 a = SamplePicture1(), b = SamplePicture2();
+  ASSERT_EQ(a.width(), 119);
+  ASSERT_EQ(a.height(), 95);
+  ASSERT_EQ(b.width(), 119);
+  ASSERT_EQ(b.height(), 95);
+  int differing = 0;
+  for (int y = 0; y < 95; ++y)
+    for (int x = 0; x < 119; ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  EXPECT_GT(differing, 119 * 95 * 9 / 10);
+}
+
+TEST(ConfigPanel, FillThenSaveGivesTheSameValuesInOrder) {
+  TConfigPanel p;
+  const PlayerSettings s = someSettings();
+  p.FillFromSettings(s);
+  EXPECT_TRUE(p.rbSizeNone.checked && p.rbPosRandom.checked && !p.rbPosCenter.checked);
+  EXPECT_TRUE(p.gbPosition.enabled);
+  EXPECT_TRUE(p.rbMixed.checked);
+  const auto values = p.SaveValues();
+  ASSERT_EQ(values.size(), 14u);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(values[std::size_t(i)].first, kSettingNames[i]);
+  EXPECT_EQ(asMap(values), SettingsToValues(s));
+}
+
+TEST(ConfigPanel, FillCodesTable) {
+  struct Case {
+    int stretch, order;
+    int savedStretch, savedOrder;
+  };
+  // Values the panel cannot show come back as the code of the button it checks.
+  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 0, 3, 0}, {7, 5, 2, 0}, {-1, -1, 2, 0}};
+  for (const Case& c : cases) {
+    TConfigPanel p;
+    PlayerSettings s;
+    s.Stretch = c.stretch;
+    s.DisplayOrder = c.order;
+    p.FillFromSettings(s);
+    const auto v = asMap(p.SaveValues());
+    EXPECT_EQ(v.at("Stretch").integer, c.savedStretch) << c.stretch;
+    EXPECT_EQ(v.at("DisplayOrder").integer, c.savedOrder) << c.order;
+  }
+}
+
+TEST(ConfigPanel, OutOfRangeStoredValuesAreBroughtIntoTheControls) {
+  TConfigPanel p;
+  PlayerSettings s;
+  s.Seconds = 0;
+  s.EffectSpeed = 11;
+  s.Effect = std::string("\x00\x02\x75\xff", 4);  // 0, 117 and 255 name no effect
+  p.FillFromSettings(s);
+  const auto v = asMap(p.SaveValues());
+  EXPECT_EQ(v.at("Seconds").integer, 1);
+  EXPECT_EQ(v.at("EffectSpeed").integer, 10);
+  EXPECT_EQ(v.at("Effect").text, "\x02");
+  s.Seconds = 600;
+  s.EffectSpeed = -3;
+  p.FillFromSettings(s);
+  EXPECT_EQ(p.edSeconds.value, 60);
+  EXPECT_EQ(p.tbEffectSpeed.position, 1);
+}
+
+TEST(ConfigPanel, EffectsTextIsAscendingWithoutRepeats) {
+  TConfigPanel p;
+  p.TextToEffects(std::string("\x74\x03\x03\x01", 4));
+  EXPECT_EQ(p.EffectsToText(), std::string("\x01\x03\x74", 3));
+  p.btnSelectAllClick();
+  const std::string all = p.EffectsToText();
+  ASSERT_EQ(all.size(), 116u);
+  for (int i = 0; i < 116; ++i) EXPECT_EQ(static_cast<unsigned char>(all[std::size_t(i)]), i + 1);
+  p.btnSelectNoneClick();
+  EXPECT_EQ(p.EffectsToText(), "");
+  EXPECT_FALSE(p.PreviewPending);  // neither button starts a preview
+}
+
+TEST(ConfigPanel, SelectNoneAndCloseSavesEmptyEffect) {
+  TConfigPanel p;
+  MemoryStore store;
+  p.FillFromSettings(someSettings());
+  p.btnSelectNoneClick();
+  bool closed = false;
+  p.OnCloseMainWindow = [&] {
+    closed = true;
+    ASSERT_TRUE(p.Save(store, "My Show").ok());
+  };
+  p.btnCloseClick();
+  EXPECT_TRUE(closed);
+  const SettingsValues& saved = store.shows.at("My Show");
+  EXPECT_EQ(saved.size(), 14u);
+  EXPECT_EQ(saved.at("Effect"), SettingsValue::Str(""));
+}
+
+TEST(ConfigPanel, BackToResizeAfterRandomPositionSavesStretch0) {
+  TConfigPanel p;
+  p.FillFromSettings(PlayerSettings{});
+  p.ClickRadio(p.rbSizeNone);
+  EXPECT_TRUE(p.rbPosRandom.enabled);
+  p.ClickRadio(p.rbPosRandom);
+  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 3);
+  p.ClickRadio(p.rbSizeResize);
+  EXPECT_FALSE(p.rbSizeNone.checked);
+  EXPECT_FALSE(p.gbPosition.enabled);
+  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 0);
+  p.ClickRadio(p.rbSizeStretch);
+  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 1);
+  p.ClickRadio(p.rbPosCenter);  // disabled: no effect
+  EXPECT_EQ(p.gbPosition.tag, 1);
+}
+
+TEST(ConfigPanel, OrderButtonsKeepTheTag) {
+  TConfigPanel p;
+  p.ClickRadio(p.rbRandom);
+  EXPECT_EQ(p.gbOrder.tag, 1);
+  p.ClickRadio(p.rbMixed);
+  EXPECT_EQ(p.gbOrder.tag, 2);
+  EXPECT_FALSE(p.rbRandom.checked);
+  p.ClickRadio(p.rbSequential);
+  EXPECT_EQ(p.gbOrder.tag, 0);
+}
+
+TEST(ConfigPanel, LastExitConditionCannotBeUnchecked) {
+  TConfigPanel p;
+  p.ClickCheckBox(p.cbExitMouseMove);
+  p.ClickCheckBox(p.cbExitMouseButton);
+  EXPECT_FALSE(p.cbExitMouseMove.checked || p.cbExitMouseButton.checked);
+  p.ClickCheckBox(p.cbExitKeyboard);
+  EXPECT_TRUE(p.cbExitKeyboard.checked);
+  p.ClickCheckBox(p.cbExitEscape);
+  p.ClickCheckBox(p.cbExitKeyboard);
+  EXPECT_FALSE(p.cbExitKeyboard.checked);
+  p.ClickCheckBox(p.cbExitEscape);
+  EXPECT_TRUE(p.cbExitEscape.checked);
+  // Other check boxes have no such rule.
+  p.ClickCheckBox(p.cbLoop);
+  EXPECT_FALSE(p.cbLoop.checked);
+}
+
+TEST(ConfigPanel, TabsFollowHideFlagsAndSoundTabFollowsMelodies) {
+  struct Case {
+    int melodies;
+    bool hideSound;
+    bool soundVisible, shuffleVisible;
+  };
+  const Case cases[] = {{0, false, false, true}, {0, true, false, true}, {1, false, true, false},
+                        {1, true, true, false},  {2, false, true, true}, {2, true, true, true}};
+  for (const Case& c : cases) {
+    TConfigPanel p;
+    PackageHeader h;
+    h.HideSoundTab = c.hideSound;
+    h.HidePositionTab = true;
+    p.ApplyPackage(h, "Show", "");
+    EXPECT_FALSE(p.tsPosition.visible);
+    EXPECT_TRUE(p.tsGeneral.visible && p.tsEffects.visible && p.tsBehavior.visible);
+    p.PrepareForConfiguration(c.melodies);
+    EXPECT_EQ(p.tsSound.visible, c.soundVisible) << c.melodies << c.hideSound;
+    EXPECT_EQ(p.cbShuffle.visible, c.shuffleVisible);
+    EXPECT_EQ(p.cbPlayOneRandom.visible, c.shuffleVisible);
+    EXPECT_TRUE(p.cbMute.visible && p.cbLoop.visible);
+    EXPECT_EQ(p.GroupBox1.bounds.height(), c.melodies == 1 ? p.cbLoop.bounds.bottom + 10 : 90);
+    EXPECT_TRUE(p.tmrPreviewTrans.enabled);
+  }
+}
+
+TEST(ConfigPanel, CaptionAndWebsiteButton) {
+  TConfigPanel p;
+  p.ApplyPackage(PackageHeader{}, "Autumn", "");
+  EXPECT_EQ(p.WindowCaption, "Autumn");
+  EXPECT_FALSE(p.btnWebsite.visible);
+  p.ApplyPackage(PackageHeader{}, "Autumn", "www.example.com");
+  EXPECT_TRUE(p.btnWebsite.visible);
+}
+
+TEST(ConfigPanel, BannerRules) {
+  struct Case {
+    int bannerSize;
+    const char* link;
+    bool strip;
+    PointerShape pointer;
+    int height;
+  };
+  const Case cases[] = {{0, "", false, PointerShape::Default, 312},
+                        {0, "http://example.com", false, PointerShape::Default, 312},
+                        {500, "", true, PointerShape::Default, 381},
+                        {500, "http://example.com", true, PointerShape::Hand, 381}};
+  for (const Case& c : cases) {
+    TConfigPanel p;
+    p.BannerPlaceHolderPanel.visible = p.ConfigControlsPanel.visible = p.Panel3.visible = false;
+    PackageHeader h;
+    h.BannerSize = c.bannerSize;
+    p.ConfigBoxActive(h, c.link);
+    EXPECT_EQ(p.BannerPlaceHolderPanel.visible, c.strip);
+    EXPECT_EQ(p.imgBanner.pointer, c.pointer);
+    EXPECT_EQ(p.DialogSize(), (WindowSize{505, c.height}));
+    EXPECT_TRUE(p.ConfigControlsPanel.visible && p.Panel3.visible && p.PanelWebBanner.visible);
+    EXPECT_EQ(p.ConfigControlsPanel.bounds.top, c.strip ? 69 : 0);
+  }
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  HeadlessMainLoop loop;
+  RealClock clock;
+  TransitionEngine engine{loop, clock};
+  HeadlessSurface surface{kSampleWidth, kSampleHeight};
+  TConfigPanel panel;
+
+  void SetUp() override {
+    panel.AttachPreview(engine, surface);
+    panel.PrepareForConfiguration(0);
+  }
+  static bool same(const Bitmap32& a, const Bitmap32& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+  }
+};
+
+TEST_F(PreviewTest, StartsOnSecondPictureAndAlternates) {
+  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT2Picture));
+  panel.tmrPreviewTransTimer();  // nothing clicked yet
+  EXPECT_FALSE(engine.TransBusy);
+  panel.ClickEffect(114, false);  // "Crossfade", not checked: previews anyway
+  EXPECT_TRUE(panel.PreviewPending);
+  panel.tmrPreviewTransTimer();
+  EXPECT_FALSE(panel.PreviewPending);
+  engine.WaitIdle();
+  EXPECT_EQ(engine.LastEffectId(), 115);
+  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT1Picture));
+  panel.ClickEffect(0, true);
+  EXPECT_TRUE(panel.lbEffects.checked[0]);
+  panel.tmrPreviewTransTimer();
+  engine.WaitIdle();
+  EXPECT_EQ(engine.LastEffectId(), 1);
+  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT2Picture));
+}
+
+TEST_F(PreviewTest, ClicksDuringAPreviewStopItAndStartOneMore) {
+  panel.ClickEffect(114, false);
+  panel.tmrPreviewTransTimer();
+  ASSERT_TRUE(engine.TransBusy);
+  panel.ClickEffect(3, false);
+  panel.ClickEffect(8, false);
+  EXPECT_TRUE(engine.TransAbort);
+  panel.tmrPreviewTransTimer();  // still busy: waits for the engine
+  EXPECT_TRUE(panel.PreviewPending);
+  engine.WaitIdle();
+  EXPECT_LT(engine.LastFrameCount(), kPreviewStepCount);
+  panel.tmrPreviewTransTimer();
+  EXPECT_FALSE(panel.PreviewPending);
+  engine.WaitIdle();
+  EXPECT_EQ(engine.LastEffectId(), 9);
+  panel.tmrPreviewTransTimer();  // no new click: nothing more
+  EXPECT_FALSE(engine.TransBusy);
+}
+
+}  // namespace
+}  // namespace show
