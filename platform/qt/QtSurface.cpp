@@ -1,0 +1,48 @@
+#include "platform/qt/QtSurface.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace show {
+
+QtSurface::QtSurface(QWidget* parent) : QWidget(parent) {
+  // Every pixel comes from the mirror: no background fill before a paint, so no flicker.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+}
+
+void QtSurface::flush(const Rect& rect) {
+  QRect r(rect.left, rect.top, rect.width(), rect.height());
+  if (size() != QSize(bitmap_.width(), bitmap_.height()) && !bitmap_.empty()) {
+    // Scaled display: the flushed rectangle maps to a bigger or smaller one on the widget.
+    const double sx = double(width()) / bitmap_.width(), sy = double(height()) / bitmap_.height();
+    r = QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy).toAlignedRect();
+  }
+  if (immediate)
+    repaint(r);
+  else
+    update(r);
+}
+
+void QtSurface::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (bitmap_.empty()) {
+    painter.fillRect(event->rect(), Qt::black);
+    return;
+  }
+  // The mirror's pixels are 0xAARRGGBB words, which is QImage's RGB32 layout; no copy.
+  const QImage image(reinterpret_cast<const uchar*>(bitmap_.data()), bitmap_.width(), bitmap_.height(),
+                     bitmap_.width() * 4, QImage::Format_RGB32);
+  const QSize bitmapSize(bitmap_.width(), bitmap_.height());
+  if (size() == bitmapSize) {
+    const QRect r = event->rect();
+    painter.drawImage(r.topLeft(), image, r);
+    return;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(rect(), image);
+}
+
+}  // namespace show

@@ -1,0 +1,32 @@
+// A display control of the Qt shell (Image32, MirrorImage, ImgPreviewTrans): a widget that
+// shows its Bitmap32 mirror. flush() asks Qt to repaint that rectangle; the repaint copies
+// from the mirror, so the screen shows what the mirror holds at paint time. When the widget
+// is not the bitmap's size (a preview, or a foreign window that was resized) the mirror is
+// scaled to the widget.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/Surface.h"
+
+namespace show {
+
+class QtSurface final : public QWidget, public Surface {
+ public:
+  explicit QtSurface(QWidget* parent = nullptr);
+
+  Bitmap32& bitmap() override { return bitmap_; }
+  void flush(const Rect& rect) override;
+
+  // Repaints now instead of at the next pass of the event loop (for tests and the first
+  // picture, whose time to the screen is measured).
+  bool immediate = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Bitmap32 bitmap_;
+};
+
+}  // namespace show
