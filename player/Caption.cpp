@@ -1,0 +1,89 @@
+#include "player/Caption.h"
+
+#include "graphics/Color.h"
+
+namespace show {
+
+namespace {
+
+// The system colours a Windows colour value may name (0x800000nn), as a default desktop
+// shows them; captions made on Windows keep their look here.
+constexpr Pixel kSystemColors[31] = {
+    0xFFC8C8C8, 0xFF000000, 0xFF99B4D1, 0xFFBFCDDB, 0xFFF0F0F0, 0xFFFFFFFF, 0xFF646464, 0xFF000000,
+    0xFF000000, 0xFF000000, 0xFFB4B4B4, 0xFFF4F7FC, 0xFFABABAB, 0xFF3399FF, 0xFFFFFFFF, 0xFFF0F0F0,
+    0xFFA0A0A0, 0xFF6D6D6D, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFF696969, 0xFFE3E3E3, 0xFF000000,
+    0xFFFFFFE1, 0xFFB5B5B5, 0xFF0066CC, 0xFFB9D1EA, 0xFFD7E4F2, 0xFF3399FF, 0xFFF0F0F0};
+
+FontSpec fontOf(const CaptionSpec& c) {
+  return FontSpec{c.FontName.empty() ? std::string("Verdana") : c.FontName, c.Size, c.Style & 15};
+}
+
+}  // namespace
+
+Pixel ResolveColor(std::uint32_t c) {
+  if ((c >> 24) == 0x80) {
+    const std::uint32_t index = c & 0xFFFFFF;
+    return index < 31 ? kSystemColors[index] : kBlack;
+  }
+  return fromColorRef(c);
+}
+
+Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th) {
+  const int m = margin + 5;
+  const int left = m, right = SW - tw - m, centre = (SW - tw) / 2;
+  const int top = m, bottom = SH - th - m, middle = (SH - th) / 2;
+  switch (position) {
+    case 0: return {left, top};
+    case 1: return {right, top};
+    case 2: return {centre, top};
+    case 3: return {left, bottom};
+    case 4: return {right, bottom};
+    case 5: return {centre, bottom};
+    default: return {centre, middle};
+  }
+}
+
+std::vector<std::string_view> CaptionLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text) {
+  const FontSpec font = fontOf(c);
+  const TextExtent e = text.measure(font, c.Text);
+  const Point o = CaptionOrigin(c.Position, c.Margin, SW, SH, e.width, e.height);
+  CaptionLayout l;
+  l.block = Rect::fromSize(o.x, o.y, e.width, e.height);
+  l.box = Rect(l.block.left - 5, l.block.top - 5, l.block.right + 5, l.block.bottom + 5);
+  l.lineHeight = text.measure(font, "A").height;
+  return l;
+}
+
+void DrawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text) {
+  if (c.Text.empty()) return;
+  const FontSpec font = fontOf(c);
+  const CaptionLayout l = LayoutCaption(c, frame.width(), frame.height(), text);
+  if (!c.Transparent) frame.fillRect(l.box, ResolveColor(c.BackColor));
+  const Pixel color = ResolveColor(c.Color);
+  if (c.Antialias) {
+    int y = l.block.top;
+    for (std::string_view line : CaptionLines(c.Text)) {
+      if (c.Shadow) text.draw(frame, font, l.block.left + 1, y + 1, line, kBlack, true);
+      text.draw(frame, font, l.block.left, y, line, color, true);
+      y += l.lineHeight;
+    }
+  } else {
+    if (c.Shadow) text.draw(frame, font, l.block.left + 1, l.block.top + 1, c.Text, kBlack, false);
+    text.draw(frame, font, l.block.left, l.block.top, c.Text, color, false);
+  }
+}
+
+}  // namespace show

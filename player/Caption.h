@@ -1,0 +1,56 @@
+// Item captions: a text block with its own font, colours, position, optional box and
+// shadow, drawn into the item's frame before the frame goes to the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/Bitmap32.h"
+#include "graphics/Rect.h"
+#include "platform/TextRenderer.h"
+
+namespace show {
+
+struct CaptionSpec {
+  std::string Text;           // empty: no caption at all
+  std::uint32_t Color = 0;    // 0x00BBGGRR
+  std::uint32_t BackColor = 0;
+  std::string FontName;       // empty: "Verdana"
+  int Size = 10;
+  int Style = 0;              // 1 underline, 2 bold, 4 italic, 8 strike-out
+  int Position = 0;           // 0..5 by the table; any other value: centred both ways
+  int Margin = 0;             // distance from the screen edges, plus 5
+  bool Transparent = false;   // no box behind the text
+  bool Antialias = false;     // line by line, smoothed
+  bool Shadow = false;        // black copy one pixel right and down first
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A Windows colour value (0x00BBGGRR, or 0x800000nn for system colour nn) as a pixel.
+[[nodiscard]] Pixel ResolveColor(std::uint32_t colorValue);
+
+// Top-left corner of a tw x th block on a SW x SH screen for a caption position.
+[[nodiscard]] Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th);
+
+// The caption's lines as the anti-aliased mode draws them (split at CR LF, CR or LF).
+[[nodiscard]] std::vector<std::string_view> CaptionLines(std::string_view text);
+
+// Where DrawCaption puts the text block and the box, for tests and the trace.
+struct CaptionLayout {
+  Rect block;       // the text block B moved to its place
+  Rect box;         // B grown by 5 on every side (painted unless Transparent)
+  int lineHeight;   // height of "A" in the font
+};
+[[nodiscard]] CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text);
+
+// Draws the caption into frame (the screen size). Nothing when the text is empty.
+void DrawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text);
+
+}  // namespace show

@@ -1,0 +1,63 @@
+// The fourteen options a user of a show can change: package defaults from the header and
+// the Effect text, replaced by whatever the settings store holds for the show's title.
+#pragma once
+
+#include <string>
+
+#include "package/Result.h"
+#include "package/ShowPackage.h"
+#include "platform/SettingsStore.h"
+
+namespace show {
+
+inline constexpr int kMinSeconds = 1, kMaxSeconds = 60;
+inline constexpr int kMinEffectSpeed = 1, kMaxEffectSpeed = 10;
+inline constexpr int kMaxEffectId = 116;
+
+struct PlayerSettings {
+  int Seconds = 5;
+  int Stretch = 0;        // 0 fit, 1 stretch, 2 centre, 3 random place
+  int DisplayOrder = 0;   // 0 sequential, 1 random, 2 mixed
+  bool DesktopStart = false;
+  bool Loop = false;
+  bool Mute = false;
+  bool ShuffleMelody = false;
+  std::string Effect;     // one byte per selected EffectId (1..116), in list order
+  int EffectSpeed = 5;    // 1 smooth .. 10 fast
+  bool PlayOneRandom = false;
+  bool ExitMouseMove = false;
+  bool ExitMouseButton = false;
+  bool ExitKeyboard = false;
+  bool ExitESC = false;
+
+  friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
+};
+
+// The names of the stored values, in the order they are read and written.
+inline constexpr const char* kSettingNames[14] = {
+    "Seconds",     "Stretch",       "DisplayOrder",  "DesktopStart",    "Loop",
+    "Mute",        "ShuffleMelody", "Effect",        "EffectSpeed",     "PlayOneRandom",
+    "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC"};
+
+// The package's defaults, as stored (not yet brought into range).
+[[nodiscard]] PlayerSettings SettingsFromPackage(const PackageHeader& header, const std::string& effectText);
+
+// Replaces each setting that `values` holds. Integers are read as 32-bit, a Boolean is an
+// integer that is true when non-zero, Effect is a string. A value of the wrong type, or
+// an Effect with a byte outside 1..116, fails the whole read, as a damaged package does.
+[[nodiscard]] Status ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values);
+
+// Brings values that the configuration panel could never have produced into its ranges:
+// Seconds 1..60, EffectSpeed 1..10 (both clamped), DisplayOrder other than 0..2 to 0
+// (sequential, as the panel would save it), Stretch other than 0..3 to 3 (the placement
+// already treats every other value as 3).
+void ClampSettings(PlayerSettings& s);
+
+// The options step of loading: package defaults, then the store's values for `title`
+// (nothing when the store has none or store is null), then ClampSettings.
+[[nodiscard]] Result<PlayerSettings> ReadPlayerSettings(const ShowPackage& package, SettingsStore* store);
+
+// The fourteen values as the configuration panel saves them (Booleans as 0 or 1).
+[[nodiscard]] SettingsValues SettingsToValues(const PlayerSettings& s);
+
+}  // namespace show
