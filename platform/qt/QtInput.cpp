@@ -7,12 +7,12 @@
 
 namespace show {
 
-std::uint64_t VirtualKeyOf(int key) {
+int VirtualKeyOf(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Escape: return kKeyEscape;
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
     case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
@@ -42,22 +42,21 @@ std::uint64_t VirtualKeyOf(int key) {
   }
 }
 
-std::optional<WindowMessage> TranslateEvent(QObject* receiver, QEvent* event) {
+std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::ApplicationDeactivate) return WindowMessage{kWmActivateApp, 0, 0};
+  if (type == QEvent::ApplicationDeactivate) return InputMessage{InputKind::ActivateApp, 0, 0, 0};
   if (!receiver || !receiver->isWindowType()) return std::nullopt;
   switch (type) {
     case QEvent::MouseMove: {
       const QPoint p = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-      const std::int64_t lParam = (std::int64_t(std::uint16_t(p.y())) << 16) | std::uint16_t(p.x());
-      return WindowMessage{kWmMouseMove, 0, lParam};
+      return InputMessage{InputKind::MouseMove, 0, p.x(), p.y()};
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       switch (static_cast<QMouseEvent*>(event)->button()) {
-        case Qt::LeftButton: return WindowMessage{kWmLButtonDown, 0, 0};
-        case Qt::RightButton: return WindowMessage{kWmRButtonDown, 0, 0};
-        case Qt::MiddleButton: return WindowMessage{kWmMButtonDown, 0, 0};
+        case Qt::LeftButton: return InputMessage{InputKind::LeftButtonDown, 0, 0, 0};
+        case Qt::RightButton: return InputMessage{InputKind::RightButtonDown, 0, 0, 0};
+        case Qt::MiddleButton: return InputMessage{InputKind::MiddleButtonDown, 0, 0, 0};
         default: return std::nullopt;
       }
     }
@@ -68,8 +67,9 @@ std::optional<WindowMessage> TranslateEvent(QObject* receiver, QEvent* event) {
       // Keys pressed with Alt, Alt itself and F10 are the system keys of the exit rules.
       const bool system = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt ||
                           key->key() == Qt::Key_F10;
-      const std::uint32_t code = system ? (down ? kWmSysKeyDown : kWmSysKeyUp) : (down ? kWmKeyDown : kWmKeyUp);
-      return WindowMessage{code, VirtualKeyOf(key->key()), 0};
+      const InputKind kind = system ? (down ? InputKind::SysKeyDown : InputKind::SysKeyUp)
+                                    : (down ? InputKind::KeyDown : InputKind::KeyUp);
+      return InputMessage{kind, VirtualKeyOf(key->key()), 0, 0};
     }
     default: return std::nullopt;
   }
