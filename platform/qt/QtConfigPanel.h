@@ -1,0 +1,83 @@
+// The configuration panel CfgBox as real Qt widgets, built from the panel model
+// (ui/ConfigPanel.h) at the designed places and sizes, and the About window from its model
+// (ui/AboutWindow.h). The models are the truth: a widget's signal is handed to the model's
+// handler and every widget is then brought in line with the model again (sync()).
+//
+// Kinds: panel -> QWidget or sunken QFrame; label -> QLabel (access key to the next
+// control); button -> QPushButton; check box, radio button, group box, spin edit, track bar
+// -> their Qt counterparts; check list box -> QListWidget of checkable rows; page control
+// -> QTabWidget whose tab sheets are its pages; ImgPreviewTrans -> a QtSurface the effect
+// preview draws on, driven by a 200 ms QTimer.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QDialog>
+#include <QObject>
+
+#include "ui/AboutWindow.h"
+#include "ui/ConfigPanel.h"
+
+class QTimer;
+class QWidget;
+class QTabWidget;
+class QListWidget;
+class QLabel;
+
+namespace show {
+
+class QtSurface;
+
+class QtConfigPanelView final : public QObject {
+ public:
+  // Creates every widget of `model` under `window` (CfgBox at the window's client origin).
+  QtConfigPanelView(TConfigPanel& model, QWidget* window);
+  ~QtConfigPanelView() override;
+
+  // Brings every widget in line with the model.
+  void sync();
+  // The widget of a control, by the control's name; null when there is none.
+  [[nodiscard]] QWidget* widget(const std::string& name) const;
+  // The surface of ImgPreviewTrans (attach it to the model with AttachPreview).
+  [[nodiscard]] QtSurface& previewSurface() const { return *preview_; }
+  // Starts the preview timer (it calls the model's handler while the model enables it).
+  void startPreviewTimer();
+  // Shows a page of the page control by its tab sheet's name.
+  void showPage(const std::string& name);
+
+  // The link handlers the window wires to the About window and the shell.
+  std::function<void()> OnAbout, OnWebsite, OnBanner, OnLink;
+
+ private:
+  void build(TControl& control);
+  void checkBoxClicked(TCheckBox& box, bool checkedNow);
+  void applyCommon(const TControl& c, QWidget* w);
+
+  TConfigPanel& model_;
+  QWidget* window_;
+  std::map<std::string, QWidget*> widgets_;
+  QTabWidget* tabs_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QtSurface* preview_ = nullptr;
+  QTimer* timer_ = nullptr;
+  bool syncing_ = false;
+};
+
+// The About window (TAboutWindow) as a fixed dialog; exec() after the model's FormShow.
+class QtAboutDialog final : public QDialog {
+ public:
+  QtAboutDialog(TAboutWindow& model, QWidget* parent);
+  // Copies the model's captions and visibility into the widgets.
+  void sync();
+  std::function<void()> OnLink;
+
+ private:
+  TAboutWindow& model_;
+  QLabel* title_;
+  QLabel* text_;
+  QLabel* link_;
+};
+
+}  // namespace show
