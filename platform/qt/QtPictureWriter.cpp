@@ -1,10 +1,14 @@
 // Picture writing with Qt's image writer; GIF through giflib, since Qt reads GIF but cannot
 // write it.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QImageWriter>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/PictureWriter.h"
@@ -51,9 +55,16 @@ Status writeGif(const Bitmap32& bitmap, const std::string& path) {
                         index.data(), palette) == GIF_ERROR)
     return Fail(path + ": cannot reduce the colours for GIF");
 
+  // giflib's own open makes the file private (0600); created here it gets the usual
+  // permissions under the umask, like the other formats' files.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(path + ": " + std::strerror(errno));
   int error = 0;
-  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-  if (!gif) return Fail(path + ": " + GifErrorString(error));
+  GifFileType* gif = EGifOpenFileHandle(fd, &error);  // closes fd from now on
+  if (!gif) {
+    ::close(fd);
+    return Fail(path + ": " + GifErrorString(error));
+  }
   ColorMapObject* map = GifMakeMapObject(256, palette);
   bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) != GIF_ERROR &&
             EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
