@@ -1,9 +1,40 @@
-// EffectId 115-116, crossfade and fade to black. Not drawn yet: the routine returns at once and the worker's final
-// full copy shows the new image.
+// EffectId 115-116: "Crossfade" blends the new picture over the old one with a rising
+// opacity; "Fade To Black" darkens the old picture to black and raises the new one out of
+// it. Each frame is composed whole in Work and presented whole.
+#include <algorithm>
+
+#include "graphics/Draw.h"
 #include "transitions/Families.h"
+#include "transitions/TransitionEngine.h"
 
 namespace show {
 
-void FadeEffects(TTransThread& /*thread*/, int /*kind*/) {}
+void FadeEffects(TTransThread& thread, int kind) {
+  const int n = std::max(thread.StepCount(), 1);
+  // Three opacity ranges' worth of steps: about a third as many frames as steps, the last
+  // one below full opacity; the worker's final copy shows the new picture whole.
+  const int d = std::max(765 / n, 1);
+  const bool toBlack = kind == 2;
+
+  makeOpaque(thread.NewImage);
+  if (toBlack) makeOpaque(thread.OldImage);
+  for (int v = d; v < 255 && !thread.Aborted(); v += d) {
+    thread.FrameStart = thread.TickCount();
+    if (!toBlack) {
+      draw(thread.Work, 0, 0, thread.OldImage);
+      blendDraw(thread.Work, 0, 0, thread.NewImage, unsigned(v));
+    } else {
+      thread.Work.clear(0);
+      // v = 127 leaves the frame pure black.
+      if (v < 127)
+        blendDraw(thread.Work, 0, 0, thread.OldImage, unsigned(255 - 2 * v));
+      else
+        blendDraw(thread.Work, 0, 0, thread.NewImage, unsigned(std::min(255, 2 * (v - 127))));
+    }
+    thread.SrcRect = thread.DstRect = Rect(0, 0, thread.Width, thread.Height);
+    thread.PresentWork();
+    thread.WaitFrame();
+  }
+}
 
 }  // namespace show

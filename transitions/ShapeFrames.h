@@ -1,0 +1,32 @@
+// Geometry of the shaped effects (EffectId 71-100): the region each frame paints, kept apart
+// from the frame loops so that a test can look at one frame's region without running a
+// transition, and the region painting that every shaped frame ends with.
+#pragma once
+
+#include "graphics/Region.h"
+
+namespace show {
+
+class TTransThread;
+
+// Paints the new image through region onto Work (Work keeps what earlier frames painted, so
+// the picture is the union of every region so far) and presents the whole of Work. An
+// empty region paints nothing but still presents, as a frame without a region does.
+void PaintRegionFrame(TTransThread& thread, const Region& region);
+
+struct EllipseFrameShape {
+  Region region;      // empty for the frames that have none
+  bool last = false;  // the kind's end test fired: this frame is still shown, then it ends
+};
+
+// Frame i of ellipse kind 1-6 on a width x height image with steps steps (>= 1).
+[[nodiscard]] EllipseFrameShape EllipseFrame(int kind, int i, int width, int height, int steps);
+
+// Frame i of polygon kind 1-19. For "Triangles" (kind 11) i is the value the frame is drawn
+// with, i.e. steps + 1 for its last frame (see TrianglesFrameValue).
+[[nodiscard]] Region PolygonFrame(int kind, int i, int width, int height, int steps);
+
+// "Triangles" draws frame i with i itself up to ceil(steps / 2), then once with steps + 1.
+[[nodiscard]] int TrianglesFrameValue(int i, int steps);
+
+}  // namespace show
