@@ -17,7 +17,7 @@ using FamilyRoutine = void (*)(TTransThread& thread, int kind);
 void SlideEffects(TTransThread& thread, int kind);
 // EffectId 23-64, kinds 1-42: unfolds, lines, cross lines, sweeps, downloads (UnfoldEffects.cpp).
 void UnfoldEffects(TTransThread& thread, int kind);
-// EffectId 65-68, kinds 1-4 (LineDropEffects.cpp).
+// EffectId 65-68, kinds 1-4 (BoxEffects.cpp).
 void LineDropEffects(TTransThread& thread, int kind);
 // EffectId 69 and 70; kind is unused (BoxEffects.cpp).
 void BoxOutEffect(TTransThread& thread, int kind);

@@ -1,4 +1,0 @@
-#include "transitions/Families.h"
-namespace show {
-void LineDropEffects(TTransThread&, int) {}
-}
