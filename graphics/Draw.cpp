@@ -18,7 +18,7 @@ void blendRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict
   const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t v = std::uint16_t(s[i] * ca + d[i] * cb + 128);
-    d[i] = std::uint8_t((v + (v >> 8)) >> 8);
+    d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
   }
 }
 

@@ -22,12 +22,13 @@ int clampCoord(std::int64_t v) {
 
 __extension__ typedef __int128 Int128;
 
-// Largest m >= 0 with m^2 * b2 <= k (k >= 0, b2 > 0).
-std::int64_t maxHalfWidth(Int128 k, std::int64_t b2) {
-  const double estimate = std::sqrt(double(k) / double(b2));
-  std::int64_t m = std::int64_t(estimate);
-  while (m > 0 && Int128(m) * m * b2 > k) --m;
-  while (Int128(m + 1) * (m + 1) * b2 <= k) ++m;
+// Largest m >= 0 with m^2 * b2 <= k (k >= 0, b2 > 0). Wide is a type in which m^2 * b2
+// cannot overflow.
+template <class Wide>
+std::int64_t maxHalfWidth(Wide k, std::int64_t b2) {
+  std::int64_t m = std::int64_t(std::sqrt(double(k) / double(b2)));
+  while (m > 0 && Wide(m) * m * b2 > k) --m;
+  while (Wide(m + 1) * (m + 1) * b2 <= k) ++m;
   return m;
 }
 
@@ -40,6 +41,7 @@ void scanRoundBox(const Rect& r, int ew, int eh, int clipTop, int clipBottom, Em
   const std::int64_t cxLeft = 2 * std::int64_t(r.left) + ew;
   const std::int64_t cxRight = 2 * std::int64_t(r.right) - ew;
   const std::int64_t ew2 = std::int64_t(ew) * ew, eh2 = std::int64_t(eh) * eh;
+  const bool small = std::int64_t(ew) * eh <= (std::int64_t(1) << 30);
   const int y0 = std::max(r.top, clipTop), y1 = std::min(r.bottom, clipBottom);
   for (int y = y0; y < y1; ++y) {
     const std::int64_t cy = 2 * std::int64_t(y) + 1;
@@ -49,7 +51,9 @@ void scanRoundBox(const Rect& r, int ew, int eh, int clipTop, int clipBottom, Em
     }
     const std::int64_t dy = cy < cyTop ? cyTop - cy : cy - cyBottom;
     if (dy > eh) continue;
-    const std::int64_t m = maxHalfWidth(Int128(ew2) * (eh2 - dy * dy), eh2);
+    // Within 2^30 for ew * eh the products fit in 64 bits, which is every screen-sized box.
+    const std::int64_t m = small ? maxHalfWidth<std::int64_t>(ew2 * (eh2 - dy * dy), eh2)
+                                 : maxHalfWidth<Int128>(Int128(ew2) * (eh2 - dy * dy), eh2);
     const std::int64_t x0 = std::max<std::int64_t>(CeilDiv(cxLeft - m - 1, 2), r.left);
     const std::int64_t x1 = std::min<std::int64_t>(FloorDiv(cxRight + m - 1, 2) + 1, r.right);
     if (x0 < x1) emit(y, int(x0), int(x1));
@@ -69,10 +73,35 @@ void scanRoundRect(Rect r, int ew, int eh, int clipTop, int clipBottom, Emit&& e
   scanRoundBox(r, ew, eh, clipTop, clipBottom, emit);
 }
 
+// An edge walked down the rows. Its crossing with the centre line of the current row is
+// ceil(num / den) (the first pixel whose centre is at or right of the edge), kept as
+// num = q * den + r with 0 <= r < den and advanced by a fixed quotient and remainder per
+// row, so the rows need no division.
 struct Edge {
   int yTop, yBottom;  // rows whose centre line crosses the edge: yTop .. yBottom-1
   std::int64_t xTop, dx, dy;
   int dir;
+  std::int64_t q = 0, r = 0, den = 0, stepQ = 0, stepR = 0;
+
+  void start(int y) {
+    // num at row y: (2 xTop - 1) dy + (2 (y - yTop) + 1) dx, over den = 2 dy: that is
+    // x - 0.5 on the line y + 0.5.
+    den = 2 * dy;
+    const std::int64_t num = (2 * xTop - 1) * dy + (2 * std::int64_t(y - yTop) + 1) * dx;
+    q = FloorDiv(num, den);
+    r = num - q * den;
+    stepQ = FloorDiv(2 * dx, den);
+    stepR = 2 * dx - stepQ * den;
+  }
+  [[nodiscard]] std::int64_t crossing() const { return q + (r != 0); }
+  void advance() {
+    q += stepQ;
+    r += stepR;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
 };
 
 struct Crossing {
@@ -104,18 +133,41 @@ void scanPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int
 
   std::vector<Crossing> crossings;
   std::vector<Span> spans;
-  std::vector<const Edge*> active;
+  std::vector<Edge> active;
   std::size_t next = 0;
+  int firstEnd = std::numeric_limits<int>::max();  // lowest yBottom among the active edges
   const int y0 = std::max(yMin, clipTop), y1 = std::min(yMax, clipBottom);
   for (int y = y0; y < y1; ++y) {
-    while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
-    std::erase_if(active, [y](const Edge* e) { return e->yBottom <= y; });
+    if (y >= firstEnd) {
+      std::erase_if(active, [y](const Edge& e) { return e.yBottom <= y; });
+      firstEnd = std::numeric_limits<int>::max();
+      for (const Edge& e : active) firstEnd = std::min(firstEnd, e.yBottom);
+    }
+    while (next < edges.size() && edges[next].yTop <= y) {
+      if (edges[next].yBottom > y) {
+        active.push_back(edges[next]);
+        active.back().start(y);
+        firstEnd = std::min(firstEnd, edges[next].yBottom);
+      }
+      ++next;
+    }
+    if (active.size() == 2) {
+      // Two crossings of a closed outline always run in opposite directions: the pixels
+      // between them are inside under either rule. The common case of convex shapes.
+      int a = clampCoord(active[0].crossing()), b = clampCoord(active[1].crossing());
+      active[0].advance();
+      active[1].advance();
+      if (a > b) std::swap(a, b);
+      if (a < b) {
+        const Span one{a, b};
+        emitRow(y, std::span<const Span>(&one, 1));
+      }
+      continue;
+    }
     crossings.clear();
-    for (const Edge* e : active) {
-      // First pixel whose centre is at or right of the edge on the centre line y + 0.5:
-      // ceil(x - 0.5) with x = xTop + (y + 0.5 - yTop) * dx / dy, in exact integers.
-      const std::int64_t num = (2 * e->xTop - 1) * e->dy + (2 * std::int64_t(y - e->yTop) + 1) * e->dx;
-      crossings.push_back({clampCoord(CeilDiv(num, 2 * e->dy)), e->dir});
+    for (Edge& e : active) {
+      crossings.push_back({clampCoord(e.crossing()), e.dir});
+      e.advance();
     }
     std::sort(crossings.begin(), crossings.end());
     spans.clear();
@@ -371,6 +423,22 @@ void fillRegion(Bitmap32& dst, const Region& region, Pixel color) {
   const Rect b = region.bounds();
   for (int y = std::max(b.top, 0); y < std::min(b.bottom, dst.height()); ++y)
     for (const Span& sp : region.row(y)) fillSpan(dst, y, sp.x0, sp.x1, color);
+}
+
+void walkRoundRect(const Rect& r, int ew, int eh, int clipTop, int clipBottom, const SpanRowFn& rowFn) {
+  scanRoundRect(r, ew, eh, clipTop, clipBottom, [&](int y, int x0, int x1) {
+    const Span one{x0, x1};
+    rowFn(y, std::span<const Span>(&one, 1));
+  });
+}
+
+void walkEllipse(const Rect& r, int clipTop, int clipBottom, const SpanRowFn& rowFn) {
+  const Rect n = r.normalized();
+  walkRoundRect(n, n.width(), n.height(), clipTop, clipBottom, rowFn);
+}
+
+void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom, const SpanRowFn& rowFn) {
+  scanPolygon(points, rule, clipTop, clipBottom, rowFn);
 }
 
 void fillEllipse(Bitmap32& dst, const Rect& r, Pixel color) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -97,6 +98,14 @@ class Region {
 void paintThroughRegion(Bitmap32& dst, const Bitmap32& src, const Region& region);
 // Fills the region's pixels inside dst with one colour.
 void fillRegion(Bitmap32& dst, const Region& region, Pixel color);
+
+// Walks the pixels of a shape row by row without building a region: rowFn(y, spans) for
+// every row in [clipTop, clipBottom) that has pixels, top row first, with the row's spans
+// sorted and separated. The pixels are exactly those of the matching Region factory.
+using SpanRowFn = std::function<void(int y, std::span<const Span> spans)>;
+void walkRoundRect(const Rect& r, int ew, int eh, int clipTop, int clipBottom, const SpanRowFn& rowFn);
+void walkEllipse(const Rect& r, int clipTop, int clipBottom, const SpanRowFn& rowFn);
+void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom, const SpanRowFn& rowFn);
 
 // Solid fills with an invisible pen, for the gradient: the same pixels as the regions
 // above, painted without building one.

@@ -48,6 +48,19 @@ class FrontToBackPainter {
     if (x0 >= x1) return;
     std::vector<Span>& row = covered_[std::size_t(y)];
     Pixel* line = b_.scanLine(y);
+    if (row.empty()) {
+      std::fill(line + x0, line + x1, c);
+      row.push_back({x0, x1});
+      return;
+    }
+    if (row.size() == 1 && row[0].x0 <= x1 && row[0].x1 >= x0) {
+      // The nested shapes: a band around the one covered run of the row.
+      Span& only = row[0];
+      if (x0 < only.x0) std::fill(line + x0, line + only.x0, c);
+      if (x1 > only.x1) std::fill(line + only.x1, line + x1, c);
+      only = {std::min(x0, only.x0), std::max(x1, only.x1)};
+      return;
+    }
     // Spans [first, last) of the row touch or overlap [x0, x1).
     auto first = std::lower_bound(row.begin(), row.end(), x0, [](const Span& s, int x) { return s.x1 < x; });
     auto last = first;
@@ -66,10 +79,11 @@ class FrontToBackPainter {
       row.erase(first + 1, last);
     }
   }
-  void paint(const Region& r, Pixel c) {
-    const Rect b = r.bounds();
-    for (int y = std::max(b.top, 0); y < std::min(b.bottom, b_.height()); ++y)
-      for (const Span& s : r.row(y)) paint(y, s.x0, s.x1, c);
+  // Row callback for the shape walkers of the regions.
+  SpanRowFn rows(Pixel c) {
+    return [this, c](int y, std::span<const Span> spans) {
+      for (const Span& s : spans) paint(y, s.x0, s.x1, c);
+    };
   }
 
  private:
@@ -103,10 +117,7 @@ void elliptic(Bitmap32& b, const BandColors& color, int W, int H) {
     boxes[std::size_t(i)] = {Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)};
   }
   FrontToBackPainter p(b);
-  for (int i = 155; i >= 0; --i) {
-    Region e = Region::ellipse(boxes[std::size_t(i)]);
-    p.paint(e, color(i, 155));
-  }
+  for (int i = 155; i >= 0; --i) walkEllipse(boxes[std::size_t(i)], 0, H, p.rows(color(i, 155)));
 }
 
 void rectangular(Bitmap32& b, const BandColors& color, int W, int H) {
@@ -174,7 +185,7 @@ void diagonalFold(Bitmap32& b, const BandColors& color, int W, int H) {
   for (int i = 255; i >= 0; --i) {
     const int x = MulDiv(i, W / 2, 255), y = MulDiv(i, H / 2, 255);
     const std::array<Vertex, 4> quad{{{x, y}, {0, H}, {W - x, H - y}, {W, 0}}};
-    p.paint(Region::polygon(quad, FillRule::Alternate), color(i, 255));
+    walkPolygon(quad, FillRule::Alternate, 0, H, p.rows(color(i, 255)));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 #include <string>
 
 #include "graphics/Region.h"
@@ -133,6 +134,55 @@ TEST(Region, PolygonWindingAgainstAlternate) {
   const std::array<Vertex, 3> line{{{0, 0}, {5, 5}, {10, 10}}};
   EXPECT_TRUE(Region::polygon(line).isEmpty());
   EXPECT_TRUE(Region::polygon(std::span<const Vertex>(cw.data(), 2)).isEmpty());
+}
+
+// Pixel by pixel, exactly: the centre (x + 1/2, y + 1/2) against every edge crossing its
+// row, an edge counting when it crosses at or left of the centre.
+bool insidePolygon(std::span<const Vertex> p, int x, int y, FillRule rule) {
+  int winding = 0, crossings = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Vertex a = p[i], b = p[(i + 1) % p.size()];
+    if (a.y == b.y) continue;
+    const Vertex top = a.y < b.y ? a : b, bottom = a.y < b.y ? b : a;
+    if (2 * y + 1 < 2 * top.y || 2 * y + 1 > 2 * bottom.y) continue;
+    // x_e <= x + 1/2 with x_e = top.x + (y + 1/2 - top.y) (bottom.x - top.x) / (bottom.y - top.y).
+    const std::int64_t lhs = std::int64_t(2 * top.x) * (bottom.y - top.y) + std::int64_t(2 * y + 1 - 2 * top.y) * (bottom.x - top.x);
+    if (lhs <= std::int64_t(2 * x + 1) * (bottom.y - top.y)) {
+      winding += a.y < b.y ? 1 : -1;
+      ++crossings;
+    }
+  }
+  return rule == FillRule::Winding ? winding != 0 : (crossings & 1) != 0;
+}
+
+TEST(Region, PolygonsAgreeWithAPerPixelTest) {
+  std::uint32_t seed = 7;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % unsigned(n));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Vertex> p(std::size_t(3 + next(7)));
+    for (Vertex& v : p) v = {next(50) - 5, next(40) - 5};
+    for (FillRule rule : {FillRule::Winding, FillRule::Alternate}) {
+      const Region r = Region::polygon(p, rule);
+      for (int y = -6; y < 36; ++y)
+        for (int x = -6; x < 46; ++x)
+          ASSERT_EQ(r.contains(x, y), insidePolygon(p, x, y, rule)) << "round " << round << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(Region, EllipsesAgreeWithAPerPixelTest) {
+  for (const Rect b : {Rect(0, 0, 17, 9), Rect(-3, 2, 30, 31), Rect(1, 1, 2, 40), Rect(5, 0, 64, 3)}) {
+    const Region e = Region::ellipse(b);
+    const std::int64_t A = b.width(), B = b.height();
+    for (int y = b.top - 1; y <= b.bottom; ++y)
+      for (int x = b.left - 1; x <= b.right; ++x) {
+        const std::int64_t u = 2 * x + 1 - (b.left + b.right), v = 2 * y + 1 - (b.top + b.bottom);
+        ASSERT_EQ(e.contains(x, y), u * u * B * B + v * v * A * A <= A * A * B * B) << x << "," << y;
+      }
+  }
 }
 
 TEST(Region, AlgebraInvariants) {
