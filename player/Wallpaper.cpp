@@ -1,0 +1,79 @@
+#include "player/Wallpaper.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "graphics/BmpWriter.h"
+#include "package/Blob.h"
+#include "platform/PictureReader.h"
+
+namespace show {
+
+WallpaperValues WallpaperValuesFor(int mode, int x, int y) {
+  switch (mode) {
+    case kWallpaperTiled:
+      return {"1", "0", "0", "0"};
+    case kWallpaperCentred:
+      return {"0", "0", "0", "0"};
+    case kWallpaperStretched:
+      return {"0", "2", "0", "0"};
+    case kWallpaperAtOrigin:
+      return {"0", "0", std::to_string(x), std::to_string(y)};
+    default:
+      return {"0", std::to_string(mode), "0", "0"};
+  }
+}
+
+int WallpaperModeFor(const PlayerSettings& settings) {
+  return settings.Stretch == 1 ? kWallpaperStretched : kWallpaperCentred;
+}
+
+Status MakeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
+  std::string ext = picture.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (ext == ".bmp") {
+    std::error_code ec;
+    std::filesystem::copy_file(picture, wallpaper, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return Fail("cannot copy the picture to the wallpaper file: " + ec.message());
+    return {};
+  }
+  Result<Bitmap32> decoded = readPicture(picture.string());
+  if (!decoded.ok()) return Fail(decoded.error());
+  return writeBmp24(decoded.value(), wallpaper.string());
+}
+
+void SetDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y) {
+  desktop.setWallpaper(path, mode, x, y);
+}
+
+void WallpaperCommand::SetCurrentImageAsWallpaper(int shownPicture) {
+  if (shownPicture < 0 || static_cast<std::size_t>(shownPicture) >= package.Items.size()) return;
+
+  // The note stays until the next frame is drawn over it.
+  if (text) {
+    const FontSpec font{"Tahoma", 8, 0};
+    Bitmap32& b = screen.bitmap();
+    const TextExtent e = text->measure(font, kWallpaperMessage);
+    const Rect box = Rect::fromSize(100, 200, e.width, e.height).intersected(Rect(0, 0, b.width(), b.height()));
+    if (!box.isEmpty()) {
+      b.fillRect(box, kWhite);
+      text->draw(b, font, 100, 200, kWallpaperMessage, kBlack, false);
+      screen.flush(box);
+    }
+  }
+
+  const SlideRecord& item = package.Items[std::size_t(shownPicture)];
+  const std::filesystem::path temp = tempFolder / ("SSWIMG" + SafeExtension(item.Ext));
+  Result<BlobRef> blob = package.ItemBlob(std::size_t(shownPicture));
+  if (!blob.ok()) return;
+  if (!ExtractBlob(package.Path, temp, blob.value()).ok()) return;
+  const std::string wallpaper = desktop.wallpaperFilePath();
+  const Status made = MakeWallpaperFile(temp, wallpaper);
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  if (!made.ok()) return;
+  SetDesktopWallpaper(desktop, wallpaper, WallpaperModeFor(settings), 0, 0);
+}
+
+}  // namespace show

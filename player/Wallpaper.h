@@ -1,0 +1,58 @@
+// The wallpaper command (F2 during a show, when a key may end it): the item on the screen,
+// in its stored form rather than the composed frame, becomes the desktop wallpaper as a
+// BMP file, stretched for a stretching show and centred otherwise. Every failure ends the
+// command silently; the show goes on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "package/Result.h"
+#include "package/ShowPackage.h"
+#include "platform/Desktop.h"
+#include "platform/Surface.h"
+#include "platform/TextRenderer.h"
+#include "player/PlayerSettings.h"
+
+namespace show {
+
+inline constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
+
+// The Windows wallpaper values for a mode, as strings: tiled, centred, stretched, placed
+// at (x, y), or any other number passed through as the style.
+struct WallpaperValues {
+  std::string TileWallpaper;
+  std::string WallpaperStyle;
+  std::string WallpaperOriginX;
+  std::string WallpaperOriginY;
+  friend bool operator==(const WallpaperValues&, const WallpaperValues&) = default;
+};
+[[nodiscard]] WallpaperValues WallpaperValuesFor(int mode, int x, int y);
+
+// The mode the command uses: stretched for a show whose items are stretched (Stretch 1),
+// centred for every other; an item's own size mode is not consulted.
+[[nodiscard]] int WallpaperModeFor(const PlayerSettings& settings);
+
+// Turns the picture file `picture` into the BMP file `wallpaper`, replacing it: a ".bmp"
+// file (any letter case) is copied as it is, anything else is decoded and written as a
+// 24-bit BMP of the picture's own size.
+Status MakeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper);
+
+// Records the wallpaper file and asks the desktop to load it.
+void SetDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y);
+
+struct WallpaperCommand {
+  const ShowPackage& package;
+  const PlayerSettings& settings;
+  Desktop& desktop;
+  Surface& screen;                  // Image32: where the message appears
+  TextRenderer* text = nullptr;     // none: the message is left out
+  std::filesystem::path tempFolder;  // the player's private temporary folder
+
+  // SetCurrentImageAsWallpaper for item `shownPicture` (-1: no picture on the screen, as
+  // before the first one and during a video item; nothing happens).
+  void SetCurrentImageAsWallpaper(int shownPicture);
+};
+
+}  // namespace show
