@@ -82,6 +82,21 @@ void ExitRules::FinishScreenSaver(bool end) {
   window.CloseMainWindow();
 }
 
+void FormClose(CloseSteps& steps, TransitionEngine& engine, const CloseFacts& facts) {
+  engine.TransAbort = true;
+  steps.StopTimer();
+  steps.HideMainWindow();
+  steps.ShowCursor();
+  steps.DeleteTempFile("SSDATA.DAT");
+  steps.ReleaseHostComponent();
+  if (!facts.PreviewActive) {
+    if (!facts.CurrentMelodyFile.empty()) steps.DeleteTempFile(facts.CurrentMelodyFile);
+    if (facts.SaverActive && !facts.Exitlink.empty()) steps.OpenAddress(facts.Exitlink);
+    if (!facts.SaverActive) steps.SaveOptions();
+  }
+  if (facts.SaverActive) steps.ReleaseShow();
+}
+
 void ExitRules::Suspend() {
   Suspended = true;
   window.StopTimer();

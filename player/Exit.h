@@ -110,4 +110,39 @@ struct ExitRules {
   std::function<void(const std::string&)> Trace;
 };
 
+// The main window's share of closing, one operation per step; each swallows its failures.
+class CloseSteps {
+ public:
+  virtual ~CloseSteps() = default;
+  virtual void StopTimer() = 0;
+  // Hides the main window; its FormHide removes the message filter.
+  virtual void HideMainWindow() = 0;
+  virtual void ShowCursor() = 0;
+  // Deletes a file of the temporary folder by name; absence is no error.
+  virtual void DeleteTempFile(const std::string& name) = 0;
+  // Releases the screensaver host component (its destructor undoes the mode's changes);
+  // from then on the exit rules find no password check.
+  virtual void ReleaseHostComponent() = 0;
+  virtual void OpenAddress(const std::string& address) = 0;
+  // Configuration mode: writes the panel's fourteen values.
+  virtual void SaveOptions() = 0;
+  // The show's memory: background, items, picture cache, the mirror window.
+  virtual void ReleaseShow() = 0;
+};
+
+struct CloseFacts {
+  bool SaverActive = false;
+  bool PreviewActive = false;
+  std::string Exitlink;
+  // The temporary file of the current melody ("SSSND" + its extension); empty when
+  // CurrentMelody is not a melody of the list.
+  std::string CurrentMelodyFile;
+};
+
+// FormClose: stops the show and any transition, hides the window, shows the pointer,
+// removes temporary files, releases the host component, opens the exit address (main
+// saver; only a web or mail address, through OpenAddress's check), saves the options
+// (configuration), and frees the show.
+void FormClose(CloseSteps& steps, TransitionEngine& engine, const CloseFacts& facts);
+
 }  // namespace show

@@ -216,3 +216,51 @@ TEST(ExitRules, KeyDuringTransition) {
 
 }  // namespace
 }  // namespace show
+
+namespace show {
+namespace {
+
+class FakeCloseSteps : public CloseSteps {
+ public:
+  explicit FakeCloseSteps(fake::Log& log) : log_(log) {}
+  void StopTimer() override { log_.push_back("timer.stop"); }
+  void HideMainWindow() override { log_.push_back("window.hide"); }
+  void ShowCursor() override { log_.push_back("cursor.show"); }
+  void DeleteTempFile(const std::string& name) override { log_.push_back("delete " + name); }
+  void ReleaseHostComponent() override { log_.push_back("host.release"); }
+  void OpenAddress(const std::string& address) override { log_.push_back("open " + address); }
+  void SaveOptions() override { log_.push_back("save"); }
+  void ReleaseShow() override { log_.push_back("release"); }
+
+ private:
+  fake::Log& log_;
+};
+
+TEST(FormClose, StepsByMode) {
+  struct Case {
+    CloseFacts facts;
+    fake::Log tail;  // after the common first steps
+  };
+  const Case cases[] = {
+      {{true, false, "https://example.com/bye", "SSSND.mp3"},
+       {"delete SSSND.mp3", "open https://example.com/bye", "release"}},
+      {{true, false, "", ""}, {"release"}},
+      {{false, false, "https://example.com/bye", ""}, {"save"}},
+      {{true, true, "https://example.com/bye", "SSSND.mp3"}, {"release"}},
+  };
+  for (const Case& c : cases) {
+    fake::Log log;
+    FakeCloseSteps steps(log);
+    HeadlessMainLoop loop;
+    RealClock clock;
+    TransitionEngine engine(loop, clock);
+    FormClose(steps, engine, c.facts);
+    EXPECT_TRUE(engine.TransAbort);
+    fake::Log expected{"timer.stop", "window.hide", "cursor.show", "delete SSDATA.DAT", "host.release"};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(log, expected);
+  }
+}
+
+}  // namespace
+}  // namespace show
