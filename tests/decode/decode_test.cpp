@@ -102,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(Extensions, DecodeFormatTest,
                                            FormatCase{"tif", 0}, FormatCase{"tiff", 0}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
+TEST_F(DecodeTest, JpegCutInsideItsImageDataIsAnError) {
+  // The JPEG library fills a picture whose data ends early with grey and calls it a
+  // warning; the reader must report it. (Cut in half, the small fixtures above lose their
+  // tables and fail louder.)
+  Bitmap32 src = quadrants(320, 240);
+  for (int y = 0; y < 240; y += 3)
+    for (int x = (y * 7) % 5; x < 320; x += 5) src.setPixel(x, y, rgb(x & 255, y, 128));
+  ASSERT_TRUE(writePicture(src, path("whole.jpg"), 95).ok());
+  const std::string whole = bytesOf(path("whole.jpg"));
+  ASSERT_TRUE(readPicture(path("whole.jpg")).ok());
+  Result<Bitmap32> cut = readPicture(writeBytes("cut.jpg", whole.substr(0, whole.size() * 3 / 4)));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_NE(cut.error().find("truncated"), std::string::npos) << cut.error();
+  // The next decode on the thread starts clean.
+  EXPECT_TRUE(readPicture(path("whole.jpg")).ok());
+}
+
 TEST_F(DecodeTest, ExtensionIsMatchedWithoutRegardToCase) {
   const std::string file = path("UPPER.JPG");
   ASSERT_TRUE(writePicture(quadrants(), path("upper.jpg")).ok());
