@@ -14,9 +14,6 @@
 namespace show {
 
 inline constexpr size_t kCopyChunkSize = 524288;
-// No declared inflated size above this is accepted: a show's single picture, clip or
-// melody has no business being larger, and it stops a lying header from filling the disk.
-inline constexpr int64_t kMaxInflatedSize = int64_t{512} << 20;
 
 // Receives the blob's bytes in order, one piece at a time.
 using BlobSink = std::function<Status(const char* data, size_t size)>;

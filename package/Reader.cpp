@@ -61,6 +61,8 @@ Result<BlobRef> Locate(const ShowPackage& p, int64_t base, int32_t start, int32_
   b.Position = base + start;
   b.StoredSize = b.Compressed ? compressedSize : size;
   b.FullSize = size;
+  if (b.Compressed && b.FullSize > kMaxInflatedSize)
+    return Fail(std::string(what) + ": declared size is above the limit");
   // Blobs live in the data blocks, never in the player program, the texts or the trailer.
   const int64_t end = p.ExtraDataStart;
   if (b.Position < p.DataStart || b.Position > end || b.StoredSize > end - b.Position)
@@ -164,7 +166,8 @@ Result<BlobRef> ShowPackage::MelodyBlob(size_t index) const {
 
 Result<BlobRef> ShowPackage::BackgroundBlob() const {
   if (Header.BackgroundSize <= 0) return Fail("the show has no background picture");
-  if (Header.BackgroundFullSize < 0) return Fail("BackgroundFullSize is negative");
+  if (Header.BackgroundFullSize < 0 || Header.BackgroundFullSize > kMaxInflatedSize)
+    return Fail("BackgroundFullSize is out of range");
   BlobRef b;
   b.Compressed = true;  // the background is always stored as a zlib stream
   b.Position = BackgroundStart();

@@ -27,6 +27,9 @@ inline constexpr int kMaskRecordSize = 16;
 inline constexpr int kMelodyRecordSize = 572;
 inline constexpr int kExtraTextCount = 16;
 inline constexpr int kShortStringMax = 251;
+// No declared inflated size above this is accepted: a show's single picture, clip or
+// melody has no business being larger, and it stops a lying header from filling the disk.
+inline constexpr int64_t kMaxInflatedSize = int64_t{512} << 20;
 
 // What the user is told when the show cannot be loaded, whatever the reason.
 inline constexpr char kLoaderFailureMessage[] =

@@ -17,4 +17,9 @@ namespace show {
 // those whose process no longer exists). Fails when no folder can be created.
 Result<std::filesystem::path> GetTempFolder();
 
+// The clean-up that GetTempFolder's first call runs on the user's temporary folder: removes
+// the entries of `root` named like a player's folder whose process has gone, if they are
+// real folders (not links) owned by the current user.
+void RemoveStaleTempFolders(const std::filesystem::path& root);
+
 }  // namespace show

@@ -26,8 +26,9 @@ std::filesystem::path UserTempRoot() {
 
 bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
-// Removes folders of our own user that are named after a process that has gone.
-void RemoveStaleFolders(const std::filesystem::path& root) {
+}  // namespace
+
+void RemoveStaleTempFolders(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
@@ -37,7 +38,7 @@ void RemoveStaleFolders(const std::filesystem::path& root) {
     if (dash == 0 || dash == std::string::npos) continue;
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (end != rest.c_str() + dash || pid <= 0 || pid == getpid()) continue;
+    if (end != rest.c_str() + dash || pid <= 0 || pid > 0x7fffffff || pid == getpid()) continue;
     struct stat st;
     // lstat: a link under this name is someone else's business, never followed.
     if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
@@ -46,6 +47,8 @@ void RemoveStaleFolders(const std::filesystem::path& root) {
     std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
   }
 }
+
+namespace {
 
 std::filesystem::path& Folder() {
   static std::filesystem::path folder;
@@ -65,7 +68,7 @@ void RemoveFolderAtExit() {
 
 Result<std::filesystem::path> CreateFolder() {
   const std::filesystem::path root = UserTempRoot();
-  RemoveStaleFolders(root);
+  RemoveStaleTempFolders(root);
   std::string pattern =
       (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.

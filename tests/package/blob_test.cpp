@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "PackageTestUtil.h"
+#include "ZeroBomb.h"
+#include "package/Blob.h"
+
+namespace show::test {
+namespace {
+
+struct BlobFile {
+  fs::path path;
+  std::string bytes;
+};
+
+// A file with `prefix` bytes, then `blob`, then `suffix` bytes.
+BlobFile Place(const std::string& blob, size_t prefix = 100, size_t suffix = 50) {
+  BlobFile f{ScratchDir() / "source", Pattern(prefix, 9) + blob + Pattern(suffix, 10)};
+  WriteAll(f.path, f.bytes);
+  return f;
+}
+
+TEST(ExtractBlob, PlainCopiesExactlyAcrossChunkBoundaries) {
+  const std::string data = Pattern(kCopyChunkSize * 2 + 123, 1);
+  const BlobFile f = Place(data);
+  const fs::path out = ScratchDir() / "SSIMG.jpg";
+  ASSERT_TRUE(ExtractBlob(f.path, out, false, 100, 0, static_cast<int64_t>(data.size())).ok());
+  EXPECT_EQ(ReadAll(out), data);
+}
+
+TEST(ExtractBlob, PlainWithFullSizeZeroIsAnEmptyFile) {
+  const BlobFile f = Place("abc");
+  const fs::path out = ScratchDir() / "SSIMG.bmp";
+  WriteAll(out, "old contents");
+  ASSERT_TRUE(ExtractBlob(f.path, out, false, 100, 0, 0).ok());
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+TEST(ExtractBlob, CompressedInflatesAndStopsAtTheDeclaredSize) {
+  const std::string data = std::string(100000, 'x') + Pattern(50000, 2);
+  const std::string z = Compress(data).value();
+  const BlobFile f = Place(z);
+  const fs::path out = ScratchDir() / "SSSND.mp3";
+  const auto stored = static_cast<int64_t>(z.size());
+  ASSERT_TRUE(ExtractBlob(f.path, out, true, 100, stored, 150000).ok());
+  EXPECT_EQ(ReadAll(out), data);
+  // Declared smaller than the stream: cut there.
+  ASSERT_TRUE(ExtractBlob(f.path, out, true, 100, stored, 1234).ok());
+  EXPECT_EQ(ReadAll(out), data.substr(0, 1234));
+  // Declared larger: the stream ends first and delivers what it has.
+  ASSERT_TRUE(ExtractBlob(f.path, out, true, 100, stored, 200000).ok());
+  EXPECT_EQ(ReadAll(out), data);
+  // Stored bytes cut short: what could be inflated is kept.
+  ASSERT_TRUE(ExtractBlob(f.path, out, true, 100, stored / 2, 150000).ok());
+  const std::string partial = ReadAll(out);
+  EXPECT_GT(partial.size(), 0u);
+  EXPECT_LT(partial.size(), data.size());
+  EXPECT_EQ(partial, data.substr(0, partial.size()));
+}
+
+TEST(ExtractBlob, CorruptStreamFailsAndLeavesNoFile) {
+  std::string z = Compress(Pattern(5000, 3)).value();
+  z[0] = 0x12;  // not a zlib header
+  const BlobFile f = Place(z);
+  const fs::path out = ScratchDir() / "SSIMG.png";
+  auto s = ExtractBlob(f.path, out, true, 100, static_cast<int64_t>(z.size()), 5000);
+  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(ExtractBlob, RangesOutsideTheFileAreRefusedBeforeWriting) {
+  const BlobFile f = Place("0123456789", 100, 0);  // file length 110
+  const fs::path out = ScratchDir() / "SSIMG.gif";
+  struct Case {
+    bool compressed;
+    int64_t position, stored, full;
+  } cases[] = {
+      {false, 100, 0, 11},        {false, 111, 0, 1},         {false, -1, 0, 5},
+      {false, 100, 0, -1},        {false, 0x7fffffff, 0, 1},  {false, 0x7ffffff0, 0, 0x7fffffff},
+      {true, 100, 11, 5},         {true, 100, -1, 5},         {true, 100, 5, -1},
+      {true, 100, 5, kMaxInflatedSize + 1},                   {true, INT64_MAX, 5, 5},
+      {false, 5, 0, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ExtractBlob(f.path, out, c.compressed, c.position, c.stored, c.full).ok())
+        << c.compressed << " " << c.position << " " << c.stored << " " << c.full;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  EXPECT_TRUE(ExtractBlob(f.path, out, false, 100, 0, 10).ok());
+  EXPECT_EQ(ReadAll(out), "0123456789");
+}
+
+TEST(ExtractBlob, PlantedLinkIsReplacedNotFollowed) {
+  const fs::path dir = ScratchDir();
+  const fs::path victim = dir / "victim";
+  WriteAll(victim, "precious");
+  const fs::path out = dir / "SSIMG.jpg";
+  fs::create_symlink(victim, out);
+  const BlobFile f = Place("payload");
+  ASSERT_TRUE(ExtractBlob(f.path, out, false, 100, 0, 7).ok());
+  EXPECT_FALSE(fs::is_symlink(out));
+  EXPECT_EQ(ReadAll(out), "payload");
+  EXPECT_EQ(ReadAll(victim), "precious");
+}
+
+// The bomb helper itself must be a valid stream, or the bomb tests prove nothing.
+TEST(ExtractBlob, ZeroBombHelperInflatesCompletelyAndChecksOut) {
+  const std::string bomb = ZeroBombStream(int64_t{8} << 20);
+  std::string out(size_t{8} << 20, 'x');
+  uLongf n = static_cast<uLongf>(out.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
+                       reinterpret_cast<const Bytef*>(bomb.data()), static_cast<uLong>(bomb.size())),
+            Z_OK);
+  EXPECT_EQ(n, out.size());
+  EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);
+  EXPECT_LT(bomb.size(), out.size() / 500);
+}
+
+}  // namespace
+}  // namespace show::test
