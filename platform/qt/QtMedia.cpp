@@ -1,0 +1,148 @@
+#include "platform/qt/QtMedia.h"
+
+#include <QAudioOutput>
+#include <QEventLoop>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoWidget>
+#include <filesystem>
+
+namespace show {
+
+QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent), video_(new QVideoWidget(this)) {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::black);
+  setPalette(p);
+  setAutoFillBackground(true);
+  video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
+  video_->setGeometry(rect());
+  QWidget::setVisible(false);
+}
+
+void QtVideoPanel::setBounds(const Rect& b) { setGeometry(b.left, b.top, b.width(), b.height()); }
+
+Rect QtVideoPanel::bounds() const {
+  const QRect g = geometry();
+  return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
+}
+
+void QtVideoPanel::setEnabled(bool enabled) {
+  // Input falls through to the main window, where the exit rules see it.
+  QWidget::setEnabled(enabled);
+  setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+  video_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+QtMediaPlayer::QtMediaPlayer() : player_(new QMediaPlayer) {
+  // Qt's audio path crashes when it has no device to play on; without one the sound is
+  // left out and a file without pictures "plays" for its duration instead.
+  if (!QMediaDevices::audioOutputs().isEmpty()) {
+    audio_ = std::make_unique<QAudioOutput>();
+    player_->setAudioOutput(audio_.get());
+  }
+  silentEnd_.setSingleShot(true);
+  QObject::connect(&silentEnd_, &QTimer::timeout, [this] { ended(MediaNotifyValue::Successful); });
+  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) ended(MediaNotifyValue::Successful);
+    if (status == QMediaPlayer::InvalidMedia) ended(MediaNotifyValue::Failure);
+  });
+  QObject::connect(player_.get(), &QMediaPlayer::errorOccurred,
+                   [this](QMediaPlayer::Error error, const QString&) {
+                     if (error != QMediaPlayer::NoError) ended(MediaNotifyValue::Failure);
+                   });
+}
+
+QtMediaPlayer::~QtMediaPlayer() {
+  *alive_ = false;
+  silentEnd_.stop();
+  player_->stop();
+}
+
+void QtMediaPlayer::notifyLater(MediaNotifyValue value) {
+  std::weak_ptr<bool> alive = alive_;
+  QTimer::singleShot(0, [this, alive, value] {
+    if (alive.lock() && *alive.lock() && OnNotify) OnNotify(value);
+  });
+}
+
+void QtMediaPlayer::ended(MediaNotifyValue value) {
+  if (!waiting_) return;
+  waiting_ = false;
+  notifyLater(value);
+}
+
+Status QtMediaPlayer::open(const std::string& file) {
+  close();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return Fail("no such media file: " + file);
+  file_ = file;
+  player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+  // The picture size is known once the file is loaded; wait for that (or for an error).
+  if (player_->mediaStatus() == QMediaPlayer::LoadingMedia) {
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto done = QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &loop,
+                                 [&loop](QMediaPlayer::MediaStatus s) {
+                                   if (s != QMediaPlayer::LoadingMedia) loop.quit();
+                                 });
+    timeout.start(openTimeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(done);
+  }
+  if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError) {
+    const std::string why = player_->errorString().toStdString();
+    close();
+    return Fail("cannot open media: " + why);
+  }
+  return Ok();
+}
+
+void QtMediaPlayer::close() {
+  if (waiting_) {
+    waiting_ = false;
+    notifyLater(MediaNotifyValue::Aborted);
+  }
+  silentEnd_.stop();
+  player_->stop();
+  player_->setSource(QUrl());
+  file_.clear();
+}
+
+Status QtMediaPlayer::play(bool notify) {
+  if (file_.empty()) return Fail("no media open");
+  if (waiting_) {
+    waiting_ = false;
+    notifyLater(MediaNotifyValue::Superseded);
+  }
+  waiting_ = notify;
+  if (!audio_ && !player_->hasVideo()) {
+    silentEnd_.start(static_cast<int>(std::max<qint64>(player_->duration(), 1)));
+    return Ok();
+  }
+  player_->setPosition(0);
+  player_->play();
+  return Ok();
+}
+
+Rect QtMediaPlayer::displayRect() {
+  const QSize size = player_->metaData().value(QMediaMetaData::Resolution).toSize();
+  if (!size.isValid() || !player_->hasVideo()) return Rect{};
+  return Rect(0, 0, size.width(), size.height());
+}
+
+void QtMediaPlayer::setDisplay(VideoPanel* panel) {
+  panel_ = dynamic_cast<QtVideoPanel*>(panel);
+  player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
+}
+
+void QtMediaPlayer::setDisplayRect(const Rect& r) {
+  if (panel_) panel_->video()->setGeometry(r.left, r.top, r.width(), r.height());
+}
+
+}  // namespace show

@@ -1,0 +1,70 @@
+// The media device MPlay of the Qt shell: QMediaPlayer with an audio output for melodies,
+// and a QVideoWidget inside the panel PanelDisplay for video items. The backend is Qt's
+// FFmpeg one unless QT_MEDIA_BACKEND says otherwise (see main), so AVI, MPEG, MP3, WAV and
+// whatever else FFmpeg reads play without further system plugins.
+//
+// Notifications: end of media -> Successful; a new play command over a waiting one ->
+// Superseded; close over a waiting one -> Aborted; an error -> Failure. Each is delivered
+// from the event loop, never inside the call that caused it. Without a sound device the
+// audio output fails on its own and the player still reaches the end of the file (or
+// reports Failure), so the playlist never waits for ever: with no audio device at all, a
+// sound file is not played but ends after its duration.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "platform/MediaPlayer.h"
+
+class QMediaPlayer;
+class QAudioOutput;
+class QVideoWidget;
+
+namespace show {
+
+// PanelDisplay: a black child of the main window holding the video widget.
+class QtVideoPanel final : public QWidget, public VideoPanel {
+ public:
+  explicit QtVideoPanel(QWidget* parent);
+  void setBounds(const Rect& bounds) override;
+  [[nodiscard]] Rect bounds() const override;
+  void setVisible(bool visible) override { QWidget::setVisible(visible); }
+  [[nodiscard]] bool visible() const override { return isVisible(); }
+  void setEnabled(bool enabled) override;
+  [[nodiscard]] QVideoWidget* video() const { return video_; }
+
+ private:
+  QVideoWidget* video_;
+};
+
+class QtMediaPlayer final : public MediaPlayer {
+ public:
+  QtMediaPlayer();
+  ~QtMediaPlayer() override;
+
+  Status open(const std::string& file) override;
+  void close() override;
+  Status play(bool notify) override;
+  [[nodiscard]] std::string fileName() const override { return file_; }
+  [[nodiscard]] Rect displayRect() override;
+  void setDisplay(VideoPanel* panel) override;
+  void setDisplayRect(const Rect& rect) override;
+
+  // How long open() waits for the file to be read far enough to know its picture size.
+  int openTimeoutMs = 3000;
+
+ private:
+  void notifyLater(MediaNotifyValue value);
+  void ended(MediaNotifyValue value);
+
+  std::unique_ptr<QMediaPlayer> player_;
+  std::unique_ptr<QAudioOutput> audio_;
+  std::string file_;
+  QtVideoPanel* panel_ = nullptr;
+  QTimer silentEnd_;      // the end of a sound played without a sound device
+  bool waiting_ = false;  // a play command with notify has not been reported yet
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace show
