@@ -1,0 +1,216 @@
+// showtool render: the main saver without a screen. Loads a show, starts it and runs its
+// timers, media and transitions in simulated time, writing the screen after every slide
+// change (and every frame when asked) and a trace of every event.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "Command.h"
+#include "package/ShowPackage.h"
+#include "platform/PictureReader.h"
+#include "platform/PictureWriter.h"
+#include "platform/SystemMemory.h"
+#include "platform/TempFolder.h"
+#include "platform/headless/HeadlessPlayer.h"
+#include "platform/posix/SettingsFile.h"
+#include "platform/qt/QtRuntime.h"
+#include "platform/qt/QtTextRenderer.h"
+
+namespace showtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHelp[] =
+    "usage: showtool render SHOW --size WxH --out DIR [--time SECONDS] [--monitors 1|2]\n"
+    "                       [--settings FILE] [--seed N] [--trace FILE] [--every-frame]\n"
+    "                       [--media-seconds N] [--slides K]\n"
+    "\n"
+    "Runs the show's main saver on a W x H headless screen in simulated time: the start\n"
+    "(ReadData, StartShow), then its slide timer, media and transitions for SECONDS\n"
+    "(default 60; a 5-second slide costs no real time). Writes DIR/screen_0001.png, ...: the\n"
+    "main display after the first frame and after each slide change has finished (its\n"
+    "transition's final copy, the plain copy, or the start of a video, whose panel shows as\n"
+    "a dark test card). With --monitors 2 also DIR/mirror_0001.png, ... for the mirror\n"
+    "display at the same moments.\n"
+    "\n"
+    "  --every-frame       also write every presented transition frame: frame_00001.png, ...\n"
+    "                      (main display) and mirror_frame_00001.png, ... (mirror)\n"
+    "  --trace FILE        one line per event: MS EVENT ARGS..., MS the simulated\n"
+    "                      milliseconds. Events: load INDEX, desktop-shot, transition\n"
+    "                      EFFECTID STEPS, timer INTERVAL, timer off, media-open FILE,\n"
+    "                      media-play, media-close, media-notify successful|superseded|\n"
+    "                      aborted|failure, melody INDEX, file-write NAME, file-delete NAME\n"
+    "  --settings FILE     the typed settings file to read over the package's defaults\n"
+    "                      (default: none, the package's defaults only)\n"
+    "  --seed N            fixes the random generator (default: from the clock)\n"
+    "  --media-seconds N   how long each melody and video plays (default 10)\n"
+    "  --slides K          stop after K screens\n"
+    "\n"
+    "A show that cannot be loaded prints the loader's message on standard error; exit 1.\n";
+
+bool parseInt(const std::string& s, long long& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find_first_of("xX");
+  long long a = 0, b = 0;
+  if (x == std::string::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
+  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+  w = int(a);
+  h = int(b);
+  return true;
+}
+
+int usageError(const std::string& what) {
+  std::fprintf(stderr, "showtool render: %s\n(see showtool render --help)\n", what.c_str());
+  return 2;
+}
+
+std::string numbered(const char* prefix, long n, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s_%0*ld.png", prefix, digits, n);
+  return buf;
+}
+
+int run(const Args& args) {
+  if (wantsHelp(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  std::string showPath, outDir, settingsPath, tracePath;
+  int width = 0, height = 0;
+  long long seconds = 60, monitors = 1, mediaSeconds = 10, slides = -1, seed = -1;
+  bool everyFrame = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](long long& out, long long lo, long long hi) {
+      std::string v;
+      return value(v) && parseInt(v, out) && out >= lo && out <= hi;
+    };
+    std::string v;
+    if (a == "--size") {
+      if (!value(v) || !parseSize(v, width, height)) return usageError("--size wants WxH, e.g. 1920x1080");
+    } else if (a == "--out") {
+      if (!value(outDir)) return usageError("--out wants a folder");
+    } else if (a == "--time") {
+      if (!number(seconds, 0, 100000000)) return usageError("--time wants whole seconds");
+    } else if (a == "--monitors") {
+      if (!number(monitors, 1, 2)) return usageError("--monitors wants 1 or 2");
+    } else if (a == "--settings") {
+      if (!value(settingsPath)) return usageError("--settings wants a file");
+    } else if (a == "--seed") {
+      if (!number(seed, 0, 0xFFFFFFFFll)) return usageError("--seed wants a number 0..4294967295");
+    } else if (a == "--trace") {
+      if (!value(tracePath)) return usageError("--trace wants a file");
+    } else if (a == "--every-frame") {
+      everyFrame = true;
+    } else if (a == "--media-seconds") {
+      if (!number(mediaSeconds, 0, 1000000)) return usageError("--media-seconds wants whole seconds");
+    } else if (a == "--slides") {
+      if (!number(slides, 1, 100000000)) return usageError("--slides wants a positive number");
+    } else if (!a.empty() && a[0] == '-') {
+      return usageError("unknown option " + a);
+    } else if (showPath.empty()) {
+      showPath = a;
+    } else {
+      return usageError("one show only");
+    }
+  }
+  if (showPath.empty()) return usageError("no show given");
+  if (width == 0) return usageError("--size is required");
+  if (outDir.empty()) return usageError("--out is required");
+
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (!fs::is_directory(outDir)) return usageError("cannot create " + outDir);
+  std::ofstream traceFile;
+  if (!tracePath.empty()) {
+    traceFile.open(tracePath, std::ios::trunc);
+    if (!traceFile) return usageError("cannot write " + tracePath);
+  }
+  auto temp = show::GetTempFolder();
+  if (!temp.ok()) {
+    std::fprintf(stderr, "showtool render: %s\n", temp.error().c_str());
+    return 1;
+  }
+  show::ensureQtGui();
+  show::QtTextRenderer text;
+  std::optional<show::SettingsFile> store;
+  if (!settingsPath.empty()) store.emplace(show::SettingsFile::singleFile(settingsPath));
+
+  show::HeadlessPlayerOptions options;
+  options.width = width;
+  options.height = height;
+  options.monitors = int(monitors);
+  options.seed = seed >= 0 ? std::uint32_t(seed)
+                           : std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  options.mediaMs = int(mediaSeconds * 1000);
+  options.store = store ? &*store : nullptr;
+  options.tempFolder = temp.value();
+  options.cacheBudget = show::PictureCache::DefaultBudget(show::PhysicalMemoryBytes());
+
+  show::HeadlessPlayer player(options, text, [](const std::string& path, show::PictureSize max) {
+    return show::readPicture(path, max);
+  });
+  if (traceFile.is_open()) player.TraceLine = [&](const std::string& line) { traceFile << line << '\n'; };
+
+  bool failed = false;
+  long screens = 0;
+  auto write = [&](const show::Bitmap32& b, const std::string& name) {
+    if (failed) return;
+    if (auto s = show::writePng(b, (fs::path(outDir) / name).string()); !s.ok()) {
+      std::fprintf(stderr, "showtool render: %s\n", s.error().c_str());
+      failed = true;
+    }
+  };
+  player.Window().OnSlideShown = [&] {
+    ++screens;
+    write(player.ScreenPicture(), numbered("screen", screens, 4));
+    if (auto* m = player.Mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
+  };
+  if (everyFrame) {
+    long frames = 0, mirrorFrames = 0;
+    player.Screen().startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
+      write(screen, numbered("frame", ++frames, 5));
+    });
+    if (auto* m = player.Mirror())
+      m->startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
+        write(screen, numbered("mirror_frame", ++mirrorFrames, 5));
+      });
+  }
+
+  if (!player.Load(showPath)) {
+    // The message box's line breaks, as a terminal writes them.
+    std::string message;
+    for (const char* c = show::kLoaderFailureMessage; *c; ++c)
+      if (*c != '\r') message += *c;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.Window().LoadError.c_str());
+    return 1;
+  }
+  player.Start();
+  player.RunUntil(seconds * 1000, [&] { return failed || (slides > 0 && screens >= slides); });
+  player.Finish();
+  if (traceFile.is_open()) traceFile.flush();
+  if (failed) return 1;
+  std::printf("%ld screens\n", screens);
+  return 0;
+}
+
+ShowtoolCommand reg("render", "run a show headless in simulated time and write its screens", run);
+
+}  // namespace
+}  // namespace showtool
