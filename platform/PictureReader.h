@@ -48,10 +48,11 @@ struct PictureInfo {
 //
 // maxSize: when given and the picture is at least twice as large as it in both
 // directions, the picture is decoded reduced by 2, 4 or 8 (the largest factor that keeps
-// both sides at least as large as maxSize's), keeping its proportions; JPEG reduces while
-// decoding, so this costs no more time than a full decode and a quarter of its memory or
-// less. Pass it only when the picture will be drawn scaled to fit that box: a picture
-// shown at its native size must be decoded whole.
+// both sides at least as large as maxSize's), keeping its proportions. JPEG reduces while
+// decoding (by the DCT), so this costs less time than a full decode and keeps a quarter of
+// its memory or less; other formats are decoded whole and then scaled down, so only the
+// picture kept is smaller. Pass it only when the picture will be drawn scaled to fit that
+// box: a picture shown at its native size must be decoded whole.
 //
 // Errors: unknown extension, file missing or unreadable, header over the bomb limit,
 // corrupt or truncated data. Never throws for bad input.

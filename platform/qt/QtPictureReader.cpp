@@ -4,10 +4,11 @@
 // reports the size from the header before it decodes, so the bomb limit is checked before
 // any allocation; it applies the orientation a camera records (setAutoTransform); its JPEG
 // handler scales by the DCT while decoding (setScaledSize), which gives the reduced decode
-// for nearly free; and the desktop shell uses the same library anyway. Its JPEG, PNG, GIF,
-// BMP and ICO readers are built into QtGui; TIFF comes from Debian's
-// qt6-image-formats-plugins (installed by scripts/setup). QImage does not need a display,
-// so no application object is required here.
+// for less time and a quarter of the memory; and the desktop shell uses the same library
+// anyway. PNG and BMP are built into QtGui, JPEG (on the system's libjpeg-turbo), GIF and
+// ICO are plugins of the same Debian package, and TIFF comes from
+// qt6-image-formats-plugins (installed by scripts/setup). QImage needs no display, so no
+// application object is required here.
 //
 // Two gaps of the reader are closed by hand: a BMP cut short and a JPEG whose data ends
 // early are both decoded "successfully" with the missing part left blank, which would put
@@ -67,9 +68,16 @@ void jpegWarningCatcher(QtMsgType type, const QMessageLogContext& context, const
   if (previousHandler) previousHandler(type, context, msg);
 }
 
-void installJpegWarningCatcher() {
+// Process-wide reader settings, made once so that decoding on several threads never
+// writes them concurrently.
+void prepareReaders() {
   static std::once_flag once;
-  std::call_once(once, [] { previousHandler = qInstallMessageHandler(jpegWarningCatcher); });
+  std::call_once(once, [] {
+    previousHandler = qInstallMessageHandler(jpegWarningCatcher);
+    // The size limit is ours (checked against the header before decoding); Qt's default
+    // allocation limit of 256 MB would refuse pictures within it.
+    QImageReader::setAllocationLimit(512);
+  });
 }
 
 // An uncompressed BMP must hold every row its header promises; Qt's reader stops quietly
@@ -161,6 +169,7 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
 }
 
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
+  prepareReaders();
   OpenReader r;
   if (Status s = openChecked(path, r); !s) return Fail(s.error());
   const QByteArray format = r.reader.format();
@@ -179,9 +188,6 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
     target = QSize((r.rawSize.width() + factor - 1) / factor, (r.rawSize.height() + factor - 1) / factor);
     r.reader.setScaledSize(target);
   }
-  // The limit is ours (checked above); Qt's default of 256 MB would refuse pictures that
-  // are within it.
-  QImageReader::setAllocationLimit(512);
 
   // Decode straight into the bitmap's memory when the reader's output is already 32-bit
   // opaque RGB of the right size (JPEG, and others without rotation): a second 4 bytes per
@@ -192,7 +198,6 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
                target.width() * 4, QImage::Format_RGB32);
   const bool jpeg = format == "jpeg";
   if (jpeg) {
-    installJpegWarningCatcher();
     tlsJpegShortData.clear();
     tlsDecodingJpeg = true;
   }
