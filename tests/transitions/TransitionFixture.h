@@ -13,9 +13,10 @@
 
 namespace show::testing {
 
-// Pixel (x, y) of picture `tag` (0 old, 1 new): distinct for every pixel up to 4095 x 4095.
+// Pixel (x, y) of picture `tag` (0 old, 1 new): opaque (the fades make their images opaque)
+// and distinct for every pixel of pictures up to 4096 x 2048.
 inline Pixel CoordPixel(int tag, int x, int y) {
-  return argb(0x80 | tag, (x >> 4) & 255, ((x & 15) << 4) | ((y >> 8) & 15), y & 255);
+  return 0xFF000000u | (Pixel(tag & 1) << 23) | (Pixel(y & 2047) << 12) | Pixel(x & 4095);
 }
 inline Bitmap32 CoordPicture(int tag, int w, int h) {
   Bitmap32 b(w, h);

@@ -1,0 +1,143 @@
+// Cost of every transition effect per frame at 1920 x 1080, as a ratio to a memcpy of one
+// 1080p frame measured in the same run (the machines are shared and noisy: compare ratios,
+// not times). Each effect runs with 480 steps (what the player uses at speed 4 on a
+// 1920-wide window) and FrameTime 0 on the headless surface, through the real worker thread
+// and the real synchronous presentations; the engine and its images stay warm between runs.
+//
+//   bench_effects                                   every effect of the table
+//   bench_effects --benchmark_filter='effect/0(0[1-9]|[1-6][0-9]|70)/'   EffectId 1..70
+//   bench_effects --benchmark_filter=effect/069/    one effect
+//
+// Counters: frames, frame_ms (median time of one frame, worker and presentations, over all
+// frames of the repetitions), memcpy_ms (median of the memcpy reference), ratio =
+// frame_ms / memcpy_ms. A markdown table of the same figures is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/Bitmap32.h"
+#include "platform/headless/HeadlessMainLoop.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "platform/headless/RealClock.h"
+#include "transitions/EffectTable.h"
+#include "transitions/TransitionEngine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920, kHeight = 1080, kSteps = 480, kRepetitions = 3;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Rig {
+  show::HeadlessMainLoop loop;  // made on the benchmark's (main) thread
+  show::RealClock clock;
+  show::TransitionEngine engine{loop, clock};
+  show::HeadlessSurface surface{kWidth, kHeight};
+  show::Bitmap32 oldPic{kWidth, kHeight}, newPic{kWidth, kHeight};
+  show::Bitmap32 copyA{kWidth, kHeight, 0xFF102030u}, copyB{kWidth, kHeight, 0xFF405060u};
+
+  Rig() {
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        oldPic.setPixel(x, y, show::rgb(x & 255, y & 255, 40));
+        newPic.setPixel(x, y, show::rgb(200, (x + y) & 255, x ^ y));
+      }
+  }
+
+  // The reference: median of a few warm full-frame memcpys.
+  double memcpyMs() {
+    std::vector<double> t;
+    for (int i = 0; i < 9; ++i) {
+      const auto start = Clock::now();
+      std::memcpy(copyB.data(), copyA.data(), copyA.byteSize());
+      benchmark::ClobberMemory();
+      t.push_back(Ms(Clock::now() - start));
+    }
+    return Median(t);
+  }
+};
+
+Rig& TheRig() {
+  static Rig rig;
+  return rig;
+}
+
+struct Figures {
+  std::string name;
+  int frames = 0;
+  double frameMs = 0, memcpyMs = 0;
+};
+std::map<int, Figures> g_results;
+
+void RunEffect(benchmark::State& state, int id) {
+  Rig& rig = TheRig();
+  std::vector<double> perFrame, reference;
+  int frames = 0;
+  for (auto _ : state) {
+    rig.surface.bitmap().assign(rig.oldPic);
+    reference.push_back(rig.memcpyMs());
+    // Each frame is timed from the end of the previous one (the first from the start), and
+    // the median taken like the reference's: on a shared machine a frame now and then loses
+    // the processor to another program, which says nothing about the effect.
+    Clock::time_point last = Clock::now();
+    rig.surface.startRecording(false, [&](int, const show::Bitmap32&, const std::vector<show::Rect>&) {
+      const Clock::time_point now = Clock::now();
+      perFrame.push_back(Ms(now - last));
+      last = now;
+    });
+    rig.engine.RunTransition(rig.surface, rig.newPic, id, 0, kSteps);
+    rig.engine.WaitIdle();
+    rig.surface.stopRecording();
+    frames = rig.engine.LastFrameCount();
+  }
+  Figures f{show::kEffectTable[std::size_t(id)].name, frames, Median(perFrame), Median(reference)};
+  state.counters["frames"] = f.frames;
+  state.counters["frame_ms"] = f.frameMs;
+  state.counters["memcpy_ms"] = f.memcpyMs;
+  state.counters["ratio"] = f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0;
+  g_results[id] = f;
+}
+
+void RegisterAll() {
+  for (const show::EffectInfo& e : show::NamedEffects()) {
+    std::string name = e.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    char label[160];
+    std::snprintf(label, sizeof label, "effect/%03d/%s", e.id, name.c_str());
+    benchmark::RegisterBenchmark(label, RunEffect, e.id)
+        ->Iterations(kRepetitions)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_results.empty()) {
+    std::printf("\n| EffectId | Name | Frames | ms/frame | memcpy ms | ratio |\n|---|---|---|---|---|---|\n");
+    for (const auto& [id, f] : g_results)
+      std::printf("| %d | %s | %d | %.3f | %.3f | %.2f |\n", id, f.name.c_str(), f.frames, f.frameMs, f.memcpyMs,
+                  f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0.0);
+  }
+  return 0;
+}
