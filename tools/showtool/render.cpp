@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Command.h"
 #include "package/ShowPackage.h"
@@ -15,6 +19,7 @@
 #include "platform/PictureWriter.h"
 #include "platform/SystemMemory.h"
 #include "platform/TempFolder.h"
+#include "platform/headless/HeadlessHost.h"
 #include "platform/headless/HeadlessPlayer.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/qt/QtRuntime.h"
@@ -29,6 +34,7 @@ const char kHelp[] =
     "usage: showtool render SHOW --size WxH --out DIR [--time SECONDS] [--monitors 1|2]\n"
     "                       [--settings FILE] [--seed N] [--trace FILE] [--every-frame]\n"
     "                       [--media-seconds N] [--slides K]\n"
+    "                       [--input SCRIPT] [--password accept|refuse] [--cursor X,Y]\n"
     "\n"
     "Runs the show's main saver on a W x H headless screen in simulated time: the start\n"
     "(ReadData, StartShow), then its slide timer, media and transitions for SECONDS\n"
@@ -50,6 +56,15 @@ const char kHelp[] =
     "  --seed N            fixes the random generator (default: from the clock)\n"
     "  --media-seconds N   how long each melody and video plays (default 10)\n"
     "  --slides K          stop after K screens\n"
+    "  --input SCRIPT      feeds input to the exit rules at simulated times, one event a\n"
+    "                      line: AT_MS key down|up NAME (A, ESCAPE, F1, F2 ...), AT_MS mouse\n"
+    "                      move X Y, AT_MS mouse down left|right|middle, AT_MS activate.\n"
+    "                      The trace then adds: input EVENT, finish yes|no, password\n"
+    "                      accept|refuse, shell-open URL, shell-refused URL, wallpaper FILE\n"
+    "                      MODE (the file is written into DIR), close (the render stops)\n"
+    "  --password accept|refuse  a password is set and the check answers so (default:\n"
+    "                      no password)\n"
+    "  --cursor X,Y        where the pointer is when the show appears (default 0,0)\n"
     "\n"
     "A show that cannot be loaded prints the loader's message on standard error; exit 1.\n";
 
@@ -89,6 +104,9 @@ int run(const Args& args) {
   int width = 0, height = 0;
   long long seconds = 60, monitors = 1, mediaSeconds = 10, slides = -1, seed = -1;
   bool everyFrame = false;
+  std::string inputPath;
+  std::optional<bool> passwordAccepts;
+  show::ScreenPoint cursor;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -121,6 +139,18 @@ int run(const Args& args) {
       if (!number(mediaSeconds, 0, 1000000)) return usageError("--media-seconds wants whole seconds");
     } else if (a == "--slides") {
       if (!number(slides, 1, 100000000)) return usageError("--slides wants a positive number");
+    } else if (a == "--input") {
+      if (!value(inputPath)) return usageError("--input wants a script file");
+    } else if (a == "--password") {
+      if (!value(v) || (v != "accept" && v != "refuse")) return usageError("--password wants accept or refuse");
+      passwordAccepts = v == "accept";
+    } else if (a == "--cursor") {
+      long long cx = 0, cy = 0;
+      const auto comma = value(v) ? v.find(',') : std::string::npos;
+      if (comma == std::string::npos || !parseInt(v.substr(0, comma), cx) || !parseInt(v.substr(comma + 1), cy) ||
+          cx < -100000 || cy < -100000 || cx > 100000 || cy > 100000)
+        return usageError("--cursor wants X,Y");
+      cursor = {int(cx), int(cy)};
     } else if (!a.empty() && a[0] == '-') {
       return usageError("unknown option " + a);
     } else if (showPath.empty()) {
@@ -132,6 +162,16 @@ int run(const Args& args) {
   if (showPath.empty()) return usageError("no show given");
   if (width == 0) return usageError("--size is required");
   if (outDir.empty()) return usageError("--out is required");
+
+  std::vector<show::ScriptEvent> script;
+  if (!inputPath.empty()) {
+    std::ifstream in(inputPath, std::ios::binary);
+    if (!in) return usageError("cannot read " + inputPath);
+    const std::string textOfScript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = show::ParseInputScript(textOfScript);
+    if (!parsed.ok()) return usageError(parsed.error());
+    script = std::move(parsed.value());
+  }
 
   std::error_code ec;
   fs::create_directories(outDir, ec);
@@ -201,8 +241,23 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.Window().LoadError.c_str());
     return 1;
   }
+  // The exit rules run only when there is input to feed them, so a plain render is as before.
+  std::unique_ptr<show::HeadlessExit> exits;
+  if (!inputPath.empty())
+    exits = std::make_unique<show::HeadlessExit>(
+        player, show::HeadlessExitOptions{cursor, passwordAccepts, outDir, temp.value(), &text},
+        [&](const std::string& event) {
+          if (player.TraceLine) player.TraceLine(std::to_string(player.Clock().elapsed()) + " " + event);
+        });
+  auto stop = [&] { return failed || (slides > 0 && screens >= slides) || (exits && exits->Closed()); };
   player.Start();
-  player.RunUntil(seconds * 1000, [&] { return failed || (slides > 0 && screens >= slides); });
+  for (const show::ScriptEvent& e : script) {
+    if (e.atMs > seconds * 1000) break;
+    player.RunUntil(e.atMs, stop);
+    if (stop()) break;
+    exits->Feed(e);
+  }
+  player.RunUntil(seconds * 1000, stop);
   player.Finish();
   if (traceFile.is_open()) traceFile.flush();
   if (failed) return 1;
