@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 
 #include "graphics/Arith.h"
 #include "transitions/Families.h"
@@ -56,19 +57,31 @@ Region ChaosStarFrame(int i, int n, int cx, int cy, int W, int H) {
   return T({cx, cy}, p, q);
 }
 
+// The 49 triangles are rasterised as one winding polygon instead of 48 region unions,
+// which cost tens of milliseconds a frame at 1080p. Each triangle is walked from its first
+// vertex and back to it, then a bridge leads to the next one's first vertex; the bridges
+// are walked back at the end, so every bridge edge is passed once each way and adds
+// nothing to the winding number. All triangles turn the same way, so the non-zero winding
+// fill is exactly their union.
 Region TrianglesFrame(int i, int W, int H, int n) {
   const int count = Ceil(n / 2.0);
   const int h = Ceil(double(H) * i / count / 3), w = Ceil(double(W) * i / count / 3);
-  Region r;
-  if (h == 0 || w == 0) return r;
+  if (h == 0 || w == 0) return {};
+  std::vector<Vertex> outline;
+  std::vector<Vertex> anchors;
+  outline.reserve(49 * 4 + 48);
+  anchors.reserve(49);
   for (int k = 0; k <= 6; ++k) {
     const int y0 = int(std::int64_t(k) * H / 6);
     for (int j = 0; j <= 6; ++j) {
       const int x0 = int(std::int64_t(j) * W / 6);
-      r.unite(T({x0, y0}, {x0, y0 + h}, {x0 + w, y0}));
+      outline.insert(outline.end(), {{x0, y0}, {x0, y0 + h}, {x0 + w, y0}, {x0, y0}});
+      anchors.push_back({x0, y0});
     }
   }
-  return r;
+  // Back over the bridges; the polygon's closing edge takes the last one to the start.
+  for (std::size_t k = anchors.size() - 1; k-- > 1;) outline.push_back(anchors[k]);
+  return Region::polygon(outline, FillRule::Winding);
 }
 
 // A hand pivoting on a corner; its free end has travelled e = (W + H) i / n along two

@@ -171,6 +171,20 @@ TEST(PolygonEffects, TrianglesAt8StepsShowsSixFramesTheLastDrawnWith9) {
   EXPECT_FALSE(f1.contains(60, 10));
 }
 
+TEST(PolygonEffects, TrianglesGridIsTheUnionOfItsFortyNineTriangles) {
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{37, 23}, std::pair{1920, 1080}})
+    for (int i : {1, 2, 3, 4, 9}) {
+      Region expected;
+      const int hh = int(std::ceil(double(h) * i / 4 / 3)), ww = int(std::ceil(double(w) * i / 4 / 3));
+      for (int k = 0; k <= 6; ++k)
+        for (int j = 0; j <= 6; ++j) {
+          const int x0 = j * w / 6, y0 = k * h / 6;
+          expected.unite(Tri({x0, y0}, {x0, y0 + hh}, {x0 + ww, y0}));
+        }
+      EXPECT_EQ(PolygonFrame(11, i, w, h, 8), expected) << w << "x" << h << " i=" << i;
+    }
+}
+
 TEST(PolygonEffects, ClockAt8StepsGoesRoundTheEdges) {
   const Vertex c{400, 300};
   const int ends[] = {0, 400, 800};
