@@ -1,0 +1,155 @@
+// showtool render from the outside: the pictures it writes, its trace, its options and its
+// failure path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "ShowFixture.h"
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string showtool() {
+  const char* s = std::getenv("SHOWTOOL");
+  return s ? s : SHOW_BUILD_DIR "/tools/showtool";
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct RenderRun {
+  TestDir dir;
+  fs::path show = dir.path / "show.scr";
+  fs::path out = dir.path / "out";
+  fs::path trace = dir.path / "trace.txt";
+  int status = -1;
+  std::string err;
+
+  explicit RenderRun(const PackageWriter& w) {
+    std::ofstream(dir.path / "player") << "player";
+    EXPECT_TRUE(w.Write(show, dir.path / "player").ok());
+  }
+  int run(const std::string& options) {
+    const std::string cmd = "'" + showtool() + "' render '" + show.string() + "' --out '" + out.string() +
+                            "' --trace '" + trace.string() + "' " + options + " >/dev/null 2>'" +
+                            (dir.path / "err.txt").string() + "'";
+    status = std::system(cmd.c_str());
+    err = slurp(dir.path / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Bitmap32 png(const std::string& name) {
+    auto p = readPicture((out / name).string());
+    EXPECT_TRUE(p.ok()) << name << ": " << p.error();
+    return p.ok() ? std::move(p).value() : Bitmap32();
+  }
+};
+
+TEST(Render, WritesEveryScreenOfBothMonitorsAndATrace) {
+  ensureQtGui();
+  PackageWriter w = solidShow(3);
+  w.Texts[15] = "\x01";
+  RenderRun r(w);
+  ASSERT_EQ(r.run("--size 160x120 --time 11 --seed 4 --monitors 2"), 0) << r.err;
+  const std::pair<Pixel, Pixel> expected[] = {
+      {kItemColours[0], kItemColours[0]}, {kItemColours[0], kItemColours[1]}, {kItemColours[2], kItemColours[1]}};
+  for (int k = 0; k < 3; ++k) {
+    char s[32], m[32];
+    std::snprintf(s, sizeof s, "screen_%04d.png", k + 1);
+    std::snprintf(m, sizeof m, "mirror_%04d.png", k + 1);
+    EXPECT_EQ(r.png(s), Bitmap32(160, 120, expected[k].first)) << s;
+    EXPECT_EQ(r.png(m), Bitmap32(160, 120, expected[k].second)) << m;
+  }
+  EXPECT_FALSE(fs::exists(r.out / "screen_0004.png"));
+  const auto t = lines(r.trace);
+  const std::vector<std::string> start(t.begin(), t.begin() + 4);
+  EXPECT_EQ(start, (std::vector<std::string>{"0 load 0", "0 file-write SSIMG.bmp", "0 file-delete SSIMG.bmp",
+                                             "0 timer 5000"}));
+  EXPECT_NE(std::find(t.begin(), t.end(), "5000 transition 1 16"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "5000 timer off"), t.end());
+}
+
+TEST(Render, SettingsFileSeedAndEveryFrame) {
+  ensureQtGui();
+  PackageWriter w = solidShow(2);
+  w.Texts[15] = "\x01";
+  RenderRun r(w);
+  std::ofstream(r.dir.path / "opts.conf") << "Seconds int 2\nEffect str \"\\x46\"\n";
+  ASSERT_EQ(r.run("--size 160x120 --time 3 --seed 1 --every-frame --settings '" +
+                  (r.dir.path / "opts.conf").string() + "'"),
+            0)
+      << r.err;
+  const auto t = lines(r.trace);
+  EXPECT_NE(std::find(t.begin(), t.end(), "0 timer 2000"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "2000 transition 70 16"), t.end());  // Box In, from the file
+  // Every frame of the transition, ending on the new picture.
+  int frames = 0;
+  while (fs::exists(r.out / [&] {
+    char f[32];
+    std::snprintf(f, sizeof f, "frame_%05d.png", frames + 1);
+    return std::string(f);
+  }()))
+    ++frames;
+  // Box In at 16 steps: the frames in between, then the final copy as the slide's screen.
+  EXPECT_GE(frames, 4);
+  char middle[32];
+  std::snprintf(middle, sizeof middle, "frame_%05d.png", frames / 2 + 1);
+  const Bitmap32 between = r.png(middle);
+  EXPECT_NE(between, Bitmap32(160, 120, kItemColours[0]));
+  EXPECT_NE(between, Bitmap32(160, 120, kItemColours[1]));
+  EXPECT_EQ(r.png("screen_0002.png"), Bitmap32(160, 120, kItemColours[1]));
+}
+
+TEST(Render, SameSeedSameTraceAndPictures) {
+  PackageWriter w = solidShow(4);
+  w.Header.DisplayOrder = 1;
+  w.Header.Stretch = 3;
+  w.Texts[15] = "\x01\x02\x03\x04";
+  RenderRun a(w), b(w);
+  ASSERT_EQ(a.run("--size 200x100 --time 30 --seed 77"), 0) << a.err;
+  ASSERT_EQ(b.run("--size 200x100 --time 30 --seed 77"), 0) << b.err;
+  EXPECT_EQ(slurp(a.trace), slurp(b.trace));
+  EXPECT_EQ(slurp(a.out / "screen_0005.png"), slurp(b.out / "screen_0005.png"));
+}
+
+TEST(Render, ABadShowPrintsTheLoaderMessageAndFails) {
+  TestDir dir;
+  std::ofstream(dir.path / "bare") << "just a program";
+  const std::string cmd = "'" + showtool() + "' render '" + (dir.path / "bare").string() + "' --size 64x48 --out '" +
+                          (dir.path / "out").string() + "' 2>'" + (dir.path / "err").string() + "'";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = slurp(dir.path / "err");
+  EXPECT_NE(err.find("The screen saver can not run because of one of the following reasons:"), std::string::npos);
+  EXPECT_NE(err.find("* Windows error"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path / "out" / "screen_0001.png"));
+}
+
+TEST(Render, BadOptionsAreUsageErrors) {
+  TestDir dir;
+  for (const char* opts : {"--size 0x10", "--size 10", "--monitors 3", "--seed -1", "--bogus"}) {
+    const std::string cmd = "'" + showtool() + "' render x --out '" + dir.path.string() + "' " + opts + " 2>/dev/null";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << opts;
+  }
+  EXPECT_EQ(WEXITSTATUS(std::system(("'" + showtool() + "' render --help >/dev/null").c_str())), 0);
+}
+
+}  // namespace
+}  // namespace show
