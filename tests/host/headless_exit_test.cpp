@@ -71,6 +71,24 @@ class HeadlessExitTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  // Rewrites the show with a video clip as its first item.
+  void videoFirst() {
+    PackageWriter w;
+    w.Texts[0] = "Video test";
+    w.Header.Seconds = 5;
+    w.Header.ExitKeyboard = true;
+    PackageWriter::Item video, picture;
+    video.Record.Ext = ".avi";
+    video.Data = "a clip";
+    Bitmap32 b(32, 24, rgb(10, 20, 200));
+    ASSERT_TRUE(writePng(b, (dir / "item.png").string()).ok());
+    std::ifstream in(dir / "item.png", std::ios::binary);
+    picture.Record.Ext = ".png";
+    picture.Data.assign(std::istreambuf_iterator<char>(in), {});
+    w.Items = {video, picture};
+    ASSERT_TRUE(w.Write(dir / "show.bin", dir / "player.bin").ok());
+  }
+
   // Runs the show with `script` for `ms` simulated milliseconds; returns the trace lines
   // without their times.
   std::vector<std::string> run(const std::string& script, std::optional<bool> password, std::int64_t ms = 30000) {
@@ -152,6 +170,23 @@ TEST_F(HeadlessExitTest, UnsafeExitlinkIsRefused) {
   const auto lines = run("100 key up ESCAPE\n", std::nullopt);
   EXPECT_TRUE(has(lines, "shell-refused file:///etc/passwd"));
   EXPECT_TRUE(closed);
+}
+
+TEST_F(HeadlessExitTest, EndDuringVideoClosesItAndDeletesItsFile) {
+  videoFirst();
+  const auto lines = run("1000 key down A\n", true);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(has(lines, "media-open SSIMG.avi"));
+  EXPECT_LT(indexOf(lines, "finish yes"), indexOf(lines, "media-close"));
+  EXPECT_FALSE(fs::exists(dir / "tmp" / "SSIMG.avi"));
+}
+
+TEST_F(HeadlessExitTest, RefusedPasswordDuringVideoNextTickReplacesIt) {
+  videoFirst();
+  const auto lines = run("1000 key down A\n", false, 9000);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(has(lines, "password refuse"));
+  EXPECT_GT(indexOf(lines, "load 1"), indexOf(lines, "password refuse"));
 }
 
 }  // namespace
