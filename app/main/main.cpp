@@ -28,6 +28,8 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+#include <chrono>
+#include <fstream>
 #include <xcb/xcb.h>
 
 #include "app/ScreenSaver.h"
@@ -119,6 +121,39 @@ WindowHandle RootWindow() {
   return it.rem ? static_cast<WindowHandle>(it.data->root) : 0;
 }
 
+// $SHOW_PACING_LOG names a file that receives, for the pacing measurement (bench/pacing),
+// "first-picture MS" (program start to the first picture painted on the screen) and one
+// "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
+// slide being complete).
+class PacingLog {
+ public:
+  PacingLog() {
+    if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path) out_.open(path, std::ios::app);
+  }
+  [[nodiscard]] bool on() const { return out_.is_open(); }
+  static double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  }
+  void firstPicture() {
+    if (!on() || firstDone_) return;
+    firstDone_ = true;
+    out_ << "first-picture " << since(start) << std::endl;
+  }
+  void transitionStarted() { transitionStart_ = std::chrono::steady_clock::now(), inTransition_ = true; }
+  void slideShown(int effect, int frames) {
+    if (!on() || !inTransition_) return;
+    inTransition_ = false;
+    out_ << "transition " << effect << " " << frames << " " << since(transitionStart_) << std::endl;
+  }
+  static inline std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+ private:
+  std::ofstream out_;
+  bool firstDone_ = false;
+  bool inTransition_ = false;
+  std::chrono::steady_clock::time_point transitionStart_;
+};
+
 // Everything of one run, in the order it must be torn down (members destroyed bottom-up).
 class SaverApp {
  public:
@@ -203,6 +238,7 @@ class SaverApp {
   std::unique_ptr<QtInputFilter> filter_;
   std::unique_ptr<TScreenSaver> host_;
   QTimer watchParent_;
+  PacingLog pacing_;
 };
 
 void SaverApp::loaderFailure(const std::string& why) {
@@ -386,6 +422,13 @@ bool SaverApp::startMainSaver() {
     });
     watchParent_.start(250);
   }
+  if (pacing_.on()) {
+    image32_->onPainted = [this] { pacing_.firstPicture(); };
+    player_->Trace = [this](const std::string& line) {
+      if (line.rfind("transition ", 0) == 0) pacing_.transitionStarted();
+    };
+    player_->OnSlideShown = [this] { pacing_.slideShown(engine_->LastEffectId(), engine_->LastFrameCount()); };
+  }
   image32_->immediate = true;  // the first picture goes to the screen at once
   player_->StartShow();
   image32_->immediate = false;
@@ -461,6 +504,7 @@ bool SaverApp::FormClose() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  (void)PacingLog::start;
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl = ParseCommandLine(args);
 

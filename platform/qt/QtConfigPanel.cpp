@@ -1,5 +1,6 @@
 #include "platform/qt/QtConfigPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -53,6 +54,9 @@ QtConfigPanelView::QtConfigPanelView(TConfigPanel& model, QWidget* window)
   for (TControl* c : model_.Controls()) build(*c);
   // Enter and Escape act as the Close button, wherever the focus is in the panel.
   QWidget* box = widgets_.at(model_.CfgBox.name);
+  // The main window is black for the show; the dialog has the desktop's own colours.
+  box->setPalette(QApplication::palette(box));
+  box->setAutoFillBackground(true);
   for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, box);
     shortcut->setContext(Qt::WindowShortcut);
@@ -269,9 +273,13 @@ void QtConfigPanelView::sync() {
         if (lb->itemIndex != list_->currentRow()) list_->setCurrentRow(lb->itemIndex);
         break;
       }
-      case ControlKind::Label:
-        if (c != &model_.Link) static_cast<QLabel*>(w)->setText(Text(c->caption));
+      case ControlKind::Label: {
+        auto* label = static_cast<QLabel*>(w);
+        if (c != &model_.Link) label->setText(Text(c->caption));
+        // Labels size themselves to their text, as the designer's labels do.
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
         break;
+      }
       case ControlKind::Button: static_cast<QPushButton*>(w)->setText(Text(c->caption)); break;
       case ControlKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(Text(c->caption)); break;
       default: break;

@@ -60,7 +60,8 @@ QtMainWindow::QtMainWindow() {
   setMouseTracking(true);
   // The panel's places are pixels at an 8-point design font; a font of the same pixel
   // height keeps the captions inside their boxes.
-  QFont f = font();
+  // Liberation Sans has the widths of the design's sans face closely enough.
+  QFont f(QStringLiteral("Liberation Sans"));
   f.setPixelSize(11);
   setFont(f);
 }

@@ -27,6 +27,11 @@ void QtSurface::flush(const Rect& rect) {
 }
 
 void QtSurface::paintEvent(QPaintEvent* event) {
+  paint(event);
+  if (onPainted) onPainted();
+}
+
+void QtSurface::paint(QPaintEvent* event) {
   QPainter painter(this);
   if (bitmap_.empty()) {
     painter.fillRect(event->rect(), Qt::black);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "platform/Surface.h"
 
@@ -21,11 +22,14 @@ class QtSurface final : public QWidget, public Surface {
   // Repaints now instead of at the next pass of the event loop (for tests and the first
   // picture, whose time to the screen is measured).
   bool immediate = false;
+  // Called after each repaint of the widget (the time-to-first-picture measurement).
+  std::function<void()> onPainted;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paint(QPaintEvent* event);
   Bitmap32 bitmap_;
 };
 

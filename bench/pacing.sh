@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Pacing of the real transitions on an X server: a show with every effect selected, speed
+# 4, one-second slides, full screen at 1920 x 1080 under Xvfb. For each transition the
+# saver logs its real duration and its frame count; the designed minimum is frames x 9 ms.
+# Prints, per family group, the mean and worst ratio of real to designed time, and the
+# time from start to the first picture on the screen.
+#
+#   bench/pacing.sh [BUILD_DIR] [SECONDS]     (defaults: build/release, 240)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+seconds=${2:-240}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cp demo/*.jpg demo/*.png "$work"/
+effects=$(seq -s, 1 116)
+cat >"$work/pacing.json" <<JSON
+{
+  "header": { "Seconds": 1, "DisplayOrder": 0, "Stretch": 1, "EffectSpeed": 4, "RepaintBackground": false,
+              "ExitMouseMove": false, "ExitMouseButton": false, "ExitKeyboard": true, "ExitESC": true },
+  "texts": { "Title": "Pacing", "Effect": [$effects] },
+  "items": [ { "file": "sunrise.jpg" }, { "file": "plasma.jpg" }, { "file": "shapes.png" } ]
+}
+JSON
+"$build/tools/showtool" pack "$work/pacing.json" -o "$work/pacing" --player "$build/tools/saver" >/dev/null
+
+export SHOW_PACING_LOG="$work/log" XDG_CONFIG_HOME="$work/config" SHOW_NO_MESSAGE_BOX=1
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  timeout -s TERM "$seconds" "$work/pacing" /s >/dev/null 2>&1 || true
+
+awk '
+  $1 == "first-picture" { printf "time from start to the first picture: %.0f ms\n\n", $2 }
+  $1 == "transition" && $3 > 0 {
+    id = $2; ratio = $4 / ($3 * 9)
+    g = (id <= 70) ? "rectangle families (1-70)" : (id <= 76) ? "ellipses (71-76)" : (id <= 95) ? "polygons (77-95)" : \
+        (id <= 102) ? "random shapes (96-102)" : (id <= 114) ? "zooms (103-114)" : "crossfade, fade (115-116)"
+    n[g]++; sum[g] += ratio; if (ratio > worst[g]) { worst[g] = ratio; wid[g] = id }
+    total++
+  }
+  END {
+    printf "%-28s %6s %8s %8s %s\n", "family group", "count", "mean", "worst", "(effect)"
+    for (g in n) printf "%-28s %6d %8.2f %8.2f (%d)\n", g, n[g], sum[g] / n[g], worst[g], wid[g]
+    printf "\n%d transitions measured\n", total
+  }' "$work/log"

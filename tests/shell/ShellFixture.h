@@ -1,0 +1,96 @@
+// What the shell tests share: a private Xvfb server, child processes with their own
+// environment, xdotool input, root-window screenshots, and small shows packed from the
+// pictures in demo/. A machine without Xvfb (or where it cannot start) skips these tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shelltest {
+
+namespace fs = std::filesystem;
+
+// A scratch folder removed at the end of the test.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  fs::path path;
+};
+
+// A child process; killed (SIGKILL) if still running when destroyed.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] int pid() const { return pid_; }
+  // The exit status once the child has ended within `timeout`; nullopt while it runs.
+  // A child ended by a signal gives 128 + the signal's number.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool running();
+  void terminate();  // SIGTERM
+
+ private:
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs a program to its end and returns its exit status (and its output, when asked).
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* output = nullptr);
+
+// The environment of this process with the given NAME=VALUE entries replacing or adding.
+std::vector<std::string> Environment(const std::vector<std::string>& overrides, const std::vector<std::string>& unset = {});
+
+// A private X server; screens are "WxH" each, side by side with Xinerama when more than one.
+class Xvfb {
+ public:
+  explicit Xvfb(const std::vector<std::string>& screens);
+  ~Xvfb();
+  [[nodiscard]] bool ok() const { return !display_.empty(); }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  // The environment a program needs to run on this server with Qt's X11 platform.
+  [[nodiscard]] std::vector<std::string> env(const std::vector<std::string>& more = {}) const;
+  // xdotool with arguments, on this server; its exit status.
+  int xdotool(const std::vector<std::string>& args) const;
+  // Waits until a window named `title` is mapped; false after `timeout`.
+  bool waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+  [[nodiscard]] QImage screenshot() const;
+
+ private:
+  std::unique_ptr<Child> server_;
+  std::string display_;
+};
+
+// Paths of the built programs.
+fs::path SaverPath();
+fs::path ShowtoolPath();
+fs::path SourceDir();
+
+// Packs `manifestJson` (file names as in demo/, whose files are copied into dir) onto the
+// saver into dir/name.
+// Returns the show's path, or an empty path when packing failed.
+fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const std::string& name = "show");
+
+// A show of three pictures with Seconds 1, no captions, no melodies, every exit condition
+// on, and the effect list given (empty: the package's default).
+std::string PlainManifest(const std::string& effects = "[1]");
+
+// The player's private temporary folders left under `tmp`.
+std::vector<fs::path> PlayerFolders(const fs::path& tmp);
+
+// Pixels that differ between two images of the same size within `rect` (whole image when
+// rect is null); -1 when the sizes differ.
+long DifferentPixels(const QImage& a, const QImage& b, const QRect& rect = QRect());
+
+#define SKIP_WITHOUT_X(xvfb) \
+  if (!(xvfb).ok()) GTEST_SKIP() << "no X server could be started (Xvfb missing?)"
+
+}  // namespace shelltest

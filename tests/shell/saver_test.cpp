@@ -1,0 +1,178 @@
+// The Linux saver on a real (virtual) X server: the show full screen, how input ends it,
+// what it leaves behind, the mirror window on a second monitor, and the first picture
+// against the headless renderer.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ShellFixture.h"
+#include "package/ShowPackage.h"
+
+namespace shelltest {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SaverRun {
+  TempDir dir;        // the show and its pictures
+  TempDir tmp;        // TMPDIR of the saver: its private folder goes here
+  TempDir config;     // XDG_CONFIG_HOME: no user options
+  fs::path show;
+
+  explicit SaverRun(const std::string& manifest = PlainManifest()) { show = PackShow(dir.path, manifest); }
+
+  std::unique_ptr<Child> start(const Xvfb& x, const std::vector<std::string>& args = {"/s"}) {
+    std::vector<std::string> argv = {show.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<Child>(argv, x.env({"TMPDIR=" + tmp.path.string(),
+                                                "XDG_CONFIG_HOME=" + config.path.string(),
+                                                "XDG_DATA_HOME=" + config.path.string()}));
+  }
+};
+
+TEST(Saver, KeyPressEndsTheShowAtOnceAndLeavesNothingBehind) {
+  Xvfb x({"1024x768"});
+  SKIP_WITHOUT_X(x);
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  auto saver = run.start(x);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(1500ms);  // into the show, a transition may be running
+  EXPECT_FALSE(PlayerFolders(run.tmp.path).empty()) << "the show runs with its private folder";
+  ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+  const auto status = saver->wait(500ms);
+  ASSERT_TRUE(status.has_value()) << "still running half a second after the key";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty()) << "the temporary folder is removed";
+}
+
+TEST(Saver, MouseMoveOfSixPixelsEndsTheShowFiveDoesNot) {
+  Xvfb x({"1024x768"});
+  SKIP_WITHOUT_X(x);
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  ASSERT_EQ(x.xdotool({"mousemove", "300", "300"}), 0);
+  auto saver = run.start(x);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(700ms);
+  ASSERT_EQ(x.xdotool({"mousemove", "305", "305"}), 0);
+  EXPECT_FALSE(saver->wait(1s).has_value()) << "5 pixels right and down must not end the show";
+  ASSERT_EQ(x.xdotool({"mousemove", "306", "300"}), 0);
+  const auto status = saver->wait(2s);
+  ASSERT_TRUE(status.has_value()) << "6 pixels must end the show";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST(Saver, SigtermStopsTheShowCleanly) {
+  Xvfb x({"800x600"});
+  SKIP_WITHOUT_X(x);
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  auto saver = run.start(x);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(1200ms);
+  saver->terminate();
+  const auto status = saver->wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty());
+}
+
+TEST(Saver, FirstPictureFillsThePrimaryScreen) {
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  auto saver = run.start(x);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(300ms);
+  const QImage shot = x.screenshot();
+  ASSERT_EQ(shot.size(), QSize(640, 480));
+
+  // The same show rendered headless at the same size: its first screen is the same picture.
+  TempDir out;
+  std::string log;
+  const int rc = RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
+                      out.path.string(), "--slides", "1"},
+                     Environment({}), &log);
+  if (rc != 0 && log.find("unknown command") != std::string::npos) GTEST_SKIP() << "showtool render is not built";
+  ASSERT_EQ(rc, 0) << log;
+  const QImage rendered(QString::fromStdString((out.path / "screen_0001.png").string()));
+  ASSERT_FALSE(rendered.isNull());
+  // Stretched picture, no caption: every pixel is the renderer's.
+  EXPECT_EQ(DifferentPixels(shot, rendered), 0);
+}
+
+TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
+  // One wide screen split into two monitors (RandR monitors); where the server cannot
+  // describe two monitors there is nothing to test.
+  Xvfb x({"1280x480"});
+  SKIP_WITHOUT_X(x);
+  RunProgram({"xrandr", "--setmonitor", "L", "640/169x480/127+0+0", "none"}, x.env());
+  RunProgram({"xrandr", "--setmonitor", "R", "640/169x480/127+640+0", "none"}, x.env());
+  std::string monitors;
+  RunProgram({"xrandr", "--listmonitors"}, x.env(), &monitors);
+  if (monitors.find("Monitors: 2") == std::string::npos)
+    GTEST_SKIP() << "this X server cannot show two monitors: " << monitors;
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  auto saver = run.start(x);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(300ms);
+  const QImage first = x.screenshot();
+  ASSERT_EQ(first.size(), QSize(1280, 480));
+  const QRect left(0, 0, 640, 480), right(640, 0, 640, 480);
+  // The first picture goes to both monitors, without a transition.
+  EXPECT_EQ(DifferentPixels(first.copy(left), first.copy(right)), 0);
+  // One second later the second picture has come in on the mirror; the main one keeps the first.
+  std::this_thread::sleep_for(2500ms);
+  const QImage second = x.screenshot();
+  EXPECT_EQ(DifferentPixels(second, first, left), 0);
+  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2);
+  ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
+  EXPECT_TRUE(saver->wait(2s).has_value());
+}
+
+// xscreensaver's protocol without the daemon: -root draws into the root window (no
+// $XSCREENSAVER_WINDOW), takes no input, and SIGTERM, the daemon's way to end a hack,
+// stops it cleanly.
+TEST(Saver, RootWindowHackDrawsUntilSigterm) {
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  SaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  auto saver = run.start(x, {"-root"});
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(saver->running());
+  const QImage shot = x.screenshot();
+  ASSERT_FALSE(shot.isNull());
+  // The first picture (a bright sunrise, stretched) covers the root window.
+  EXPECT_GT(qGray(shot.pixel(320, 240)), 128);
+  ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+  EXPECT_FALSE(saver->wait(700ms).has_value()) << "input belongs to the daemon, not the hack";
+  saver->terminate();
+  const auto status = saver->wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty());
+}
+
+TEST(Saver, WindowIdMustBeANumber) {
+  std::string out;
+  EXPECT_EQ(RunProgram({SaverPath().string(), "--window-id", "nonsense"}, Environment({"DISPLAY=:0"}), &out), 2);
+  EXPECT_NE(out.find("window id"), std::string::npos) << out;
+}
+
+TEST(Saver, ABrokenShowEndsWithTheLoaderMessage) {
+  Xvfb x({"320x240"});
+  SKIP_WITHOUT_X(x);
+  TempDir dir;
+  std::string out;
+  const int rc = RunProgram({SaverPath().string(), "/s"}, x.env({"TMPDIR=" + dir.path.string()}), &out);
+  // The bare player carries no show: the loader's message, and an orderly end.
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out.find(show::kLoaderFailureMessage), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace shelltest
