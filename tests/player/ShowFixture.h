@@ -90,6 +90,8 @@ struct PlayerRun {
     loaded = this->player->Load(show);
   }
   bool loaded = false;
+  // The player goes first: its close still traces into the members above.
+  ~PlayerRun() { player.reset(); }
 
   void run(std::int64_t ms) {
     player->Start();

@@ -237,12 +237,15 @@ TEST(Show, VideoStopsTheMelodyWhichGoesOnWithTheNextOneAfterIt) {
   w.Items[1].Data = "clip";
   w.Melodies.push_back({".wav", "RIFF one", true});
   w.Melodies.push_back({".wav", "RIFF two", true});
+  w.Melodies.push_back({".wav", "RIFF three", true});
   w.Header.Loop = true;
-  PlayerRun r(w, small());
+  PlayerRun r(w, small());  // every file plays 3 s
   r.run(9000);
-  EXPECT_EQ(r.events("melody"), (std::vector<std::string>{"0 melody 0", "8000 melody 1"}));
+  // Melody 1 is cut by the video at 5000; when the video ends, melody 2 follows.
+  EXPECT_EQ(r.events("melody"), (std::vector<std::string>{"0 melody 0", "3000 melody 1", "8000 melody 2"}));
   // Closing the melody for the video reports an abort, which the playlist ignores.
-  EXPECT_EQ(r.events("media-notify"), (std::vector<std::string>{"5000 media-notify aborted",
+  EXPECT_EQ(r.events("media-notify"), (std::vector<std::string>{"3000 media-notify successful",
+                                                                "5000 media-notify aborted",
                                                                 "8000 media-notify successful"}));
 }
 
