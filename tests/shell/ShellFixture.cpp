@@ -157,7 +157,10 @@ Xvfb::~Xvfb() {
 }
 
 std::vector<std::string> Xvfb::env(const std::vector<std::string>& more) const {
-  std::vector<std::string> o = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "SHOW_NO_MESSAGE_BOX=1"};
+  // A GUI process ends with Qt's and the X libraries' globals still allocated; leak reports
+  // of the sanitizer build would only be about them. Memory errors are still caught.
+  std::vector<std::string> o = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "SHOW_NO_MESSAGE_BOX=1",
+                                "ASAN_OPTIONS=detect_leaks=0"};
   o.insert(o.end(), more.begin(), more.end());
   return Environment(o, {"XAUTHORITY", "WAYLAND_DISPLAY"});
 }

@@ -13,6 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How soon a key must end the show. The sanitizer build runs several times slower, so it
+// gets more room; the optimised build is held to the half second.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kKeyExitLimit = 2000ms;
+#else
+constexpr auto kKeyExitLimit = 500ms;
+#endif
+
 struct SaverRun {
   TempDir dir;        // the show and its pictures
   TempDir tmp;        // TMPDIR of the saver: its private folder goes here
@@ -40,8 +48,8 @@ TEST(Saver, KeyPressEndsTheShowAtOnceAndLeavesNothingBehind) {
   std::this_thread::sleep_for(1500ms);  // into the show, a transition may be running
   EXPECT_FALSE(PlayerFolders(run.tmp.path).empty()) << "the show runs with its private folder";
   ASSERT_EQ(x.xdotool({"key", "a"}), 0);
-  const auto status = saver->wait(500ms);
-  ASSERT_TRUE(status.has_value()) << "still running half a second after the key";
+  const auto status = saver->wait(kKeyExitLimit);
+  ASSERT_TRUE(status.has_value()) << "still running " << kKeyExitLimit.count() << " ms after the key";
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(PlayerFolders(run.tmp.path).empty()) << "the temporary folder is removed";
 }
