@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -32,14 +33,22 @@ namespace {
 using namespace show;
 namespace fs = std::filesystem;
 
-fs::path scratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("bench_player_" + std::to_string(getpid()));
-    fs::create_directories(d / "tmp");
+// Never destroyed: the exit handler that removes it runs after static destructors.
+const fs::path& scratchDir() {
+  static const fs::path* dir = [] {
+    auto* d = new fs::path(fs::temp_directory_path() / ("bench_player_" + std::to_string(getpid())));
+    fs::create_directories(*d / "tmp");
     std::atexit([] { fs::remove_all(scratchDir()); });
     return d;
   }();
-  return dir;
+  return *dir;
+}
+
+// Processor time of the whole process (the machines are shared: wall time says little).
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Photo-like content (smooth light and a fine grain) so JPEG sizes and decode times are
@@ -159,7 +168,9 @@ void BM_ComposeCachedSlide(benchmark::State& state) {
 BENCHMARK(BM_ComposeCachedSlide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The start of the demo-like show: one 3200 x 1800 JPEG with a caption, background picture
-// and gradient, read from a fresh package each time.
+// and gradient, read from a fresh package each time. Phases in processor time; read_ms
+// includes the background (gradient and picture), compose_ms the first slide without its
+// decode.
 void BM_FirstScreenSplit(benchmark::State& state) {
   ensureQtGui();
   static const std::string jpeg = jpegOf(photo(3200, 1800, 2), "first.jpg");
@@ -182,22 +193,22 @@ void BM_FirstScreenSplit(benchmark::State& state) {
     long decodes = 0;
     double decodeOnce = 0;
     HeadlessPlayer p(hd(), text, [&](const std::string& path, PictureSize max) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = cpuMs();
       auto r = readPicture(path, max);
-      decodeOnce += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      decodeOnce += cpuMs() - t0;
       ++decodes;
       return r;
     });
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuMs();
     if (!p.Load(show)) state.SkipWithError("load failed");
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = cpuMs();
     const double bgDecode = decodeOnce;
     decodeOnce = 0;
     p.Start();
-    const auto t2 = std::chrono::steady_clock::now();
-    readMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double t2 = cpuMs();
+    readMs += t1 - t0;
     decodeMs += decodeOnce;
-    composeMs += std::chrono::duration<double, std::milli>(t2 - t1).count() - decodeOnce;
+    composeMs += t2 - t1 - decodeOnce;
     state.counters["bg_decode_ms"] = bgDecode;
     p.Finish();
   }
