@@ -127,6 +127,13 @@ std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, int srcLo,
   return taps;
 }
 
+// out = (a * (256 - f) + b * f + 128) >> 8 per byte; at most 65408, so 16-bit lanes hold it.
+void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+              std::size_t n, std::uint32_t f) {
+  const std::uint16_t g = std::uint16_t(256 - f), h = std::uint16_t(f);
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * g + b[i] * h + 128) >> 8);
+}
+
 inline Pixel lerp(Pixel p, Pixel q, std::uint32_t f) {
   const std::uint32_t g = 256 - f;
   const std::uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
@@ -148,18 +155,23 @@ void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const
   const std::vector<Tap> rows =
       makeTaps(d.top, d.bottom, dstRect.top, dh, srcRect.top, sh, valid.top, valid.bottom);
   const std::size_t n = cols.size();
+  // Two passes per row: the two source rows are mixed over the columns the row needs
+  // (a byte loop the compiler vectorises), then each destination pixel mixes two
+  // neighbours of that mixed row.
+  const int c0 = cols.front().i0, c1 = cols.back().i1 + 1;
+  std::vector<Pixel> mixed(std::size_t(c1 - c0));
   for (int y = d.top; y < d.bottom; ++y) {
     const Tap& ty = rows[std::size_t(y - d.top)];
-    const Pixel* r0 = src.scanLine(ty.i0);
-    const Pixel* r1 = src.scanLine(ty.i1);
+    const Pixel* line = src.scanLine(ty.i0) + c0;
+    if (ty.f != 0) {
+      lerpRows(reinterpret_cast<std::uint8_t*>(mixed.data()), reinterpret_cast<const std::uint8_t*>(line),
+               reinterpret_cast<const std::uint8_t*>(src.scanLine(ty.i1) + c0), mixed.size() * 4, ty.f);
+      line = mixed.data();
+    }
     Pixel* out = dst.scanLine(y) + d.left;
-    if (ty.f == 0) {
-      for (std::size_t k = 0; k < n; ++k) out[k] = lerp(r0[cols[k].i0], r0[cols[k].i1], cols[k].f);
-    } else {
-      for (std::size_t k = 0; k < n; ++k) {
-        const Tap& tx = cols[k];
-        out[k] = lerp(lerp(r0[tx.i0], r0[tx.i1], tx.f), lerp(r1[tx.i0], r1[tx.i1], tx.f), ty.f);
-      }
+    for (std::size_t k = 0; k < n; ++k) {
+      const Tap& tx = cols[k];
+      out[k] = lerp(line[tx.i0 - c0], line[tx.i1 - c0], tx.f);
     }
   }
 }

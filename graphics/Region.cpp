@@ -20,6 +20,11 @@ int clampCoord(std::int64_t v) {
   return int(std::clamp<std::int64_t>(v, -kCoordLimit, kCoordLimit));
 }
 
+// Clamped and normalised, so that its width and height cannot overflow.
+Rect clampedBox(const Rect& r) {
+  return Rect(clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)).normalized();
+}
+
 __extension__ typedef __int128 Int128;
 
 // Largest m >= 0 with m^2 * b2 <= k (k >= 0, b2 > 0). Wide is a type in which m^2 * b2
@@ -256,7 +261,7 @@ Region Region::roundRect(const Rect& r, int ew, int eh) {
 }
 
 Region Region::ellipse(const Rect& r) {
-  const Rect n = r.normalized();
+  const Rect n = clampedBox(r);
   return roundRect(n, n.width(), n.height());
 }
 
@@ -433,7 +438,7 @@ void walkRoundRect(const Rect& r, int ew, int eh, int clipTop, int clipBottom, c
 }
 
 void walkEllipse(const Rect& r, int clipTop, int clipBottom, const SpanRowFn& rowFn) {
-  const Rect n = r.normalized();
+  const Rect n = clampedBox(r);
   walkRoundRect(n, n.width(), n.height(), clipTop, clipBottom, rowFn);
 }
 
@@ -442,7 +447,7 @@ void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int
 }
 
 void fillEllipse(Bitmap32& dst, const Rect& r, Pixel color) {
-  const Rect n = r.normalized();
+  const Rect n = clampedBox(r);
   scanRoundRect(n, n.width(), n.height(), 0, dst.height(),
                 [&](int y, int x0, int x1) { fillSpan(dst, y, x0, x1, color); });
 }
