@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Declared sizes up to the cap are legal; streaming hundreds of megabytes per input would
 // only slow the fuzzer down without reaching new code.
-constexpr int64_t kMaxFuzzOutput = int64_t{8} << 20;
+constexpr int64_t kMaxFuzzOutput = int64_t{1} << 20;
 
 void Drain(const fs::path& path, const show::Result<show::BlobRef>& blob) {
   if (!blob || blob->FullSize > kMaxFuzzOutput) return;
