@@ -275,8 +275,12 @@ TEST(HostilePackage, EdgeValueSweepStaysSmall) {
   ASSERT_GE(growthKb, 0) << "the sweep failed or crashed in the child";
   RecordProperty("peak_growth_kb", static_cast<int>(growthKb));
   // The sample file itself is about 1 MiB; nothing in the sweep may allocate by the
-  // header's word.
+  // header's word. AddressSanitizer keeps freed blocks in quarantine, which inflates the
+  // resident size without any large allocation, so the figure only means something in
+  // an ordinary build.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KiB";
+#endif
 }
 
 }  // namespace
