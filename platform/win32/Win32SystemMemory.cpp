@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "platform/SystemMemory.h"
+
+namespace show {
+
+std::size_t PhysicalMemoryBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  return static_cast<std::size_t>(status.ullTotalPhys);
+}
+
+}  // namespace show

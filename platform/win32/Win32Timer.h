@@ -1,0 +1,33 @@
+// The slide timer of the Windows shell: a thread timer (SetTimer without a window) whose
+// WM_TIMER reaches its procedure through the main loop's DispatchMessage.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Timer.h"
+
+namespace show {
+
+class Win32IntervalTimer final : public IntervalTimer {
+ public:
+  Win32IntervalTimer() = default;
+  ~Win32IntervalTimer() override;
+  Win32IntervalTimer(const Win32IntervalTimer&) = delete;
+  Win32IntervalTimer& operator=(const Win32IntervalTimer&) = delete;
+
+  void setInterval(int ms) override;
+  [[nodiscard]] int interval() const override { return interval_; }
+  void setEnabled(bool enabled) override;
+  [[nodiscard]] bool enabled() const override { return enabled_; }
+
+ private:
+  static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+  void restart();
+  void stop();
+
+  int interval_ = 1000;
+  bool enabled_ = false;
+  UINT_PTR id_ = 0;
+};
+
+}  // namespace show
