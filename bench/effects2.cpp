@@ -4,14 +4,16 @@
 //
 // The figure to compare is x_memcpy: the median cost of one frame (worker and presentation,
 // from one frame's end to the next) over a memcpy of one frame of the same size, measured
-// just before each run on these shared, noisy machines. ms_frame is that median in
+// just before each run. Both are processor time of this process, not wall time: the
+// machines are shared and often loaded far beyond their cores, and a frame of a few
+// milliseconds is then preempted more often than not. ms_frame is that median in
 // milliseconds, frames the number of frames of one run.
 //
 //   build/<dir>/bench/bench_effects2 --benchmark_filter=1920x1080
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +29,12 @@ using namespace show;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the whole process (the worker and the main loop), milliseconds.
+double ProcessMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -42,11 +49,11 @@ double MemcpyMs(std::size_t bytes) {
   b.resize(bytes, 2);
   std::vector<double> t;
   for (int k = 0; k < 15; ++k) {
-    const auto t0 = Clock::now();
+    const double t0 = ProcessMs();
     std::memcpy(b.data(), a.data(), bytes);
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    t.push_back(ProcessMs() - t0);
   }
   return Median(t);
 }
@@ -82,10 +89,10 @@ void BM_Effect(benchmark::State& state, int effectId, int w, int h) {
   for (auto _ : state) {
     copyMs.push_back(MemcpyMs(std::size_t(w) * h * 4));
     surface.bitmap().assign(oldPic);
-    auto last = Clock::now();
+    double last = ProcessMs();
     surface.startRecording(false, [&](int, const Bitmap32&, const std::vector<Rect>&) {
-      const auto now = Clock::now();
-      frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      const double now = ProcessMs();
+      frameMs.push_back(now - last);
       last = now;
     });
     rig.engine.RunTransition(surface, newPic, effectId, 0, 480);

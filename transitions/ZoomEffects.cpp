@@ -5,6 +5,7 @@
 #include <array>
 
 #include "graphics/Arith.h"
+#include "graphics/NearestStretch.h"
 #include "transitions/Families.h"
 #include "transitions/TransitionEngine.h"
 #include "transitions/Zoom.h"
@@ -84,7 +85,7 @@ void ZoomEffects(TTransThread& thread, int kind) {
     for (int k = 0; k < count; ++k) {
       TZoom& zoom = zooms[std::size_t(k)];
       stepsLeft |= zoom.Step();
-      PresentRect(thread.Work, zoom.DstRect, thread.NewImage, zoom.SrcRect);
+      stretchNearest(thread.Work, zoom.DstRect, thread.NewImage, zoom.SrcRect);
       thread.SrcRect = thread.DstRect = zoom.DstRect;
       thread.PresentWork();
     }
