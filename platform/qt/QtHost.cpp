@@ -115,7 +115,6 @@ void QtMainWindow::embedAsDisabledChild(WindowHandle parent) {
   embed(parent);
   // A disabled child takes no input: the preview never reacts to the user.
   setEnabled(false);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void QtMainWindow::embedFilling(WindowHandle parent) {

@@ -150,7 +150,8 @@ TEST(Saver, RootWindowHackDrawsUntilSigterm) {
   SaverRun run;
   ASSERT_FALSE(run.show.empty());
   auto saver = run.start(x, {"-root"});
-  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 15s));
+  std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(saver->running());
   const QImage shot = x.screenshot();
   ASSERT_FALSE(shot.isNull());
@@ -163,6 +164,40 @@ TEST(Saver, RootWindowHackDrawsUntilSigterm) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(PlayerFolders(run.tmp.path).empty());
+}
+
+// The preview of the display settings: a 152 x 112 child at (0, 0) of the window whose id
+// the command line gives (here the root window), showing the show's preview picture.
+TEST(Saver, PreviewIsASmallChildOfTheGivenWindow) {
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  std::string manifest = PlainManifest();
+  manifest.insert(manifest.rfind('}'), R"(, "preview": "preview.bmp")");
+  SaverRun run(manifest);
+  ASSERT_FALSE(run.show.empty());
+  std::string info;
+  ASSERT_EQ(RunProgram({"xwininfo", "-root"}, x.env(), &info), 0);
+  const auto at = info.find("Window id: ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string root = info.substr(at + 11, info.find(' ', at + 11) - at - 11);
+  auto saver = run.start(x, {"/p", root});
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 15s));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(saver->running());
+  const QImage shot = x.screenshot();
+  ASSERT_EQ(shot.size(), QSize(640, 480));
+  // Inside the 152 x 112 corner: the preview picture (not plain black); beyond it the
+  // rest of the screen is untouched by the preview.
+  const QImage corner = shot.copy(0, 0, 152, 112);
+  long lit = 0;
+  for (int y = 0; y < corner.height(); ++y)
+    for (int x0 = 0; x0 < corner.width(); ++x0) lit += (corner.pixel(x0, y) & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, 152 * 112 / 2);
+  EXPECT_EQ(DifferentPixels(shot.copy(200, 200, 100, 100), shot.copy(400, 300, 100, 100)), 0);
+  saver->terminate();
+  const auto status = saver->wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
 }
 
 TEST(Saver, WindowIdMustBeANumber) {
