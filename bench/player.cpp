@@ -220,6 +220,7 @@ void BM_FirstScreenSplit(benchmark::State& state) {
 BENCHMARK(BM_FirstScreenSplit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Render300CameraPictures(benchmark::State& state) {
+  ReturnLargeBlocksToSystem();  // as showtool render and the saver do
   ensureQtGui();
   // 300 items of one 12-megapixel JPEG: each item is decoded and cached on its own, as 300
   // different pictures would be; stored plain so the package is quick to build.

@@ -9,3 +9,14 @@ namespace show {
 [[nodiscard]] std::size_t PhysicalMemoryBytes();
 
 }  // namespace show
+
+namespace show {
+
+// Makes the allocator serve every block of a megabyte or more (decoded pictures, frames)
+// straight from the system and give it back when freed. Without it the C library raises
+// its threshold after the first large free and keeps later pictures in a heap that never
+// shrinks, so a show of hundreds of camera pictures grows far past the picture cache's
+// budget. Call once at program start.
+void ReturnLargeBlocksToSystem();
+
+}  // namespace show

@@ -1,6 +1,9 @@
 #include "platform/SystemMemory.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace show {
 
@@ -9,6 +12,13 @@ std::size_t PhysicalMemoryBytes() {
   const long size = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || size <= 0) return 0;
   return std::size_t(pages) * std::size_t(size);
+}
+
+void ReturnLargeBlocksToSystem() {
+#if defined(__GLIBC__)
+  // Setting the threshold also switches off its automatic raising.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 }  // namespace show

@@ -186,6 +186,7 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool render: %s\n", temp.error().c_str());
     return 1;
   }
+  show::ReturnLargeBlocksToSystem();
   show::ensureQtGui();
   show::QtTextRenderer text;
   std::optional<show::SettingsFile> store;
