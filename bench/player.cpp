@@ -238,6 +238,11 @@ void BM_Render300CameraPictures(benchmark::State& state) {
     w.Items.push_back(std::move(item));
   }
   const fs::path show = writeShow(w, "camera.scr");
+  w.Items.clear();
+  w.Items.shrink_to_fit();
+  // Building the package held it whole in memory; measure the show's run alone by
+  // resetting the process's peak (Linux: "5" to clear_refs), read back from VmHWM.
+  std::ofstream("/proc/self/clear_refs") << "5";
   QtTextRenderer text;
   for (auto _ : state) {
     HeadlessPlayer p(hd(), text, decoder());
@@ -251,9 +256,9 @@ void BM_Render300CameraPictures(benchmark::State& state) {
     state.counters["evictions"] = double(p.Window().ImageCache.evictions());
     p.Finish();
   }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MiB"] = double(ru.ru_maxrss) / 1024.0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) state.counters["peak_rss_MiB"] = std::stod(line.substr(6)) / 1024.0;
   fs::remove(show);
 }
 // Arg: the size mode (0: fitted, decoded reduced; 2: native size, decoded whole).
