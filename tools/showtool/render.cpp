@@ -222,8 +222,9 @@ int run(const Args& args) {
     write(player.ScreenPicture(), numbered("screen", screens, 4));
     if (auto* m = player.Mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
   };
+  // Outlive the recording handlers below, which run until the end of the render.
+  long frames = 0, mirrorFrames = 0;
   if (everyFrame) {
-    long frames = 0, mirrorFrames = 0;
     player.Screen().startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
       write(screen, numbered("frame", ++frames, 5));
     });
