@@ -59,14 +59,14 @@ const QString& familyFor(const std::string& face) {
   return cache.emplace(face, family).first->second;
 }
 
-QFont makeFont(const FontSpec& spec, bool antialias) {
-  QFont f(familyFor(spec.face));
+QFont makeFont(const FontSpec& fontSpec, bool antialias) {
+  QFont f(familyFor(fontSpec.face));
   // Points at 96 pixels per inch, the desktop's resolution, whatever the platform says.
-  f.setPixelSize(std::max(1, int(std::lround(spec.sizePt * 96.0 / 72.0))));
-  f.setUnderline(spec.style & kFontUnderline);
-  f.setBold(spec.style & kFontBold);
-  f.setItalic(spec.style & kFontItalic);
-  f.setStrikeOut(spec.style & kFontStrikeOut);
+  f.setPixelSize(std::max(1, int(std::lround(fontSpec.sizePt * 96.0 / 72.0))));
+  f.setUnderline(fontSpec.style & kFontUnderline);
+  f.setBold(fontSpec.style & kFontBold);
+  f.setItalic(fontSpec.style & kFontItalic);
+  f.setStrikeOut(fontSpec.style & kFontStrikeOut);
   f.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
   f.setHintingPreference(QFont::PreferFullHinting);
   return f;
