@@ -27,4 +27,10 @@ struct ShowtoolCommand {
 // True when args holds -h or --help.
 bool wantsHelp(const Args& args);
 
+// A whole decimal integer, nothing before or after it.
+bool parseInt(const std::string& s, int& out);
+bool parseInt(const std::string& s, long long& out);
+// "WxH" (or "WXH") with both sides in 1..16384.
+bool parseSize(const std::string& s, int& w, int& h);
+
 }  // namespace showtool

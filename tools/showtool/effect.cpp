@@ -37,17 +37,6 @@ const char kHelp[] =
     "  --abort-after K   sets the abort flag once K frames have been written\n"
     "  --out DIR         created when missing\n";
 
-bool parseInt(const std::string& s, int& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find_first_of("xX");
-  return x != std::string::npos && parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h);
-}
-
 // Generated pictures: the old one cool blue with a fine grid, the new one warm with bold
 // diagonal stripes and a dark disc, so every effect's geometry is plain to see.
 show::Bitmap32 GeneratedOld(int w, int h) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,26 @@ std::vector<CommandInfo>& commands() {
 bool wantsHelp(const Args& args) {
   return std::any_of(args.begin(), args.end(),
                      [](const std::string& a) { return a == "-h" || a == "--help"; });
+}
+
+template <class T>
+static bool parseWhole(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool parseInt(const std::string& s, int& out) { return parseWhole(s, out); }
+bool parseInt(const std::string& s, long long& out) { return parseWhole(s, out); }
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find_first_of("xX");
+  long long a = 0, b = 0;
+  if (x == std::string::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
+  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+  w = int(a);
+  h = int(b);
+  return true;
 }
 
 }  // namespace showtool

@@ -68,22 +68,6 @@ const char kHelp[] =
     "\n"
     "A show that cannot be loaded prints the loader's message on standard error; exit 1.\n";
 
-bool parseInt(const std::string& s, long long& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find_first_of("xX");
-  long long a = 0, b = 0;
-  if (x == std::string::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
-  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
-  w = int(a);
-  h = int(b);
-  return true;
-}
-
 int usageError(const std::string& what) {
   std::fprintf(stderr, "showtool render: %s\n(see showtool render --help)\n", what.c_str());
   return 2;

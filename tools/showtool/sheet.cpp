@@ -40,17 +40,6 @@ const char kHelp[] =
     "                 by default two generated pictures that make the geometry plain\n"
     "  --out FILE     the sheet, PNG\n";
 
-bool parseInt(const std::string& s, int& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find_first_of("xX");
-  return x != std::string::npos && parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h);
-}
-
 // The old picture: a cool blue ground with a light grid; the new one: warm diagonal bands
 // with a dark ring around the centre. Uncovered parts, squeezed parts and blends all show.
 show::Bitmap32 SheetOld(int w, int h) {
