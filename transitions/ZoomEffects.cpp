@@ -82,11 +82,17 @@ void ZoomEffects(TTransThread& thread, int kind) {
   for (;;) {
     thread.FrameStart = thread.TickCount();
     bool stepsLeft = false;
+    std::array<StretchPart, 4> parts;
     for (int k = 0; k < count; ++k) {
       TZoom& zoom = zooms[std::size_t(k)];
       stepsLeft |= zoom.Step();
-      stretchNearest(thread.Work, zoom.DstRect, thread.NewImage, zoom.SrcRect);
-      thread.SrcRect = thread.DstRect = zoom.DstRect;
+      parts[std::size_t(k)] = {zoom.DstRect, zoom.SrcRect};
+    }
+    // The parts side by side are squeezed in one sweep down the rows, then presented one
+    // by one.
+    stretchNearest(thread.Work, thread.NewImage, std::span<const StretchPart>(parts.data(), std::size_t(count)));
+    for (int k = 0; k < count; ++k) {
+      thread.SrcRect = thread.DstRect = zooms[std::size_t(k)].DstRect;
       thread.PresentWork();
     }
     // The last frame, with every part in place, needs no wait after it.
