@@ -21,15 +21,12 @@ void FadeEffects(TTransThread& thread, int kind) {
   for (int v = d; v < 255 && !thread.Aborted(); v += d) {
     thread.FrameStart = thread.TickCount();
     if (!toBlack) {
-      draw(thread.Work, 0, 0, thread.OldImage);
-      blendDraw(thread.Work, 0, 0, thread.NewImage, unsigned(v));
+      mixOpaque(thread.Work, thread.OldImage, thread.NewImage, unsigned(v));
+    } else if (v < 127) {
+      scaleDraw(thread.Work, thread.OldImage, unsigned(255 - 2 * v));
     } else {
-      thread.Work.clear(0);
       // v = 127 leaves the frame pure black.
-      if (v < 127)
-        blendDraw(thread.Work, 0, 0, thread.OldImage, unsigned(255 - 2 * v));
-      else
-        blendDraw(thread.Work, 0, 0, thread.NewImage, unsigned(std::min(255, 2 * (v - 127))));
+      scaleDraw(thread.Work, thread.NewImage, unsigned(std::min(255, 2 * (v - 127))));
     }
     thread.SrcRect = thread.DstRect = Rect(0, 0, thread.Width, thread.Height);
     thread.PresentWork();

@@ -162,3 +162,33 @@ TEST(Bilinear, ClipsDestinationAndClampsSource) {
   EXPECT_EQ(d2.pixel(3, 3), rgb(10, 20, 30));
   drawBilinear(d2, {0, 0, 0, 4}, src, src.boundsRect());  // empty: no effect, no crash
 }
+
+// The one-pass fade frames give exactly the pixels of the copy-then-blend they replace,
+// over odd widths (the vector loops' tails) and bitmaps of different sizes (clipping).
+TEST(Blend, MixAndScaleEqualCopyThenBlend) {
+  auto picture = [](int w, int h, unsigned seed) {
+    Bitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
+    return b;
+  };
+  const Bitmap32 bottom = picture(19, 7, 1), top = picture(19, 7, 2), small = picture(5, 3, 3);
+  for (unsigned a : {0u, 1u, 77u, 128u, 254u, 255u, 300u}) {
+    Bitmap32 expected, mixed(19, 7, kBlack);
+    expected.assign(bottom);
+    blendDraw(expected, 0, 0, top, a);
+    mixOpaque(mixed, bottom, top, a);
+    EXPECT_EQ(mixed, expected) << a;
+
+    Bitmap32 black(19, 7, 0), scaled(19, 7, kWhite);
+    blendDraw(black, 0, 0, top, a);
+    scaleDraw(scaled, top, a);
+    EXPECT_EQ(scaled, black) << a;
+
+    Bitmap32 clipped(19, 7, kWhite), partly(19, 7, kWhite);
+    partly.fillRect(Rect(0, 0, 5, 3), 0);
+    blendDraw(partly, 0, 0, small, a);
+    scaleDraw(clipped, small, a);
+    EXPECT_EQ(clipped, partly) << a;
+  }
+}
