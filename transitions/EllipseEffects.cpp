@@ -2,6 +2,7 @@
 // centre, shrink towards it, or push in from one edge. Also the region painting that the
 // polygon and random shapes share.
 #include <algorithm>
+#include <utility>
 
 #include "graphics/Arith.h"
 #include "transitions/Families.h"
@@ -14,6 +15,11 @@ void PaintRegionFrame(TTransThread& thread, const Region& region) {
   if (!region.isEmpty()) paintThroughRegion(thread.Work, thread.NewImage, region);
   thread.SrcRect = thread.DstRect = Rect(0, 0, thread.Width, thread.Height);
   thread.PresentWork();
+}
+
+void RegionFramePainter::Frame(TTransThread& thread, Region region) {
+  PaintRegionFrame(thread, previous_.isEmpty() ? region : region.subtracted(previous_));
+  previous_ = std::move(region);
 }
 
 namespace {
@@ -100,10 +106,11 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
 void EllipseEffects(TTransThread& thread, int kind) {
   const int n = std::max(thread.StepCount(), 1);
   draw(thread.Work, 0, 0, thread.OldImage);
+  RegionFramePainter painter;
   for (int i = 0; !thread.Aborted(); ++i) {
     thread.FrameStart = thread.TickCount();
-    const EllipseFrameShape f = EllipseFrame(kind, i, thread.Width, thread.Height, n);
-    PaintRegionFrame(thread, f.region);
+    EllipseFrameShape f = EllipseFrame(kind, i, thread.Width, thread.Height, n);
+    painter.Frame(thread, std::move(f.region));
     thread.WaitFrame();
     if (f.last) break;
   }

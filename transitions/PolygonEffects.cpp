@@ -159,11 +159,12 @@ Region PolygonFrame(int kind, int i, int W, int H, int steps) {
 void PolygonEffects(TTransThread& thread, int kind) {
   const int n = std::max(thread.StepCount(), 1);
   draw(thread.Work, 0, 0, thread.OldImage);
+  RegionFramePainter painter;
   for (int i = 0; i <= n && !thread.Aborted(); ++i) {
     thread.FrameStart = thread.TickCount();
     // "Triangles" closes its grid by ceil(n / 2) and then shows one last, larger frame.
     const int value = kind == 11 ? TrianglesFrameValue(i, n) : i;
-    PaintRegionFrame(thread, PolygonFrame(kind, value, thread.Width, thread.Height, n));
+    painter.Frame(thread, PolygonFrame(kind, value, thread.Width, thread.Height, n));
     thread.WaitFrame();
     if (value > n) break;
   }

@@ -14,6 +14,18 @@ class TTransThread;
 // empty region paints nothing but still presents, as a frame without a region does.
 void PaintRegionFrame(TTransThread& thread, const Region& region);
 
+// PaintRegionFrame for a run of frames on the same Work: each frame paints only what its
+// region adds to the previous frame's, since Work already holds the new image there.
+// The frames come out pixel for pixel the same, for a fraction of the copying when the
+// regions grow a little each frame (most shaped effects).
+class RegionFramePainter {
+ public:
+  void Frame(TTransThread& thread, Region region);
+
+ private:
+  Region previous_;
+};
+
 struct EllipseFrameShape {
   Region region;      // empty for the frames that have none
   bool last = false;  // the kind's end test fired: this frame is still shown, then it ends

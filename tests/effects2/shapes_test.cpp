@@ -107,6 +107,28 @@ TEST(EllipseEffects, EveryKindEndsOnTheWholeNewImageBeforeTheFinalCopy) {
   }
 }
 
+// Work keeps every region painted so far, so each frame shows the new picture over the
+// union of the regions up to it, however little of each region the frame repaints.
+TEST(ShapeEffects, EveryFrameShowsTheUnionOfTheRegionsSoFar) {
+  TransitionRig rig;
+  const int w = 61, h = 47;
+  const Bitmap32 o = OldPic(w, h), n = NewPic(w, h);
+  for (int steps : {5, 12}) {
+    for (int id = 71; id <= 95; ++id) {
+      const RunResult r = rig.run(id, steps, o, n);
+      Region painted;
+      for (std::size_t i = 0; i < r.frames.size(); ++i) {
+        const int k = int(i);
+        Region region = id <= 76 ? EllipseFrame(id - 70, k, w, h, steps).region
+                                 : PolygonFrame(id - 76, id == 87 ? TrianglesFrameValue(k, steps) : k, w, h, steps);
+        region.intersect(Rect(0, 0, w, h));
+        painted.unite(region);
+        ASSERT_TRUE(ShowsRegion(r.frames[i].picture, o, n, painted)) << id << " steps " << steps << " frame " << i;
+      }
+    }
+  }
+}
+
 TEST(PolygonEffects, NineFramesAt8StepsTheFirstUnchanged) {
   TransitionRig rig;
   const Bitmap32 o = OldPic(40, 30), n = NewPic(40, 30);
