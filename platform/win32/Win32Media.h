@@ -1,10 +1,19 @@
-// The media device and video panel of the Windows shell. For now the device plays
-// nothing: open() fails, so the player skips melodies and video items as it does for a
-// file no player exists for. The media control interface (MCI with MM_MCINOTIFY) is the
-// next step; the panel is already a real black child window so the player can place it.
+// The media device and video panel of the Windows shell, on the media control interface
+// (winmm's MCI). A file is opened by its extension's MCI device (waveaudio, sequencer,
+// avivideo, mpegvideo ...), played with MCI_NOTIFY, and its MM_MCINOTIFY becomes the
+// player's notify value: successful, superseded, aborted or failure.
+//
+// Each play command with notify gets a fresh message-only window as its callback, so a
+// late notification of an earlier command (MCI reuses device ids) can never be taken for
+// the current one. The superseded and aborted reports the interface promises for our own
+// close and play are posted by this class itself, in the order the calls were made. Every
+// call returns at once or fails: a file no installed device plays (or a machine without
+// a sound device) fails in open() or play(), and the player goes on without it.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "platform/MediaPlayer.h"
 
@@ -33,13 +42,34 @@ class Win32VideoPanel final : public VideoPanel {
 
 class Win32MediaPlayer final : public MediaPlayer {
  public:
+  // Must be made on the main thread; notifications arrive through its message loop.
+  Win32MediaPlayer();
+  ~Win32MediaPlayer() override;
+  Win32MediaPlayer(const Win32MediaPlayer&) = delete;
+  Win32MediaPlayer& operator=(const Win32MediaPlayer&) = delete;
+
   Status open(const std::string& file) override;
-  void close() override {}
+  void close() override;
   Status play(bool notify) override;
-  [[nodiscard]] std::string fileName() const override { return {}; }
-  [[nodiscard]] Rect displayRect() override { return {}; }
-  void setDisplay(VideoPanel*) override {}
-  void setDisplayRect(const Rect&) override {}
+  [[nodiscard]] std::string fileName() const override { return file_; }
+  [[nodiscard]] Rect displayRect() override;
+  void setDisplay(VideoPanel* panel) override;
+  void setDisplayRect(const Rect& rect) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Reports `value` for the waiting play command from the message loop.
+  void postNotify(MediaNotifyValue value);
+  // The waiting command's callback window goes; its late messages go with it.
+  void retireCallback();
+  [[nodiscard]] bool hasVideo() const;
+
+  HWND window_ = nullptr;    // receives the reports this class posts itself
+  HWND callback_ = nullptr;  // MCI's callback window of the waiting play command
+  unsigned device_ = 0;      // the open MCI device; 0 when none
+  std::string file_;
+  HWND display_ = nullptr;
+  bool waiting_ = false;  // a play command with notify has not been reported yet
 };
 
 }  // namespace show
