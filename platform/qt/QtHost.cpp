@@ -73,6 +73,11 @@ void QtMainWindow::addPanel(const std::string& name, QWidget* panel) {
   panels_[name] = panel;
 }
 
+void QtMainWindow::removePanel(const std::string& name) {
+  panels_.erase(name);
+  std::erase(panelOrder_, name);
+}
+
 void QtMainWindow::terminate() {
   // Queued, so the caller's remaining steps run before the loop ends.
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

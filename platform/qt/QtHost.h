@@ -37,6 +37,8 @@ class QtMainWindow final : public QWidget, public HostWindow {
 
   // Registers a child widget as a panel the host component can find by name.
   void addPanel(const std::string& name, QWidget* panel);
+  // Forgets a panel (before its widget is destroyed).
+  void removePanel(const std::string& name);
   // Called when the user or the system closes the window (FormClose); the window closes
   // only when it returns true.
   std::function<bool()> OnClose;
