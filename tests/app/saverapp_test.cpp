@@ -1,0 +1,315 @@
+// The portable start and close on a recording shell: what each run mode makes (the mirror
+// window on a second monitor, the input filter, the preview picture, the panel), how the
+// preview and a hosted show end with their host window, what the close leaves behind, and
+// the orderly end when the show cannot be read.
+#include "app/SaverApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "host/FakeHost.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessMainLoop.h"
+#include "platform/headless/HeadlessMedia.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "platform/headless/VirtualClock.h"
+#include "platform/posix/SettingsFile.h"
+#include "player/ShowFixture.h"
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+using fake::Log;
+
+class FakePanelView final : public ConfigPanelView {
+ public:
+  explicit FakePanelView(Log& log) : log_(log) {}
+  Surface& previewSurface() override { return preview; }
+  void sync() override {}
+  void startPreviewTimer() override { log_.push_back("panel.timer"); }
+  void showAbout(TAboutWindow&, std::function<void()>) override { log_.push_back("panel.about"); }
+  HeadlessSurface preview{119, 95};
+
+ private:
+  Log& log_;
+};
+
+// A shell that records what the start asks of it. Closing the main window runs the app's
+// FormClose, as a real window's close event does.
+class FakeSaverShell final : public SaverShell {
+ public:
+  explicit FakeSaverShell(Log& log) : log(log) {}
+
+  HostWindow& mainWindow() override { return window; }
+  Desktop& desktop() override { return desk; }
+  Cursor& cursor() override { return pointer; }
+  PasswordService& password() override { return pass; }
+  Shell& shell() override { return opener; }
+  MainThread& mainThread() override { return loop; }
+  Clock& clock() override { return time; }
+  IntervalTimer& slideTimer() override { return timer; }
+  MediaPlayer& media() override { return mplay; }
+  TextRenderer& text() override { return fakeText; }
+  ScreenCapture& screenCapture() override { return shot; }
+  SettingsStore* settingsStore() override { return store; }
+  std::unique_ptr<IntervalTimer> createTimer() override { return std::make_unique<VirtualTimer>(time); }
+
+  Surface& image32() override { return screen; }
+  VideoPanel& panelDisplay() override { return video; }
+  void showPreviewPicture(const Bitmap32& picture) override {
+    previewPicture = picture;
+    log.push_back("preview.picture");
+  }
+  std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel& model) override {
+    if (!withPanel) return nullptr;
+    window.panels[model.CfgBox.name] = {model.CfgBox.bounds.width(), model.CfgBox.bounds.height()};
+    return std::make_unique<FakePanelView>(log);
+  }
+
+  void presentMainWindow() override { log.push_back("present"); }
+  void hideMainWindow() override { log.push_back("hide"); }
+  void closeMainWindow() override {
+    log.push_back("close");
+    if (app) app->FormClose();
+  }
+
+  std::optional<WindowSize> foreignParentSize() override {
+    return parentAlive ? parentSize : std::optional<WindowSize>{};
+  }
+  bool followForeignParent() override { return parentAlive.value_or(false); }
+
+  int monitorCount() override { return int(monitors.size()); }
+  std::optional<Rect> monitorRect(int index) override {
+    if (index < 0 || index >= int(monitors.size())) return std::nullopt;
+    return monitors[std::size_t(index)];
+  }
+  Surface* createMirrorWindow(const Rect& r) override {
+    log.push_back("mirror.create " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                  std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    mirror = std::make_unique<HeadlessSurface>(r.width(), r.height());
+    return mirror.get();
+  }
+  void closeMirrorWindow() override { log.push_back("mirror.close"); }
+
+  void installInputFilter(std::function<void(const InputMessage&)> f) override {
+    filter = std::move(f);
+    log.push_back("filter.install");
+  }
+  void removeInputFilter() override {
+    if (filter) log.push_back("filter.remove");
+    filter = nullptr;
+  }
+  void showLoaderFailure(const std::string&) override { log.push_back("loader-failure"); }
+
+  // Runs the simulated clock's events up to `ms`.
+  void runUntil(std::int64_t ms) {
+    while (auto due = time.nextDue()) {
+      if (*due > ms) break;
+      time.advanceTo(*due);
+      time.runDue();
+      loop.processMessages(0);
+    }
+  }
+
+  Log& log;
+  fake::FakeHostWindow window{log};
+  fake::FakeDesktop desk{log};
+  fake::FakeCursor pointer{log};
+  fake::FakePassword pass{log};
+  fake::FakeShell opener{log};
+  HeadlessMainLoop loop;
+  VirtualClock time;
+  VirtualTimer timer{time};
+  HeadlessMediaPlayer mplay{time, 2000};
+  FakeText fakeText;
+  HeadlessDesktop shot;
+  SettingsStore* store = nullptr;
+  HeadlessSurface screen{16, 16};
+  HeadlessVideoPanel video;
+  std::unique_ptr<HeadlessSurface> mirror;
+  std::vector<Rect> monitors{Rect::fromSize(0, 0, 1024, 768)};
+  std::optional<bool> parentAlive;  // unset: not embedded
+  WindowSize parentSize{320, 200};
+  std::function<void(const InputMessage&)> filter;
+  std::optional<Bitmap32> previewPicture;
+  bool withPanel = true;
+  SaverApp* app = nullptr;
+};
+
+bool Has(const Log& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+struct SaverRun {
+  TestDir dir;
+  Log log;
+  FakeSaverShell shell{log};
+  fs::path show, temp;
+  std::unique_ptr<SettingsFile> settings;
+  std::unique_ptr<SaverApp> app;
+
+  explicit SaverRun(const PackageWriter& w) {
+    ensureQtGui();
+    show = dir.path / "show";
+    std::ofstream(dir.path / "player") << "player program";
+    EXPECT_TRUE(w.Write(show, dir.path / "player").ok());
+    temp = dir.path / "tmp";
+    fs::create_directory(temp);
+    settings = std::make_unique<SettingsFile>(dir.path / "config");
+    shell.store = settings.get();
+  }
+  bool start(std::vector<std::string> args, SaverOptions o = {}) {
+    app = std::make_unique<SaverApp>(shell, show, temp, std::move(args), o);
+    shell.app = app.get();
+    return app->Start();
+  }
+  ~SaverRun() {
+    app.reset();
+    shell.app = nullptr;
+  }
+  std::vector<std::string> tempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp)) names.push_back(e.path().filename().string());
+    return names;
+  }
+};
+
+struct MonitorCase {
+  int monitors;
+  bool mirror;
+};
+
+class MainSaverMonitors : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(MainSaverMonitors, FirstItemOnEveryScreenAndAKeyEndsTheShow) {
+  PackageWriter w = solidShow(3);
+  w.Header.ExitKeyboard = true;
+  SaverRun r(w);
+  if (GetParam().monitors == 2) r.shell.monitors.push_back(Rect::fromSize(1024, 0, 800, 600));
+  ASSERT_TRUE(r.start({"/s"}));
+  EXPECT_TRUE(r.app->SaverActive());
+  EXPECT_FALSE(r.app->PreviewActive());
+  ASSERT_TRUE(r.shell.filter) << "the exit rules see every input message";
+  EXPECT_EQ(r.shell.screen.bitmap().width(), 1024);
+  EXPECT_EQ(centre(r.shell.screen.bitmap()), kItemColours[0]);
+  EXPECT_EQ(Has(r.log, "mirror.create 1024,0 800x600"), GetParam().mirror);
+  if (GetParam().mirror) {
+    EXPECT_EQ(centre(r.shell.mirror->bitmap()), kItemColours[0]);
+  }
+  EXPECT_EQ(r.shell.pointer.count, -1);
+  EXPECT_EQ(r.log.back(), "present");
+
+  r.shell.filter({InputKind::KeyDown, 'A'});
+  EXPECT_TRUE(r.app->Closed());
+  EXPECT_TRUE(Has(r.log, "filter.remove"));
+  if (GetParam().mirror) {
+    EXPECT_TRUE(Has(r.log, "mirror.close"));
+  }
+  EXPECT_TRUE(r.shell.window.terminated);
+  EXPECT_GE(r.shell.pointer.count, 0) << "the pointer is shown again";
+  EXPECT_EQ(r.app->ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, MainSaverMonitors, ::testing::Values(MonitorCase{1, false}, MonitorCase{2, true}));
+
+TEST(SaverApp, CloseDeletesTheCurrentMelodysFileAndTheShowsTemporaryFiles) {
+  PackageWriter w = solidShow(2);
+  w.Melodies.push_back({".wav", std::string(400, 'm')});
+  w.Melodies.push_back({".mp3", std::string(400, 'n')});
+  SaverRun r(w);
+  ASSERT_TRUE(r.start({"/s"}));
+  const auto during = r.tempFiles();
+  EXPECT_NE(std::find(during.begin(), during.end(), "SSSND.wav"), during.end()) << "the first melody plays";
+  // The system ends the show (SIGTERM on Linux): the close alone must clean up.
+  r.app->FormClose();
+  EXPECT_EQ(r.shell.mplay.fileName(), "");
+  for (const auto& name : r.tempFiles()) EXPECT_EQ(name.rfind("SSSND", 0), std::string::npos) << name;
+  for (const auto& name : r.tempFiles()) EXPECT_EQ(name.rfind("SSIMG", 0), std::string::npos) << name;
+}
+
+TEST(SaverApp, PreviewShowsItsPictureAndEndsWithItsHostWindow) {
+  PackageWriter w = solidShow(1);
+  w.Preview = solidBmp(30, 20, kItemColours[4]);
+  SaverRun r(w);
+  r.shell.parentAlive = true;
+  ASSERT_TRUE(r.start({"/p", "4242"}));
+  EXPECT_TRUE(r.app->PreviewActive());
+  EXPECT_TRUE(Has(r.log, "window.embed 4242"));
+  ASSERT_TRUE(r.shell.previewPicture);
+  EXPECT_EQ(centre(*r.shell.previewPicture), kItemColours[4]);
+  EXPECT_TRUE(r.tempFiles().empty()) << "the preview's file is deleted after reading";
+  EXPECT_FALSE(r.shell.filter) << "the preview takes no input";
+
+  r.shell.runUntil(2000);
+  EXPECT_FALSE(r.app->Closed()) << "its host window is still there";
+  r.shell.parentAlive = false;
+  r.shell.runUntil(3000);
+  EXPECT_TRUE(r.app->Closed());
+  EXPECT_TRUE(r.shell.window.terminated);
+}
+
+TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {
+  SaverRun r(solidShow(2));
+  r.shell.parentAlive = true;
+  SaverOptions o;
+  o.Hosted = true;
+  ASSERT_TRUE(r.start({"/s"}, o));
+  EXPECT_FALSE(r.shell.filter) << "the daemon owns the input";
+  EXPECT_EQ(r.shell.screen.bitmap().width(), 320);
+  EXPECT_EQ(r.shell.screen.bitmap().height(), 200);
+  EXPECT_EQ(r.shell.pointer.count, 0) << "the daemon hides the pointer, not the show";
+  EXPECT_FALSE(r.shell.window.stayOnTop);
+  r.shell.parentAlive = false;
+  r.shell.runUntil(1000);
+  EXPECT_TRUE(r.app->Closed());
+}
+
+TEST(SaverApp, ConfigurationPanelFillsFromTheShowAndSavesOnClose) {
+  PackageWriter w = solidShow(1);
+  w.Header.Seconds = 7;
+  SaverRun r(w);
+  ASSERT_TRUE(r.start({"/c"}));
+  EXPECT_FALSE(r.app->SaverActive());
+  EXPECT_TRUE(Has(r.log, "panel.front CfgBox"));
+  EXPECT_TRUE(Has(r.log, "panel.timer"));
+  EXPECT_FALSE(r.shell.filter);
+  EXPECT_FALSE(r.settings->read("Player test show").value()) << "nothing saved before the close";
+  r.app->Panel().btnCloseClick();
+  EXPECT_TRUE(r.app->Closed());
+  auto saved = r.settings->read("Player test show");
+  ASSERT_TRUE(saved && saved.value());
+  EXPECT_EQ(saved.value()->at("Seconds"), SettingsValue::Int(7));
+  EXPECT_EQ(saved.value()->size(), 14u);
+}
+
+TEST(SaverApp, WithoutPanelWidgetsTheConfigurationIsAMessageBox) {
+  SaverRun r(solidShow(1));
+  r.shell.withPanel = false;
+  r.start({});
+  EXPECT_TRUE(Has(r.log, std::string("app.message ") + kDefaultConfigurationBoxMessage));
+  EXPECT_TRUE(r.shell.window.terminated);
+}
+
+TEST(SaverApp, PasswordModeEndsWithoutAWindow) {
+  SaverRun r(solidShow(1));
+  EXPECT_FALSE(r.start({"/a"}));
+  EXPECT_TRUE(Has(r.log, "password.change 0"));
+  EXPECT_FALSE(Has(r.log, "present"));
+}
+
+TEST(SaverApp, UnreadableShowEndsWithTheLoaderMessageInEveryMode) {
+  for (const char* mode : {"/s", "/c"}) {
+    SaverRun r(solidShow(1));
+    std::ofstream(r.show, std::ios::trunc) << "no show here";
+    EXPECT_FALSE(r.start({mode})) << mode;
+    EXPECT_TRUE(Has(r.log, "loader-failure")) << mode;
+    EXPECT_EQ(r.app->ExitCode(), 1) << mode;
+    EXPECT_FALSE(Has(r.log, "mirror.create 1024,0 800x600"));
+    r.app.reset();
+    EXPECT_FALSE(fs::exists(r.dir.path / "config")) << mode << ": no options are written";
+  }
+}
+
+}  // namespace
+}  // namespace show
