@@ -5,9 +5,11 @@
 //
 // Command line (as the system sends it): /s full screen; /p HWND preview in that window;
 // /c or /c:HWND configuration; /a HWND change of the password; none: configuration.
+// The options of a show are kept under HKEY_CURRENT_USER\Software\Pavonetrix\<Title>.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -23,9 +25,14 @@
 #include "platform/PictureReader.h"
 #include "platform/TempFolder.h"
 #include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MainThread.h"
 #include "platform/win32/Win32Media.h"
+#include "platform/win32/Win32Monitors.h"
+#include "platform/win32/Win32PanelDialog.h"
+#include "platform/win32/Win32Password.h"
+#include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Screen.h"
 #include "platform/win32/Win32Surface.h"
 #include "platform/win32/Win32TextRenderer.h"
@@ -33,6 +40,7 @@
 #include "player/Exit.h"
 #include "player/Links.h"
 #include "player/SaverMain.h"
+#include "player/Wallpaper.h"
 #include "transitions/TransitionEngine.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +53,9 @@ const wchar_t kCaption[] = L"Screen Saver";
 // The preview's size inside the display settings' little monitor.
 constexpr int kPreviewWidth = 152;
 constexpr int kPreviewHeight = 112;
+// How often the preview looks whether the window it is drawn into still exists.
+constexpr UINT_PTR kParentWatchTimer = 1;
+constexpr UINT kParentWatchMs = 500;
 
 std::string narrow(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
@@ -95,7 +106,11 @@ class SaverApp final : public ExitWindow {
   void CloseMainWindow() override {
     if (window_) DestroyWindow(window_);
   }
-  void SetCurrentImageAsWallpaper() override {}
+  void SetCurrentImageAsWallpaper() override {
+    if (!player_ || !image32_) return;
+    WallpaperCommand cmd{player_->Package, player_->Settings, desktop_, *image32_, &text_, tempFolder_};
+    cmd.SetCurrentImageAsWallpaper(player_->ShownPicture);
+  }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -103,6 +118,8 @@ class SaverApp final : public ExitWindow {
   HWND createWindow(DWORD style, DWORD exStyle, int x, int y, int w, int h, HWND parent);
   int runMainSaver();
   int runPreview(WindowHandle parent);
+  void createMirror();
+  bool verifyPassword();
   int messageLoop();
   void formClose();
   void loaderFailure(const std::string& why);
@@ -118,8 +135,13 @@ class SaverApp final : public ExitWindow {
   Win32ScreenCapture capture_;
   Win32TextRenderer text_;
   Win32MediaPlayer media_;
+  Win32Password password_;
+  RegistrySettingsStore store_;
   HWND window_ = nullptr;
+  HWND parent_ = nullptr;  // the preview's host window
   std::unique_ptr<Win32Surface> image32_;
+  HWND mirrorForm_ = nullptr;
+  std::unique_ptr<Win32Surface> mirrorImage_;
   std::unique_ptr<Win32VideoPanel> panelDisplay_;
   std::unique_ptr<TransitionEngine> engine_;
   std::unique_ptr<TSSWindow> player_;
@@ -164,11 +186,17 @@ int SaverApp::run(const std::vector<std::string>& args) {
       if (!parent || !IsWindow(ToHwnd(*parent))) return 0;
       return runPreview(*parent);
     }
-    case 'A':
-      return 0;  // the system's password change comes with the password libraries
-    default:
-      MessageBoxA(nullptr, kDefaultConfigurationBoxMessage, "Screen Saver", MB_OK | MB_ICONINFORMATION);
+    case 'A': {
+      std::string owner = args.size() > 1 ? args[1] : "";
+      for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // Without the system's password library there is no dialog and nothing to say.
+      password_.changePassword(ParseWindowHandle(owner).value_or(0));
       return 0;
+    }
+    default:
+      // "/c", "/c:HWND" (the display settings' window owns the panel) and no argument.
+      return RunConfigurationBox({self_, tempFolder_, *engine_, &store_, shell_},
+                                 ConfigOwnerFromArgument(args.empty() ? "" : args[0]));
   }
 }
 
@@ -182,12 +210,15 @@ int SaverApp::runMainSaver() {
   image32_->bitmap().setSize(w, h);
   image32_->bitmap().clear(0xFF000000u);
   panelDisplay_ = std::make_unique<Win32VideoPanel>(window_);
+  createMirror();
 
-  PlayerServices services{*engine_, *image32_, nullptr, timer_, media_, *panelDisplay_, text_, capture_,
+  PlayerServices services{*engine_, *image32_, mirrorImage_.get(), timer_, media_, *panelDisplay_, text_, capture_,
                           desktop_, [](const std::string& p, PictureSize s) { return readPicture(p, s); },
-                          tempFolder_, nullptr};
+                          tempFolder_, &store_};
   player_ = std::make_unique<TSSWindow>(services, w, h, static_cast<std::uint32_t>(std::time(nullptr)));
   if (!player_->ReadData(self_, false)) {
+    if (mirrorForm_) DestroyWindow(mirrorForm_);
+    mirrorForm_ = nullptr;
     DestroyWindow(window_);
     window_ = nullptr;
     loaderFailure(player_->LoadError);
@@ -196,12 +227,15 @@ int SaverApp::runMainSaver() {
   }
   exit_ = std::make_unique<ExitRules>(*this, *engine_, cursor_, player_->Settings);
   exit_->Exitlink = player_->Package.Exitlink();
+  exit_->SecondMonitor = mirrorForm_ != nullptr;
+  exit_->VerifyPassword = [this] { return verifyPassword(); };
   player_->FinishScreenSaver = [this](bool end) { exit_->FinishScreenSaver(end); };
   timer_.OnTimer = [this] { player_->TimerTimer(); };
 
   desktop_.setScreenSaverRunning(true);
   cursor_.showCursor(false);
   ShowWindow(window_, SW_SHOW);
+  if (mirrorForm_) ShowWindow(mirrorForm_, SW_SHOWNA);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
   exit_->FormShow();
@@ -213,11 +247,37 @@ int SaverApp::runMainSaver() {
   return code;
 }
 
+// The mirror window covers the second monitor with a display of its own; the player
+// alternates the pictures between it and the main window.
+void SaverApp::createMirror() {
+  const std::optional<Rect> r = MirrorMonitor(Monitors());
+  if (!r) return;
+  mirrorForm_ = createWindow(WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, r->left, r->top, r->width(), r->height(),
+                             nullptr);
+  if (!mirrorForm_) return;
+  mirrorImage_ = std::make_unique<Win32Surface>(mirrorForm_);
+  mirrorImage_->bitmap().setSize(r->width(), r->height());
+  mirrorImage_->bitmap().clear(0xFF000000u);
+}
+
+// The system's password check before the show may end; the cursor shows for the prompt.
+// A switch that cannot be read as a number counts as set, so the system's check decides;
+// without that check (current systems) the saver closes as if no password were set.
+bool SaverApp::verifyPassword() {
+  const WindowHandle foreground = desktop_.foregroundWindow();
+  cursor_.showCursor(true);
+  if (password_.passwordSwitch() == PasswordSwitch::Off) return true;
+  if (password_.verifyPassword(foreground) != PasswordCheck::Refused) return true;
+  cursor_.showCursor(false);
+  return false;
+}
+
 int SaverApp::runPreview(WindowHandle parent) {
   previewActive_ = true;
   saverActive_ = true;
   // The parent's style plus child and disabled: the preview never takes input.
   const HWND parentWindow = ToHwnd(parent);
+  parent_ = parentWindow;
   const DWORD style = (DWORD(GetWindowLongPtrW(parentWindow, GWL_STYLE)) & ~WS_POPUP) | WS_CHILD | WS_DISABLED;
   const DWORD exStyle = DWORD(GetWindowLongPtrW(parentWindow, GWL_EXSTYLE));
   window_ = createWindow(style, exStyle, 0, 0, kPreviewWidth, kPreviewHeight, parentWindow);
@@ -238,7 +298,9 @@ int SaverApp::runPreview(WindowHandle parent) {
   }
   ShowWindow(window_, SW_SHOWNA);
   InvalidateRect(window_, nullptr, FALSE);
-  // The preview ends with its parent: destroying the parent destroys our child window.
+  // The preview ends with its parent: destroying the parent destroys our child window, and
+  // should that message not reach us (the parent is another program's), the watch does.
+  SetTimer(window_, kParentWatchTimer, kParentWatchMs, nullptr);
   return messageLoop();
 }
 
@@ -280,6 +342,8 @@ void SaverApp::formClose() {
     void SaveOptions() override {}
     void ReleaseShow() override {
       if (a_.player_) a_.player_->StopShow();
+      if (a_.mirrorForm_) DestroyWindow(a_.mirrorForm_);
+      a_.mirrorForm_ = nullptr;
     }
 
    private:
@@ -308,9 +372,16 @@ LRESULT SaverApp::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (image32_ && hwnd == window_) image32_->paint(dc, ps.rcPaint);
+      if (mirrorImage_ && hwnd == mirrorForm_) mirrorImage_->paint(dc, ps.rcPaint);
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_TIMER:
+      if (wParam == kParentWatchTimer && hwnd == window_ && parent_ && !IsWindow(parent_)) {
+        DestroyWindow(hwnd);
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND:
       return 1;  // the surface paints every pixel
     case WM_SETCURSOR:
@@ -324,7 +395,8 @@ LRESULT SaverApp::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
       break;
     case WM_CLOSE:
-      DestroyWindow(hwnd);
+      // The mirror is closed with the show, never on its own.
+      if (hwnd == window_) DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
       if (hwnd == window_) {

@@ -1,0 +1,30 @@
+// The Desktop operations of the Windows shell: the display settings window, the
+// foreground window, the running-screensaver flag, the taskbar, and the wallpaper through
+// the "Control Panel\Desktop" values and SystemParametersInfo.
+#pragma once
+
+#include <string>
+
+#include "platform/Desktop.h"
+
+namespace show {
+
+class Win32Desktop final : public Desktop {
+ public:
+  [[nodiscard]] WindowHandle findDisplayPropertiesWindow() override;
+  void enableWindow(WindowHandle window, bool enabled) override;
+  void setForegroundWindow(WindowHandle window) override;
+  [[nodiscard]] WindowHandle foregroundWindow() override;
+  void setScreenSaverRunning(bool running) override;
+  void setTaskbarVisible(bool visible) override;
+  // "Screen Saver Wallpaper.bmp" in the Windows folder, or in the user's application-data
+  // folder when the Windows folder cannot be written (as on current systems).
+  [[nodiscard]] std::string wallpaperFilePath() override;
+  void setWallpaper(const std::string& path, int mode, int x, int y) override;
+};
+
+// The wallpaper file in the first of the two folders where a file can be created (UTF-8);
+// empty when neither can take it.
+[[nodiscard]] std::string WallpaperFileIn(const std::wstring& windowsFolder, const std::wstring& appDataFolder);
+
+}  // namespace show
