@@ -1,0 +1,140 @@
+// The saver as a real xscreensaver client: the daemon under Xvfb with a private home whose
+// programs list names the show, activated and deactivated with xscreensaver-command. The
+// daemon refuses to run hacks as root, so a root test run starts it as the unprivileged
+// user "nobody" (uid 65534), with the show, the home and the temporary folder open to it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uid_t kNobody = 65534;
+
+bool OnPath(const std::string& program) {
+  return RunProgram({"sh", "-c", "command -v " + program}, Environment({})) == 0;
+}
+
+// The processes whose program file is `path`.
+std::vector<int> ProcessesOf(const fs::path& path) {
+  std::vector<int> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code lec;
+    const fs::path exe = fs::read_symlink(e.path() / "exe", lec);
+    if (!lec && exe == path) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return pred();
+}
+
+struct XScreenSaverRun {
+  TempDir dir;  // the show, home/ (HOME and XDG folders), tmp/ (TMPDIR)
+  fs::path show, home, tmp;
+  bool asNobody = ::getuid() == 0;
+
+  XScreenSaverRun() {
+    // A long first slide, so the screen can be compared with the first picture; a melody,
+    // whose temporary file must go with the rest.
+    show = PackShow(dir.path, R"({
+  "header": { "Seconds": 60, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
+              "GradientStyle": 0, "Loop": true },
+  "texts": { "Title": "XScreenSaver Test", "Effect": [1] },
+  "items": [ "sunrise.jpg", "plasma.jpg" ],
+  "melodies": [ "chime.wav" ]
+})");
+    home = dir.path / "home";
+    tmp = dir.path / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    std::ofstream(home / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
+                                             "splash: False\nfade: False\nunfade: False\n"
+                                             "programs: " << show.string() << " -root \\n\n";
+    if (asNobody) {
+      ::chmod(dir.path.c_str(), 0755);
+      for (const fs::path& p : {home, tmp, home / ".xscreensaver"})
+        if (::chown(p.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "cannot hand " << p << " to nobody";
+    }
+  }
+
+  [[nodiscard]] std::vector<std::string> argv(std::vector<std::string> command) const {
+    if (!asNobody) return command;
+    std::vector<std::string> a = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    a.insert(a.end(), command.begin(), command.end());
+    return a;
+  }
+  [[nodiscard]] std::vector<std::string> env(const Xvfb& x) const {
+    return x.env({"HOME=" + home.string(), "TMPDIR=" + tmp.string(), "XDG_CONFIG_HOME=" + home.string(),
+                  "XDG_DATA_HOME=" + home.string()});
+  }
+  int command(const Xvfb& x, const std::string& what) const {
+    std::string out;
+    return RunProgram(argv({"xscreensaver-command", what}), env(x), &out);
+  }
+};
+
+TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
+  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command")) GTEST_SKIP() << "xscreensaver is not installed";
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  XScreenSaverRun run;
+  ASSERT_FALSE(run.show.empty());
+  Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
+  ASSERT_TRUE(daemon.started());
+  // The daemon answers commands once it has set itself up.
+  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s)) << "xscreensaver did not come up";
+  EXPECT_TRUE(ProcessesOf(run.show).empty());
+
+  ASSERT_EQ(run.command(x, "-activate"), 0);
+  ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(run.show).empty(); }, 10s)) << "the show was not started";
+  EXPECT_EQ(ProcessesOf(run.show).size(), 1u);
+
+  // The same show rendered headless: its first screen is what the daemon's window shows.
+  TempDir out;
+  std::string log;
+  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
+                        out.path.string(), "--slides", "1"},
+                       Environment({}), &log),
+            0)
+      << log;
+  const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
+  ASSERT_FALSE(first.isNull());
+  QImage shot;
+  const bool drawn = WaitFor(
+      [&] {
+        shot = x.screenshot();
+        return DifferentPixels(shot, first) == 0;
+      },
+      15s);
+  EXPECT_TRUE(drawn) << DifferentPixels(shot, first) << " pixels differ from the first slide";
+  EXPECT_FALSE(PlayerFolders(run.tmp).empty()) << "the show runs with its private folder";
+
+  ASSERT_EQ(run.command(x, "-deactivate"), 0);
+  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(run.show).empty(); }, 5s)) << "the show is still running";
+  EXPECT_TRUE(WaitFor([&] { return PlayerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
+  EXPECT_TRUE(daemon.running()) << "the daemon goes on";
+  run.command(x, "-exit");
+  daemon.wait(3s);
+}
+
+}  // namespace
+}  // namespace shelltest
