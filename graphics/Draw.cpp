@@ -40,18 +40,23 @@ void scaleRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict
   }
 }
 
-// Rows with translucent pixels: per pixel opacity, two channels at a time in one word.
+// Source-over of the opaque colour sp at opacity a (0..255) onto dp, two channels at a
+// time in one word.
+inline Pixel blendPixel(Pixel dp, Pixel sp, std::uint32_t a) {
+  const std::uint32_t ia = 255 - a;
+  std::uint32_t rb = (sp & 0x00FF00FFu) * a + (dp & 0x00FF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag = ((sp >> 8) & 0x00FF00FFu) * a + ((dp >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Rows with translucent pixels: per pixel opacity.
 void blendRowPerPixel(Pixel* __restrict d, const Pixel* __restrict s, std::size_t n, unsigned master) {
   for (std::size_t i = 0; i < n; ++i) {
-    const Pixel sp = s[i] | 0xFF000000u, dp = d[i];
     std::uint32_t a = (s[i] >> 24) * master + 128;
     a = (a + (a >> 8)) >> 8;
-    const std::uint32_t ia = 255 - a;
-    std::uint32_t rb = (sp & 0x00FF00FFu) * a + (dp & 0x00FF00FFu) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t ag = ((sp >> 8) & 0x00FF00FFu) * a + ((dp >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    d[i] = rb | ag;
+    d[i] = blendPixel(d[i], s[i] | 0xFF000000u, a);
   }
 }
 
@@ -181,35 +186,110 @@ inline Pixel lerp(Pixel p, Pixel q, std::uint32_t f) {
 
 }  // namespace
 
-void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
-  const int dw = dstRect.width(), dh = dstRect.height(), sw = srcRect.width(), sh = srcRect.height();
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.empty() || src.empty()) return;
-  const Rect valid = srcRect.intersected(src.boundsRect());
-  if (valid.isEmpty()) return;
-  const Rect d = dstRect.intersected(dst.boundsRect());
-  if (d.isEmpty()) return;
-  const std::vector<Tap> cols =
-      makeTaps(d.left, d.right, dstRect.left, dw, srcRect.left, sw, valid.left, valid.right);
-  const std::vector<Tap> rows =
-      makeTaps(d.top, d.bottom, dstRect.top, dh, srcRect.top, sh, valid.top, valid.bottom);
-  const std::size_t n = cols.size();
-  // Two passes per row: the two source rows are mixed over the columns the row needs
-  // (a byte loop the compiler vectorises), then each destination pixel mixes two
-  // neighbours of that mixed row.
-  const int c0 = cols.front().i0, c1 = cols.back().i1 + 1;
-  std::vector<Pixel> mixed(std::size_t(c1 - c0));
-  for (int y = d.top; y < d.bottom; ++y) {
-    const Tap& ty = rows[std::size_t(y - d.top)];
-    const Pixel* line = src.scanLine(ty.i0) + c0;
-    if (ty.f != 0) {
-      lerpRows(reinterpret_cast<std::uint8_t*>(mixed.data()), reinterpret_cast<const std::uint8_t*>(line),
-               reinterpret_cast<const std::uint8_t*>(src.scanLine(ty.i1) + c0), mixed.size() * 4, ty.f);
-      line = mixed.data();
+namespace {
+
+// The rows of a bilinear stretch of srcRect of src onto dstRect, restricted to the
+// destination area d (inside dstRect): row(y, out) writes the d.width() pixels of
+// destination row y.
+class BilinearRows {
+ public:
+  // False when nothing is drawn (empty rectangles, or srcRect wholly outside src).
+  bool init(const Rect& d, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
+    const int dw = dstRect.width(), dh = dstRect.height(), sw = srcRect.width(), sh = srcRect.height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.empty() || d.isEmpty()) return false;
+    const Rect valid = srcRect.intersected(src.boundsRect());
+    if (valid.isEmpty()) return false;
+    src_ = &src;
+    top_ = d.top;
+    cols_ = makeTaps(d.left, d.right, dstRect.left, dw, srcRect.left, sw, valid.left, valid.right);
+    rows_ = makeTaps(d.top, d.bottom, dstRect.top, dh, srcRect.top, sh, valid.top, valid.bottom);
+    c0_ = cols_.front().i0;
+    mixed_.resize(std::size_t(cols_.back().i1 + 1 - c0_));
+    // Columns from here on count from c0_, the first one the row needs.
+    for (Tap& t : cols_) {
+      t.i0 -= c0_;
+      t.i1 -= c0_;
     }
+    return true;
+  }
+
+  // Two passes per row: the two source rows are mixed over the columns the row needs (a
+  // byte loop the compiler vectorises), then each destination pixel mixes two neighbours
+  // of that mixed row.
+  void row(int y, Pixel* __restrict out) {
+    prepareRow(y);
+    const std::size_t n = cols_.size();
+    const Tap* cols = cols_.data();
+    const Pixel* line = line_;
+    for (std::size_t k = 0; k < n; ++k) out[k] = lerp(line[cols[k].i0], line[cols[k].i1], cols[k].f);
+  }
+
+  // The first pass of row(y); pixel(k) is then the row's k-th pixel.
+  void prepareRow(int y) {
+    const Tap& ty = rows_[std::size_t(y - top_)];
+    const Pixel* line = src_->scanLine(ty.i0) + c0_;
+    if (ty.f != 0) {
+      lerpRows(reinterpret_cast<std::uint8_t*>(mixed_.data()), reinterpret_cast<const std::uint8_t*>(line),
+               reinterpret_cast<const std::uint8_t*>(src_->scanLine(ty.i1) + c0_), mixed_.size() * 4, ty.f);
+      line = mixed_.data();
+    }
+    line_ = line;
+  }
+  [[nodiscard]] Pixel pixel(std::size_t k) const {
+    const Tap& tx = cols_[k];
+    return lerp(line_[tx.i0], line_[tx.i1], tx.f);
+  }
+
+  // The blue bytes of row(y): the same arithmetic on the lowest channel alone.
+  void blueRow(int y, std::uint8_t* __restrict out) {
+    prepareRow(y);
+    const std::size_t n = cols_.size();
+    const Tap* cols = cols_.data();
+    const Pixel* line = line_;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint32_t f = cols[k].f;
+      out[k] = std::uint8_t(((line[cols[k].i0] & 255u) * (256 - f) + (line[cols[k].i1] & 255u) * f + 128) >> 8);
+    }
+  }
+
+ private:
+  const Bitmap32* src_ = nullptr;
+  int top_ = 0, c0_ = 0;
+  std::vector<Tap> cols_, rows_;
+  std::vector<Pixel> mixed_;
+  const Pixel* line_ = nullptr;  // the prepared row, from source column c0_
+};
+
+}  // namespace
+
+void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
+  const Rect d = dstRect.intersected(dst.boundsRect());
+  BilinearRows rows;
+  if (dst.empty() || !rows.init(d, dstRect, src, srcRect)) return;
+  for (int y = d.top; y < d.bottom; ++y) rows.row(y, dst.scanLine(y) + d.left);
+}
+
+void drawBilinearMasked(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Bitmap32& mask) {
+  const Rect d = dstRect.intersected(dst.boundsRect());
+  BilinearRows picture, cut;
+  if (dst.empty() || mask.empty() || !picture.init(d, dstRect, src, src.boundsRect()) ||
+      !cut.init(d, dstRect, mask, mask.boundsRect()))
+    return;
+  // One destination row at a time, so the scaled mask never leaves the cache. Masks are
+  // mostly black and white: a black pixel leaves the frame as it is (its picture pixel is
+  // not even sampled), a white one takes the picture pixel, and only the grey edge blends.
+  const std::size_t n = std::size_t(d.width());
+  thread_local std::vector<std::uint8_t> alpha;
+  alpha.resize(n);
+  for (int y = d.top; y < d.bottom; ++y) {
+    cut.blueRow(y, alpha.data());
+    picture.prepareRow(y);
     Pixel* out = dst.scanLine(y) + d.left;
     for (std::size_t k = 0; k < n; ++k) {
-      const Tap& tx = cols[k];
-      out[k] = lerp(line[tx.i0 - c0], line[tx.i1 - c0], tx.f);
+      const std::uint32_t a = alpha[k];
+      if (a == 0) continue;
+      const Pixel p = picture.pixel(k) | 0xFF000000u;
+      out[k] = a == 255 ? p : blendPixel(out[k], p, a);
     }
   }
 }

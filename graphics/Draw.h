@@ -47,4 +47,10 @@ void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask);
 // Empty rectangles draw nothing.
 void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect);
 
+// A slide cut out by its mask: the whole of src and the whole of mask are both stretched
+// bilinearly onto dstRect, the mask's blue channel becomes the picture's alpha, and the
+// result is blendDraw-n onto dst. The same pixels as those three steps through full-size
+// layers, in one pass over the rows. An empty mask draws nothing.
+void drawBilinearMasked(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Bitmap32& mask);
+
 }  // namespace show

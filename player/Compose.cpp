@@ -5,26 +5,14 @@
 
 namespace show {
 
-void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask,
-                   ComposeScratch& scratch) {
-  const Rect visible = R.intersected(frame.boundsRect());
-  if (visible.isEmpty() || picture.empty()) return;
-  if (!mask) {
-    // An opaque picture blended over the frame is the picture itself, so without a mask
-    // the scaled draw goes straight into the frame.
+void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask) {
+  if (picture.empty()) return;
+  // An opaque picture blended over the frame is the picture itself, so without a mask the
+  // scaled draw goes straight into the frame.
+  if (!mask)
     drawBilinear(frame, R, picture, picture.boundsRect());
-    return;
-  }
-  // The layer and the mask layer need only cover the visible part of R: outside it the
-  // mask layer would be black, so the layer would be transparent there anyway.
-  const Rect local = R.offsetted(-visible.left, -visible.top);
-  scratch.layer.setSize(visible.width(), visible.height());
-  scratch.maskLayer.setSize(visible.width(), visible.height());
-  scratch.maskLayer.clear(kBlack);
-  if (!mask->empty()) drawBilinear(scratch.maskLayer, local, *mask, mask->boundsRect());
-  drawBilinear(scratch.layer, local, picture, picture.boundsRect());
-  alphaFromMaskBlue(scratch.layer, scratch.maskLayer);
-  blendDraw(frame, visible.left, visible.top, scratch.layer);
+  else
+    drawBilinearMasked(frame, R, picture, *mask);
 }
 
 void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture) {

@@ -7,19 +7,11 @@
 
 namespace show {
 
-// Scratch bitmaps kept between slides: a fresh full-screen buffer costs tens of
-// milliseconds of page faults on first touch, a reused one nothing.
-struct ComposeScratch {
-  Bitmap32 layer;
-  Bitmap32 maskLayer;
-};
-
 // Draws picture (opaque) scaled with bilinear filtering into R of frame. With a mask
 // (nullptr: none) the mask is stretched over R too and its blue channel becomes the
 // picture's opacity: white shows the picture, black the frame beneath, grey blends;
 // outside R nothing changes. R may reach past the frame; the parts outside are cropped.
-void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask,
-                   ComposeScratch& scratch);
+void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask);
 
 // Lays picture over a W x H area of canvas: mode 0 tiles it from the top-left corner at
 // native size, 1 fits it keeping proportions (FitRect), any other mode centres it at

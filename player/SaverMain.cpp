@@ -274,7 +274,7 @@ bool TSSWindow::loadImage(int Index, bool DesktopShot) {
       LoadMask(item.MaskIndex, *mask);
     }
     const Rect R = PlacementRect(sizeMode, width_, height_, picture->width(), picture->height(), Random);
-    ComposeScaled(*picture, frame, R, mask ? &*mask : nullptr, composeScratch_);
+    ComposeScaled(*picture, frame, R, mask ? &*mask : nullptr);
     ShownPicture = Index;
     ShownItem = Index;
     DrawItemCaption(frame);

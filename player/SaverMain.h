@@ -167,7 +167,6 @@ class TSSWindow final {
   int height_;
   Bitmap32 frame_;
   Bitmap32 gradientScratch_;
-  ComposeScratch composeScratch_;
   long decodes_ = 0;
 };
 

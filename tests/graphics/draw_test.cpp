@@ -192,3 +192,42 @@ TEST(Blend, MixAndScaleEqualCopyThenBlend) {
     EXPECT_EQ(clipped, partly) << a;
   }
 }
+
+// The one-pass masked draw equals its three steps through full-size layers: stretch the
+// mask and the picture over R, the mask's blue becomes the alpha, blend onto the frame.
+// R inside, across and beyond the frame's edges; masks with grey ramps and smaller or
+// larger than R.
+TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
+  auto picture = [](int w, int h, unsigned seed) {
+    Bitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
+    return b;
+  };
+  Bitmap32 ramp(9, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) ramp.setPixel(x, y, x < 3 ? kBlack : x > 6 ? kWhite : rgb(0, 0, 40 * x + y));
+  const Bitmap32 pic = picture(23, 17, 5), bigMask = picture(50, 40, 9);
+  const Rect rects[] = {Rect(2, 3, 30, 20), Rect(-6, -4, 12, 30), Rect(20, 10, 60, 50), Rect(0, 0, 1, 1)};
+  const Bitmap32* masks[] = {&ramp, &bigMask};
+  for (const Bitmap32* mask : masks) {
+    for (const Rect& R : rects) {
+      const Bitmap32 frame0 = picture(33, 25, 1);
+      Bitmap32 expected = frame0, oneStep = frame0;
+      const Rect visible = R.intersected(expected.boundsRect());
+      if (!visible.isEmpty()) {
+        const Rect local = R.offsetted(-visible.left, -visible.top);
+        Bitmap32 layer(visible.width(), visible.height()), maskLayer(visible.width(), visible.height(), kBlack);
+        drawBilinear(maskLayer, local, *mask, mask->boundsRect());
+        drawBilinear(layer, local, pic, pic.boundsRect());
+        alphaFromMaskBlue(layer, maskLayer);
+        blendDraw(expected, visible.left, visible.top, layer);
+      }
+      drawBilinearMasked(oneStep, R, pic, *mask);
+      EXPECT_EQ(oneStep, expected) << R.left << "," << R.top << "," << R.right << "," << R.bottom;
+    }
+  }
+  Bitmap32 untouched = picture(33, 25, 1);
+  drawBilinearMasked(untouched, Rect(0, 0, 33, 25), pic, Bitmap32());
+  EXPECT_EQ(untouched, picture(33, 25, 1));
+}
