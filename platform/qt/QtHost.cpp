@@ -279,7 +279,8 @@ bool IsGnomeLike() {
 bool SetGnomeWallpaper(const std::string& path, int mode) {
   const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
   if (gsettings.isEmpty()) return false;
-  const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString();
+  // Fully encoded: the file name has spaces, and the folder may hold any character.
+  const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
   const QString schema = QStringLiteral("org.gnome.desktop.background");
   auto set = [&](const QString& key, const QString& value) {
     return QProcess::execute(gsettings, {QStringLiteral("set"), schema, key, value}) == 0;

@@ -1,0 +1,301 @@
+// The saver's dealings with the rest of the desktop under Xvfb: a video item played through
+// the media device and the show going on after it, F2 making the picture on the screen the
+// wallpaper (the desktop's own setting through gsettings, or the root window), and the
+// preview ending when the window it is drawn into goes away.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <fstream>
+#include <thread>
+
+#include "ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+using namespace std::chrono_literals;
+
+void Put32(std::string& s, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void Put16(std::string& s, std::uint16_t v) {
+  s.push_back(char(v & 0xFF));
+  s.push_back(char(v >> 8));
+}
+std::string Chunk(const std::string& id, const std::string& body) {
+  std::string c = id;
+  Put32(c, std::uint32_t(body.size()));
+  c += body;
+  if (body.size() % 2) c.push_back('\0');
+  return c;
+}
+std::string List(const std::string& type, const std::string& body) { return Chunk("LIST", type + body); }
+
+// A motion-JPEG AVI (the usual AVI form): `frames` frames of one colour, width x height, at
+// `fps`.
+std::string SolidAvi(int width, int height, int fps, int frames, QRgb colour) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(colour);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "JPG", 95)) return {};
+  const std::string frame(jpeg.constData(), std::size_t(jpeg.size()));
+  const std::uint32_t frameBytes = std::uint32_t(frame.size());
+  std::string avih;
+  for (std::uint32_t v : {1000000u / std::uint32_t(fps), frameBytes * std::uint32_t(fps), 0u, 0x10u /* has an index */,
+                          std::uint32_t(frames), 0u, 1u, frameBytes, std::uint32_t(width), std::uint32_t(height), 0u,
+                          0u, 0u, 0u})
+    Put32(avih, v);
+  std::string strh = "vidsMJPG";
+  Put32(strh, 0);
+  Put16(strh, 0);
+  Put16(strh, 0);
+  for (std::uint32_t v : {0u, 1u, std::uint32_t(fps), 0u, std::uint32_t(frames), frameBytes, 0xFFFFFFFFu, 0u})
+    Put32(strh, v);
+  for (int v : {0, 0, width, height}) Put16(strh, std::uint16_t(v));
+  std::string strf;
+  Put32(strf, 40);
+  Put32(strf, std::uint32_t(width));
+  Put32(strf, std::uint32_t(height));
+  Put16(strf, 1);
+  Put16(strf, 24);
+  strf += "MJPG";
+  Put32(strf, std::uint32_t(width * height * 3));
+  for (int i = 0; i < 4; ++i) Put32(strf, 0);
+  std::string movi, index;
+  for (int f = 0; f < frames; ++f) {
+    index += "00dc";
+    Put32(index, 0x10);  // key frame
+    Put32(index, std::uint32_t(4 + movi.size()));
+    Put32(index, frameBytes);
+    movi += Chunk("00dc", frame);
+  }
+  const std::string hdrl = List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+  return Chunk("RIFF", "AVI " + hdrl + List("movi", movi) + Chunk("idx1", index));
+}
+
+bool OnPath(const std::string& program) {
+  return RunProgram({"sh", "-c", "command -v " + program}, Environment({})) == 0;
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout, std::chrono::milliseconds step = 100ms) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(step);
+  }
+  return pred();
+}
+
+bool Reddish(QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }
+
+struct Env {
+  TempDir dir, tmp, home;
+  std::vector<std::string> vars(std::vector<std::string> more = {}) const {
+    more.insert(more.end(), {"TMPDIR=" + tmp.path.string(), "XDG_CONFIG_HOME=" + home.path.string(),
+                             "XDG_DATA_HOME=" + home.path.string(), "HOME=" + home.path.string()});
+    return more;
+  }
+};
+
+struct VideoCase {
+  const char* name;
+  const char* file;
+  bool playable = true;  // false: the file holds no video at all
+};
+
+class VideoItem : public ::testing::TestWithParam<VideoCase> {};
+
+// A two-second red clip as the first item: it plays full screen, its end moves the show on
+// to the picture after it, and a key still ends the show at once. A clip that cannot be
+// played is passed over the same way.
+TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
+  const VideoCase c = GetParam();
+  Env e;
+  const fs::path clip = e.dir.path / c.file;
+  if (!c.playable) {
+    std::ofstream(clip, std::ios::binary) << "RIFF\x10\0\0\0AVI not a video at all";
+  } else if (std::string(c.file).ends_with(".avi")) {
+    const std::string avi = SolidAvi(160, 120, 10, 20, qRgb(230, 20, 20));
+    ASSERT_FALSE(avi.empty()) << "no JPEG writer";
+    std::ofstream(clip, std::ios::binary) << avi;
+  } else {
+    if (!OnPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make an MPEG clip with";
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=160x120:d=2:r=25",
+                          "-c:v", "mpeg1video", "-q:v", "2", "-y", clip.string()},
+                         Environment({})),
+              0);
+  }
+  const fs::path show = PackShow(e.dir.path, std::string(R"({
+  "header": { "Seconds": 1, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
+              "GradientStyle": 0, "Loop": true, "ExitMouseMove": true, "ExitMouseButton": true,
+              "ExitKeyboard": true, "ExitESC": true },
+  "texts": { "Title": "Video Test", "Effect": [1] },
+  "items": [ ")") + c.file + R"(", "sunrise.jpg" ]
+})");
+  ASSERT_FALSE(show.empty());
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  Child saver({show.string(), "/s"}, x.env(e.vars()));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  QImage shot;
+  if (c.playable) {
+    EXPECT_TRUE(WaitFor([&] { return Reddish((shot = x.screenshot()).pixel(320, 240)); }, 3s))
+        << "the clip is not on the screen";
+  }
+  // After the clip (2 s) and the slide time the picture after it comes in; the bright
+  // sunrise shows in the middle.
+  EXPECT_TRUE(WaitFor([&] { return qGray((shot = x.screenshot()).pixel(320, 240)) > 128; }, 8s))
+      << "the show did not go on after the clip";
+  EXPECT_TRUE(saver.running());
+  ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+  const auto status = saver.wait(3s);
+  ASSERT_TRUE(status.has_value()) << "the key did not end the show";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VideoItem,
+                         ::testing::Values(VideoCase{"avi", "clip.avi"}, VideoCase{"mpeg", "clip.mpg"},
+                                           VideoCase{"broken", "clip.avi", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// F2 with the keyboard exit on: the picture becomes the wallpaper file in the user's data
+// folder, the desktop's setting is made with an argument list (a folder name full of shell
+// characters stays one argument and runs nothing), and the show goes on.
+TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
+  Env e;
+  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  ASSERT_FALSE(show.empty());
+  // A gsettings that writes down its arguments, one per line, each call ending in "--".
+  const fs::path bin = e.dir.path / "bin";
+  fs::create_directories(bin);
+  const fs::path calls = e.dir.path / "gsettings.log";
+  {
+    std::ofstream stub(bin / "gsettings");
+    stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << calls.string()
+         << "'; done\necho -- >> '" << calls.string() << "'\n";
+  }
+  ::chmod((bin / "gsettings").c_str(), 0755);
+  const fs::path data = e.home.path / "data $(touch pwned); `touch pwned2`";
+  const fs::path pwnedDir = e.dir.path;
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  const char* path = std::getenv("PATH");
+  auto vars = e.vars({"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "XDG_CURRENT_DESKTOP=GNOME"});
+  vars.push_back("XDG_DATA_HOME=" + data.string());  // replaces the one above
+  Child saver({show.string(), "/s"}, x.env(vars));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(300ms);  // the first picture is on the screen
+  // Only the press: the exit rules end the show on any key's release.
+  ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
+
+  const fs::path file = data / "Pavonetrix" / "Screen Saver Wallpaper.bmp";
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(calls) && fs::file_size(calls) > 0 && fs::exists(file); }, 5s));
+  EXPECT_TRUE(saver.running()) << "F2 does not end the show";
+  const QImage wallpaper(QString::fromStdString(file.string()), "BMP");
+  EXPECT_FALSE(wallpaper.isNull()) << "a BMP file";
+  std::this_thread::sleep_for(300ms);  // all three settings written
+  std::ifstream in(calls);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "set");
+  EXPECT_EQ(lines[1], "org.gnome.desktop.background");
+  EXPECT_EQ(lines[2], "picture-uri");
+  EXPECT_EQ(lines[3].rfind("file://", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find("Screen%20Saver%20Wallpaper.bmp"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4], "--") << "the address is one argument";
+  const std::vector<std::string> options = {"set", "org.gnome.desktop.background", "picture-options", "stretched",
+                                            "--"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), options.begin(), options.end()), lines.end())
+      << "a stretched show gives a stretched wallpaper";
+  for (const char* name : {"pwned", "pwned2"}) {
+    EXPECT_FALSE(fs::exists(pwnedDir / name) || fs::exists(fs::current_path() / name)) << "a shell ran: " << name;
+  }
+
+  ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
+  const auto status = saver.wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  x.xdotool({"keyup", "F2"});
+}
+
+// Without a known desktop the picture becomes the X root window's background: once the show
+// has ended, the bare screen shows it.
+TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
+  Env e;
+  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  ASSERT_FALSE(show.empty());
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  Child saver({show.string(), "/s"}, x.env(e.vars()));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(x.xdotool({"keyup", "F2"}), 0);
+  ASSERT_TRUE(saver.wait(3s).has_value());
+  // The bright sunrise, stretched over the empty screen.
+  EXPECT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
+}
+
+// A top-level X window made by the test, standing in for the display settings' window.
+class HostWindow {
+ public:
+  explicit HostWindow(const std::string& display) {
+    c_ = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c_)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    id_ = xcb_generate_id(c_);
+    const std::uint32_t values[] = {screen->white_pixel};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, id_, screen->root, 100, 100, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c_, id_);
+    xcb_flush(c_);
+  }
+  ~HostWindow() { xcb_disconnect(c_); }
+  [[nodiscard]] std::uint32_t id() const { return id_; }
+  void destroy() {
+    xcb_destroy_window(c_, id_);
+    xcb_flush(c_);
+  }
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  std::uint32_t id_ = 0;
+};
+
+TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
+  Env e;
+  std::string manifest = PlainManifest();
+  manifest.insert(manifest.rfind('}'), R"(, "preview": "preview.bmp")");
+  const fs::path show = PackShow(e.dir.path, manifest);
+  ASSERT_FALSE(show.empty());
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  HostWindow host(x.display());
+  ASSERT_NE(host.id(), 0u);
+  Child saver({show.string(), "/p", std::to_string(host.id())}, x.env(e.vars()));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  // The preview sits in the host window's corner: not the host's white any more there.
+  EXPECT_TRUE(WaitFor([&] { return x.screenshot().pixel(100 + 76, 100 + 56) != qRgb(255, 255, 255); }, 3s));
+  EXPECT_EQ(x.screenshot().pixel(100 + 250, 100 + 150), qRgb(255, 255, 255)) << "only 152 x 112 of it";
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(saver.running()) << "the preview lives as long as its host window";
+  host.destroy();
+  const auto status = saver.wait(3s);
+  ASSERT_TRUE(status.has_value()) << "the preview outlived its host window";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+}
+
+}  // namespace
+}  // namespace shelltest
