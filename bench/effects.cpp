@@ -1,12 +1,13 @@
-// Cost of every transition effect per frame at 1920 x 1080, as a ratio to a memcpy of one
-// 1080p frame measured in the same run (the machines are shared and noisy: compare ratios,
-// not times). Each effect runs with 480 steps (what the player uses at speed 4 on a
-// 1920-wide window) and FrameTime 0 on the headless surface, through the real worker thread
-// and the real synchronous presentations; the engine and its images stay warm between runs.
+// Cost of every transition effect per frame at 1920 x 1080 and 3840 x 2160, as a ratio to a
+// memcpy of one frame of the same size measured in the same run (the machines are shared
+// and noisy: compare ratios, not times). Each effect runs with 480 steps (what the player
+// uses at speed 4 on a 1920-wide window) and FrameTime 0 on the headless surface, through
+// the real worker thread and the real synchronous presentations; the engine and its images
+// stay warm between runs.
 //
-//   bench_effects                                   every effect of the table
-//   bench_effects --benchmark_filter='effect/0(0[1-9]|[1-6][0-9]|70)/'   EffectId 1..70
-//   bench_effects --benchmark_filter=effect/069/    one effect
+//   bench_effects --benchmark_filter=1920x1080                    every effect at 1080p
+//   bench_effects --benchmark_filter='1920x1080/0(0[1-9]|[1-6][0-9]|70)/'   EffectId 1..70
+//   bench_effects --benchmark_filter=3840x2160/115/               one effect at 4K
 //
 // Counters: frames, frame_ms (median time of one frame, worker and presentations, over all
 // frames of the repetitions), memcpy_ms (median of the memcpy reference), ratio =
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920, kHeight = 1080, kSteps = 480, kRepetitions = 3;
+constexpr int kSteps = 480, kRepetitions = 3;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -43,16 +45,17 @@ double Median(std::vector<double> v) {
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Rig {
+  const int width, height;
   show::HeadlessMainLoop loop;  // made on the benchmark's (main) thread
   show::RealClock clock;
   show::TransitionEngine engine{loop, clock};
-  show::HeadlessSurface surface{kWidth, kHeight};
-  show::Bitmap32 oldPic{kWidth, kHeight}, newPic{kWidth, kHeight};
-  show::Bitmap32 copyA{kWidth, kHeight, 0xFF102030u}, copyB{kWidth, kHeight, 0xFF405060u};
+  show::HeadlessSurface surface{width, height};
+  show::Bitmap32 oldPic{width, height}, newPic{width, height};
+  show::Bitmap32 copyA{width, height, 0xFF102030u}, copyB{width, height, 0xFF405060u};
 
-  Rig() {
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
+  Rig(int width, int height) : width(width), height(height) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
         oldPic.setPixel(x, y, show::rgb(x & 255, y & 255, 40));
         newPic.setPixel(x, y, show::rgb(200, (x + y) & 255, x ^ y));
       }
@@ -71,20 +74,25 @@ struct Rig {
   }
 };
 
-Rig& TheRig() {
-  static Rig rig;
-  return rig;
+// One rig per size, made when its first effect runs; only one size is alive at a time.
+Rig& TheRig(int width, int height) {
+  static std::unique_ptr<Rig> rig;
+  if (!rig || rig->width != width || rig->height != height) {
+    rig.reset();
+    rig = std::make_unique<Rig>(width, height);
+  }
+  return *rig;
 }
 
 struct Figures {
-  std::string name;
+  std::string size, name;
   int frames = 0;
   double frameMs = 0, memcpyMs = 0;
 };
-std::map<int, Figures> g_results;
+std::map<std::pair<int, int>, Figures> g_results;  // by (width, EffectId)
 
-void RunEffect(benchmark::State& state, int id) {
-  Rig& rig = TheRig();
+void RunEffect(benchmark::State& state, int id, int width, int height) {
+  Rig& rig = TheRig(width, height);
   std::vector<double> perFrame, reference;
   int frames = 0;
   for (auto _ : state) {
@@ -104,25 +112,27 @@ void RunEffect(benchmark::State& state, int id) {
     rig.surface.stopRecording();
     frames = rig.engine.LastFrameCount();
   }
-  Figures f{show::kEffectTable[std::size_t(id)].name, frames, Median(perFrame), Median(reference)};
+  Figures f{std::to_string(width) + "x" + std::to_string(height), show::kEffectTable[std::size_t(id)].name, frames,
+            Median(perFrame), Median(reference)};
   state.counters["frames"] = f.frames;
   state.counters["frame_ms"] = f.frameMs;
   state.counters["memcpy_ms"] = f.memcpyMs;
   state.counters["ratio"] = f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0;
-  g_results[id] = f;
+  g_results[{width, id}] = f;
 }
 
 void RegisterAll() {
-  for (const show::EffectInfo& e : show::NamedEffects()) {
-    std::string name = e.name;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    char label[160];
-    std::snprintf(label, sizeof label, "effect/%03d/%s", e.id, name.c_str());
-    benchmark::RegisterBenchmark(label, RunEffect, e.id)
-        ->Iterations(kRepetitions)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-  }
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+    for (const show::EffectInfo& e : show::NamedEffects()) {
+      std::string name = e.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      char label[160];
+      std::snprintf(label, sizeof label, "effect/%dx%d/%03d/%s", w, h, e.id, name.c_str());
+      benchmark::RegisterBenchmark(label, RunEffect, e.id, w, h)
+          ->Iterations(kRepetitions)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
 }
 
 }  // namespace
@@ -134,10 +144,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_results.empty()) {
-    std::printf("\n| EffectId | Name | Frames | ms/frame | memcpy ms | ratio |\n|---|---|---|---|---|---|\n");
-    for (const auto& [id, f] : g_results)
-      std::printf("| %d | %s | %d | %.3f | %.3f | %.2f |\n", id, f.name.c_str(), f.frames, f.frameMs, f.memcpyMs,
-                  f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0.0);
+    std::printf("\n| Size | EffectId | Name | Frames | ms/frame | memcpy ms | ratio |\n|---|---|---|---|---|---|---|\n");
+    for (const auto& [key, f] : g_results)
+      std::printf("| %s | %d | %s | %d | %.3f | %.3f | %.2f |\n", f.size.c_str(), key.second, f.name.c_str(), f.frames,
+                  f.frameMs, f.memcpyMs, f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0.0);
   }
   return 0;
 }
