@@ -112,15 +112,19 @@ TEST(Saver, FirstPictureFillsThePrimaryScreen) {
 }
 
 TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
-  // One wide screen split into two monitors (RandR monitors); where the server cannot
-  // describe two monitors there is nothing to test.
+  // One wide screen split into two RandR monitors, left and right. Xvfb keeps its own
+  // monitor of the whole screen besides them (it cannot be removed), but none of the three
+  // is primary, so the desktop takes the first, the left half, as the primary monitor and
+  // the right half as the second. (Xvfb's Xinerama with two screens would put both at the
+  // origin.) Where the server cannot describe the halves there is nothing to test.
   Xvfb x({"1280x480"});
   SKIP_WITHOUT_X(x);
   RunProgram({"xrandr", "--setmonitor", "L", "640/169x480/127+0+0", "none"}, x.env());
   RunProgram({"xrandr", "--setmonitor", "R", "640/169x480/127+640+0", "none"}, x.env());
   std::string monitors;
   RunProgram({"xrandr", "--listmonitors"}, x.env(), &monitors);
-  if (monitors.find("Monitors: 2") == std::string::npos)
+  if (monitors.find(" 0: L 640/169x480/127+0+0") == std::string::npos ||
+      monitors.find(" 1: R 640/169x480/127+640+0") == std::string::npos)
     GTEST_SKIP() << "this X server cannot show two monitors: " << monitors;
   SaverRun run;
   ASSERT_FALSE(run.show.empty());
@@ -132,11 +136,23 @@ TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
   const QRect left(0, 0, 640, 480), right(640, 0, 640, 480);
   // The first picture goes to both monitors, without a transition.
   EXPECT_EQ(DifferentPixels(first.copy(left), first.copy(right)), 0);
-  // One second later the second picture has come in on the mirror; the main one keeps the first.
-  std::this_thread::sleep_for(2500ms);
-  const QImage second = x.screenshot();
-  EXPECT_EQ(DifferentPixels(second, first, left), 0);
-  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2);
+  // The next slide change brings the second picture onto the mirror (its transition may
+  // take a moment); the main monitor keeps the first meanwhile.
+  QImage second;
+  const auto end = std::chrono::steady_clock::now() + 8s;
+  do {
+    std::this_thread::sleep_for(100ms);
+    second = x.screenshot();
+  } while (DifferentPixels(second.copy(right), first.copy(right)) <= 640 * 480 / 2 &&
+           std::chrono::steady_clock::now() < end);
+  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2) << "no new picture on the mirror";
+  EXPECT_EQ(DifferentPixels(second, first, left), 0) << "the main monitor changed first";
+  // The two windows of the show: the main one on the left monitor, the mirror on the right.
+  std::string geometry;
+  RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Screen Saver$", "getwindowgeometry", "%@"}, x.env(),
+             &geometry);
+  EXPECT_NE(geometry.find("Position: 0,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Position: 640,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   EXPECT_TRUE(saver->wait(2s).has_value());
 }
