@@ -25,9 +25,13 @@ std::vector<MonitorInfo> Monitors() {
   return list;
 }
 
-std::optional<Rect> MirrorMonitor(const std::vector<MonitorInfo>& monitors) {
-  if (monitors.size() < 2) return std::nullopt;
-  return monitors[1].primary ? monitors[0].bounds : monitors[1].bounds;
+std::vector<Rect> PrimaryFirst(const std::vector<MonitorInfo>& monitors) {
+  std::vector<Rect> list;
+  for (const MonitorInfo& m : monitors)
+    if (m.primary) list.push_back(m.bounds);
+  for (const MonitorInfo& m : monitors)
+    if (!m.primary) list.push_back(m.bounds);
+  return list;
 }
 
 }  // namespace show

@@ -2,7 +2,6 @@
 // (EnumDisplayMonitors), and the one the mirror window covers.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "graphics/Rect.h"
@@ -16,9 +15,9 @@ struct MonitorInfo {
 
 [[nodiscard]] std::vector<MonitorInfo> Monitors();
 
-// The monitor the mirror window covers: the second of the list. Should the system list
-// the primary monitor second, the first one is taken instead, so the mirror never covers
-// the show itself. nullopt with a single monitor.
-[[nodiscard]] std::optional<Rect> MirrorMonitor(const std::vector<MonitorInfo>& monitors);
+// The monitors' bounds with the primary monitor first and the others in the system's
+// order, so index 1 is the monitor the mirror window covers; the system may list the
+// primary monitor anywhere.
+[[nodiscard]] std::vector<Rect> PrimaryFirst(const std::vector<MonitorInfo>& monitors);
 
 }  // namespace show

@@ -189,13 +189,13 @@ TEST(Wallpaper, FileGoesToTheWindowsFolderOrElseApplicationData) {
   std::filesystem::remove_all(base);
 }
 
-TEST(Monitors, MirrorCoversTheSecondMonitorNeverThePrimary) {
+TEST(Monitors, PrimaryComesFirstSoTheMirrorNeverCoversIt) {
   const MonitorInfo primary{Rect(0, 0, 1024, 768), true};
-  const MonitorInfo other{Rect(1024, 0, 2304, 1024), false};
-  EXPECT_FALSE(MirrorMonitor({}).has_value());
-  EXPECT_FALSE(MirrorMonitor({primary}).has_value());
-  EXPECT_EQ(MirrorMonitor({primary, other}), other.bounds);
-  EXPECT_EQ(MirrorMonitor({other, primary}), other.bounds);
+  const MonitorInfo left{Rect(-1280, 0, 0, 1024), false};
+  const MonitorInfo right{Rect(1024, 0, 2304, 1024), false};
+  EXPECT_TRUE(PrimaryFirst({}).empty());
+  EXPECT_EQ(PrimaryFirst({primary, right}), (std::vector<Rect>{primary.bounds, right.bounds}));
+  EXPECT_EQ(PrimaryFirst({left, primary, right}), (std::vector<Rect>{primary.bounds, left.bounds, right.bounds}));
   EXPECT_FALSE(Monitors().empty()) << "the system lists at least one monitor";
 }
 
