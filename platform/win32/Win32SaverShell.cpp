@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "graphics/BmpWriter.h"
 #include "package/ShowPackage.h"
@@ -239,15 +240,16 @@ void Win32SaverShell::FilterMessage(const MSG& msg) {
   if (filter_) filter_(TranslateInput(msg));
 }
 
+// Without its window the program has nothing to show; the entry reports the reason.
 Surface& Win32SaverShell::image32() {
   window_.handle();
-  if (!image32_) image32_ = std::make_unique<Win32Surface>(nullptr);  // no window could be made
+  if (!image32_) throw std::runtime_error("The main window cannot be created.");
   return *image32_;
 }
 
 VideoPanel& Win32SaverShell::panelDisplay() {
   window_.handle();
-  if (!panelDisplay_) panelDisplay_ = std::make_unique<Win32VideoPanel>(nullptr);
+  if (!panelDisplay_) throw std::runtime_error("The main window cannot be created.");
   return *panelDisplay_;
 }
 
