@@ -12,16 +12,12 @@
 // In that mode the daemon owns input and locking: the show draws into the window, follows
 // its size, and on SIGTERM stops cleanly (media closed, temporary folder removed).
 #include <QApplication>
-#include <QMessageBox>
+#include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QTimer>
-#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/socket.h>

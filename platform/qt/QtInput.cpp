@@ -64,6 +64,9 @@ std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       const bool down = type == QEvent::KeyPress;
+      // X11 repeats a held key as release-press pairs; the key is still down, and a held
+      // key repeats as presses alone, so the release that only belongs to a repeat is none.
+      if (!down && key->isAutoRepeat()) return std::nullopt;
       // Keys pressed with Alt, Alt itself and F10 are the system keys of the exit rules.
       const bool system = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt ||
                           key->key() == Qt::Key_F10;

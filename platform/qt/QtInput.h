@@ -9,6 +9,8 @@
 //   key press / release    -> KeyDown / KeyUp, or SysKeyDown / SysKeyUp with Alt held and
 //                             for F10; key = the virtual-key number (letters and digits
 //                             as their characters, Escape 0x1B, F1 0x70 ...)
+//   a held key's repeats   -> KeyDown (SysKeyDown) again; the releases X11 puts between
+//                             the repeats are dropped, so KeyUp means the key went up
 //   the application loses the active window -> ActivateApp
 #pragma once
 

@@ -193,7 +193,8 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   Child saver({show.string(), "/s"}, x.env(vars));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   std::this_thread::sleep_for(300ms);  // the first picture is on the screen
-  // Only the press: the exit rules end the show on any key's release.
+  // F2 is held (without repeats) while the test looks: its release would end the show.
+  ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
 
   const fs::path file = data / "Pavonetrix" / "Screen Saver Wallpaper.bmp";
@@ -238,11 +239,13 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   Child saver({show.string(), "/s"}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
   EXPECT_TRUE(WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
   std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(x.xdotool({"keyup", "F2"}), 0);
+  ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   ASSERT_TRUE(saver.wait(3s).has_value());
+  x.xdotool({"keyup", "F2"});
   // The bright sunrise, stretched over the empty screen.
   EXPECT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
 }
