@@ -226,6 +226,7 @@ Win32SaverShell::Win32SaverShell() {
   };
   window_.OnPaint = [this](HDC dc, const RECT& clip) {
     if (image32_) image32_->paint(dc, clip);
+    if (OnPainted) OnPainted();
   };
 }
 

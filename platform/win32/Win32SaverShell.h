@@ -118,6 +118,8 @@ class Win32SaverShell final : public SaverShell {
   ~Win32SaverShell() override;
 
   [[nodiscard]] Win32MainWindow& window() { return window_; }
+  // Runs after the main window has painted its display control (measurements).
+  std::function<void()> OnPainted;
   // The application-wide input filter: the message loop shows it every queued message.
   void FilterMessage(const MSG& msg);
 
