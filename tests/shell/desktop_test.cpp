@@ -1,7 +1,7 @@
 // The saver's dealings with the rest of the desktop under Xvfb: a video item played through
 // the media device and the show going on after it, F2 making the picture on the screen the
 // wallpaper (the desktop's own setting through gsettings, or the root window), and the
-// preview ending when the window it is drawn into goes away.
+// preview and a daemon's show living as long as the window they are drawn into.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -270,6 +270,11 @@ class HostWindow {
     xcb_destroy_window(c_, id_);
     xcb_flush(c_);
   }
+  void resize(int width, int height) {
+    const std::uint32_t size[] = {std::uint32_t(width), std::uint32_t(height)};
+    xcb_configure_window(c_, id_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c_);
+  }
 
  private:
   xcb_connection_t* c_ = nullptr;
@@ -296,6 +301,34 @@ TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   host.destroy();
   const auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value()) << "the preview outlived its host window";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+}
+
+// xscreensaver's --window-id: the show draws into the given window, follows its size when
+// the daemon changes it, and ends when the window is destroyed.
+TEST(Hosted, ShowFollowsItsWindowsSizeAndEndsWithIt) {
+  Env e;
+  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  ASSERT_FALSE(show.empty());
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  HostWindow host(x.display());
+  ASSERT_NE(host.id(), 0u);
+  Child saver({show.string(), "--window-id", std::to_string(host.id())}, x.env(e.vars()));
+  // The sunrise's dark blue sky at the host window's far corner, not the host's white.
+  auto sky = [&](int px, int py) {
+    const QRgb p = x.screenshot().pixel(px, py);
+    return qBlue(p) > 100 && qRed(p) < 100;
+  };
+  EXPECT_TRUE(WaitFor([&] { return sky(100 + 290, 100 + 190); }, 10s)) << "the show is not in its window";
+  EXPECT_FALSE(sky(100 + 450, 100 + 320)) << "nor beyond it";
+  host.resize(500, 350);
+  EXPECT_TRUE(WaitFor([&] { return sky(100 + 490, 100 + 340); }, 3s)) << "the show did not follow the new size";
+  ASSERT_TRUE(saver.running());
+  host.destroy();
+  const auto status = saver.wait(3s);
+  ASSERT_TRUE(status.has_value()) << "the show outlived its window";
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
 }
