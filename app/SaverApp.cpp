@@ -30,7 +30,7 @@ class SaverApp::ExitSide final : public ExitWindow {
   void SetCurrentImageAsWallpaper() override {
     if (!app_.player_) return;
     WallpaperCommand cmd{app_.player_->Package, app_.player_->Settings, app_.shell_.desktop(),
-                         app_.shell_.image32(), &app_.shell_.text(), app_.tempFolder_};
+                         app_.shell_.image32(), &app_.shell_.text(),    app_.tempFolder_};
     cmd.SetCurrentImageAsWallpaper(app_.player_->ShownPicture);
   }
 
@@ -79,8 +79,8 @@ class SaverApp::Steps final : public CloseSteps {
   SaverApp& a_;
 };
 
-SaverApp::SaverApp(SaverShell& shell, fs::path showFile, fs::path tempFolder, std::vector<std::string> arguments,
-                   SaverOptions options)
+SaverApp::SaverApp(SaverShell& shell, fs::path showFile, fs::path tempFolder,
+                   std::vector<std::string> arguments, SaverOptions options)
     : shell_(shell),
       self_(std::move(showFile)),
       tempFolder_(std::move(tempFolder)),
@@ -95,25 +95,20 @@ SaverApp::~SaverApp() {
 }
 
 PlayerServices SaverApp::Services(Surface* mirror) {
-  return PlayerServices{engine_,
-                        shell_.image32(),
-                        mirror,
-                        shell_.slideTimer(),
-                        shell_.media(),
-                        shell_.panelDisplay(),
-                        shell_.text(),
-                        shell_.screenCapture(),
-                        shell_.desktop(),
-                        [](const std::string& p, PictureSize s) { return readPicture(p, s); },
-                        tempFolder_,
-                        shell_.settingsStore()};
+  return PlayerServices{
+      engine_,          shell_.image32(),
+      mirror,           shell_.slideTimer(),
+      shell_.media(),   shell_.panelDisplay(),
+      shell_.text(),    shell_.screenCapture(),
+      shell_.desktop(), [](const std::string& p, PictureSize s) { return readPicture(p, s); },
+      tempFolder_,      shell_.settingsStore()};
 }
 
 bool SaverApp::Start() {
   panelView_ = shell_.createConfigPanel(panel_);
   HostWindow& window = shell_.mainWindow();
-  host_ = std::make_unique<TScreenSaver>(HostServices{window, shell_.desktop(), shell_.cursor(), shell_.password()},
-                                         arguments_);
+  host_ = std::make_unique<TScreenSaver>(
+      HostServices{window, shell_.desktop(), shell_.cursor(), shell_.password()}, arguments_);
   host_->ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
   host_->ConfigurationBoxPanel = panel_.CfgBox.name;
   host_->OnPreviewActive = [this](TScreenSaver&) { ScreenSaverPreviewActive(); };
@@ -152,7 +147,8 @@ void SaverApp::ScreenSaverConfigBoxActive() {
   // The message-box style raises this twice; the show is read once.
   if (player_ || exitCode_) return;
   // ReadData with settings only: the header, the texts and the options fill the controls.
-  player_ = std::make_unique<TSSWindow>(Services(nullptr), 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
+  player_ =
+      std::make_unique<TSSWindow>(Services(nullptr), 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
   if (!player_->ReadData(self_, true)) {
     LoaderFailure(player_->LoadError);
     shell_.mainWindow().terminate();
@@ -265,7 +261,8 @@ void SaverApp::LoadPreviewImage() {
   const fs::path file = tempFolder_ / "SSIMG.BMP";
   if (ExtractBlob(self_, file, blob.value())) {
     const std::u8string name = file.u8string();
-    if (auto picture = readPicture(std::string(name.begin(), name.end()))) shell_.showPreviewPicture(picture.value());
+    if (auto picture = readPicture(std::string(name.begin(), name.end())))
+      shell_.showPreviewPicture(picture.value());
   }
   std::error_code ec;
   fs::remove(file, ec);

@@ -72,7 +72,9 @@ QtSaverShell::~QtSaverShell() {
   media_->close();
 }
 
-std::unique_ptr<IntervalTimer> QtSaverShell::createTimer() { return std::make_unique<QtIntervalTimer>(); }
+std::unique_ptr<IntervalTimer> QtSaverShell::createTimer() {
+  return std::make_unique<QtIntervalTimer>();
+}
 
 void QtSaverShell::showPreviewPicture(const Bitmap32& picture) {
   prImage_->bitmap().assign(picture);
@@ -91,7 +93,8 @@ std::optional<WindowSize> QtSaverShell::foreignParentSize() {
 }
 
 Surface* QtSaverShell::createMirrorWindow(const Rect& r) {
-  mirrorForm_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  mirrorForm_ =
+      std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   mirrorForm_->setWindowTitle(QStringLiteral("Screen Saver"));
   mirrorForm_->setGeometry(r.left, r.top, r.width(), r.height());
   mirrorForm_->setMouseTracking(true);
@@ -118,7 +121,8 @@ void QtSaverShell::installInputFilter(std::function<void(const InputMessage&)> f
 void QtSaverShell::showLoaderFailure(const std::string& why) {
   std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, why.c_str());
   if (!quietFailures)
-    QMessageBox::critical(nullptr, QStringLiteral("Screen Saver"), QString::fromLatin1(kLoaderFailureMessage));
+    QMessageBox::critical(nullptr, QStringLiteral("Screen Saver"),
+                          QString::fromLatin1(kLoaderFailureMessage));
 }
 
 }  // namespace show

@@ -1,6 +1,17 @@
 // The Qt shell of the Linux saver: every service and window the portable start
 // (app/SaverApp.h) asks for, made with Qt on the X server. One per process, made after the
 // QApplication; it must outlive the SaverApp that uses it.
+//
+// Checklist of what maps onto what:
+//   main window TSSWindow        -> QtMainWindow (QtHost.h); its close event runs FormClose
+//   Image32, PrImage             -> two QtSurface widgets filling the window; the preview
+//                                   picture shows on PrImage, stretched
+//   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h)
+//   CfgBox and the About window  -> QtConfigPanelView and QtAboutDialog (QtConfigPanel.h)
+//   MirrorForm with MirrorImage  -> a frameless on-top window over the monitor, one QtSurface
+//   input filter                 -> QtInputFilter on the application (QtInput.h)
+//   foreign parent               -> the X window the main window is embedded in
+//   loader failure               -> standard error, and a message box unless quiet
 #pragma once
 
 #include <memory>

@@ -139,7 +139,9 @@ class FakeSaverShell final : public SaverShell {
   SaverApp* app = nullptr;
 };
 
-bool Has(const Log& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
+bool Has(const Log& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
 
 struct SaverRun {
   TestDir dir;
@@ -211,7 +213,8 @@ TEST_P(MainSaverMonitors, FirstItemOnEveryScreenAndAKeyEndsTheShow) {
   EXPECT_EQ(r.app->ExitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, MainSaverMonitors, ::testing::Values(MonitorCase{1, false}, MonitorCase{2, true}));
+INSTANTIATE_TEST_SUITE_P(Monitors, MainSaverMonitors,
+                         ::testing::Values(MonitorCase{1, false}, MonitorCase{2, true}));
 
 TEST(SaverApp, CloseDeletesTheCurrentMelodysFileAndTheShowsTemporaryFiles) {
   PackageWriter w = solidShow(2);

@@ -3,7 +3,6 @@
 // wallpaper (the desktop's own setting through gsettings, or the root window), and the
 // preview and a daemon's show living as long as the window they are drawn into.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
@@ -33,7 +32,9 @@ std::string Chunk(const std::string& id, const std::string& body) {
   if (body.size() % 2) c.push_back('\0');
   return c;
 }
-std::string List(const std::string& type, const std::string& body) { return Chunk("LIST", type + body); }
+std::string List(const std::string& type, const std::string& body) {
+  return Chunk("LIST", type + body);
+}
 
 // A motion-JPEG AVI (the usual AVI form): `frames` frames of one colour, width x height, at
 // `fps`.
@@ -47,9 +48,9 @@ std::string SolidAvi(int width, int height, int fps, int frames, QRgb colour) {
   const std::string frame(jpeg.constData(), std::size_t(jpeg.size()));
   const std::uint32_t frameBytes = std::uint32_t(frame.size());
   std::string avih;
-  for (std::uint32_t v : {1000000u / std::uint32_t(fps), frameBytes * std::uint32_t(fps), 0u, 0x10u /* has an index */,
-                          std::uint32_t(frames), 0u, 1u, frameBytes, std::uint32_t(width), std::uint32_t(height), 0u,
-                          0u, 0u, 0u})
+  for (std::uint32_t v : {1000000u / std::uint32_t(fps), frameBytes * std::uint32_t(fps), 0u,
+                          0x10u /* has an index */, std::uint32_t(frames), 0u, 1u, frameBytes,
+                          std::uint32_t(width), std::uint32_t(height), 0u, 0u, 0u, 0u})
     Put32(avih, v);
   std::string strh = "vidsMJPG";
   Put32(strh, 0);
@@ -75,7 +76,8 @@ std::string SolidAvi(int width, int height, int fps, int frames, QRgb colour) {
     Put32(index, frameBytes);
     movi += Chunk("00dc", frame);
   }
-  const std::string hdrl = List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+  const std::string hdrl =
+      List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
   return Chunk("RIFF", "AVI " + hdrl + List("movi", movi) + Chunk("idx1", index));
 }
 
@@ -93,7 +95,9 @@ bool WaitFor(Pred pred, std::chrono::milliseconds timeout, std::chrono::millisec
   return pred();
 }
 
-bool Reddish(QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }
+bool Reddish(QRgb p) {
+  return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+}
 
 struct Env {
   TempDir dir, tmp, home;
@@ -188,7 +192,8 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   const char* path = std::getenv("PATH");
-  auto vars = e.vars({"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "XDG_CURRENT_DESKTOP=GNOME"});
+  auto vars =
+      e.vars({"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "XDG_CURRENT_DESKTOP=GNOME"});
   vars.push_back("XDG_DATA_HOME=" + data.string());  // replaces the one above
   Child saver({show.string(), "/s"}, x.env(vars));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
@@ -213,12 +218,13 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   EXPECT_EQ(lines[3].rfind("file://", 0), 0u) << lines[3];
   EXPECT_NE(lines[3].find("Screen%20Saver%20Wallpaper.bmp"), std::string::npos) << lines[3];
   EXPECT_EQ(lines[4], "--") << "the address is one argument";
-  const std::vector<std::string> options = {"set", "org.gnome.desktop.background", "picture-options", "stretched",
-                                            "--"};
+  const std::vector<std::string> options = {"set", "org.gnome.desktop.background", "picture-options",
+                                            "stretched", "--"};
   EXPECT_NE(std::search(lines.begin(), lines.end(), options.begin(), options.end()), lines.end())
       << "a stretched show gives a stretched wallpaper";
   for (const char* name : {"pwned", "pwned2"}) {
-    EXPECT_FALSE(fs::exists(pwnedDir / name) || fs::exists(fs::current_path() / name)) << "a shell ran: " << name;
+    EXPECT_FALSE(fs::exists(pwnedDir / name) || fs::exists(fs::current_path() / name))
+        << "a shell ran: " << name;
   }
 
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
@@ -241,7 +247,8 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
+  EXPECT_TRUE(
+      WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   ASSERT_TRUE(saver.wait(3s).has_value());
@@ -324,7 +331,8 @@ TEST(Hosted, ShowFollowsItsWindowsSizeAndEndsWithIt) {
   EXPECT_TRUE(WaitFor([&] { return sky(100 + 290, 100 + 190); }, 10s)) << "the show is not in its window";
   EXPECT_FALSE(sky(100 + 450, 100 + 320)) << "nor beyond it";
   host.resize(500, 350);
-  EXPECT_TRUE(WaitFor([&] { return sky(100 + 490, 100 + 340); }, 3s)) << "the show did not follow the new size";
+  EXPECT_TRUE(WaitFor([&] { return sky(100 + 490, 100 + 340); }, 3s))
+      << "the show did not follow the new size";
   ASSERT_TRUE(saver.running());
   host.destroy();
   const auto status = saver.wait(3s);

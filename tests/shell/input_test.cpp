@@ -40,7 +40,7 @@ TEST(QtInput, KeysTranslateAsTheExitRulesExpect) {
       {QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, false, InputKind::KeyDown, 'A'},
       {QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, false, InputKind::KeyUp, 'A'},
       {QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, true, InputKind::KeyDown, 0x71},  // a repeat
-      {QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier, true, std::nullopt, 0},        // between repeats
+      {QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier, true, std::nullopt, 0},         // between repeats
       {QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier, false, InputKind::KeyUp, 0x71},
       {QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, false, InputKind::KeyDown, 0x1B},
       {QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, false, InputKind::SysKeyDown, 'X'},

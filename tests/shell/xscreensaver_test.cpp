@@ -3,7 +3,6 @@
 // daemon refuses to run hacks as root, so a root test run starts it as the unprivileged
 // user "nobody" (uid 65534), with the show, the home and the temporary folder open to it.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,7 +67,8 @@ struct XScreenSaverRun {
     fs::create_directories(tmp);
     std::ofstream(home / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
                                              "splash: False\nfade: False\nunfade: False\n"
-                                             "programs: " << show.string() << " -root \\n\n";
+                                             "programs: "
+                                          << show.string() << " -root \\n\n";
     if (asNobody) {
       ::chmod(dir.path.c_str(), 0755);
       for (const fs::path& p : {home, tmp, home / ".xscreensaver"})
@@ -93,7 +93,8 @@ struct XScreenSaverRun {
 };
 
 TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
-  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command")) GTEST_SKIP() << "xscreensaver is not installed";
+  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+    GTEST_SKIP() << "xscreensaver is not installed";
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   XScreenSaverRun run;
@@ -101,7 +102,8 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
   ASSERT_TRUE(daemon.started());
   // The daemon answers commands once it has set itself up.
-  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s)) << "xscreensaver did not come up";
+  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+      << "xscreensaver did not come up";
   EXPECT_TRUE(ProcessesOf(run.show).empty());
 
   ASSERT_EQ(run.command(x, "-activate"), 0);
