@@ -185,8 +185,10 @@ bool SaverApp::FormCreate() {
   if (saverActive_) {
     if (previewActive_) {
       LoadPreviewImage();
-      // The preview lives as long as the window it is drawn into.
-      if (shell_.foreignParentSize()) WatchParent();
+      // The preview lives as long as the window it is drawn into, which may be gone already
+      // (the display settings closed while we started).
+      const auto parent = arguments_.size() > 1 ? ParseWindowHandle(arguments_[1]) : std::nullopt;
+      if (host_ && host_->PreviewWindow && parent && *parent != -1) WatchParent();
       return true;
     }
     return StartMainSaver();

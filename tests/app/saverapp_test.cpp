@@ -252,6 +252,21 @@ TEST(SaverApp, PreviewShowsItsPictureAndEndsWithItsHostWindow) {
   EXPECT_TRUE(r.shell.window.terminated);
 }
 
+TEST(SaverApp, PreviewWhoseHostWindowIsAlreadyGoneEnds) {
+  SaverRun r(solidShow(1));
+  r.shell.parentAlive = false;
+  ASSERT_TRUE(r.start({"/p", "4242"}));
+  r.shell.runUntil(1000);
+  EXPECT_TRUE(r.app->Closed());
+}
+
+TEST(SaverApp, PreviewWithoutAHostWindowStays) {
+  SaverRun r(solidShow(1));
+  ASSERT_TRUE(r.start({"/p", "none"}));
+  r.shell.runUntil(5000);
+  EXPECT_FALSE(r.app->Closed()) << "an ordinary window: the user closes it";
+}
+
 TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {
   SaverRun r(solidShow(2));
   r.shell.parentAlive = true;
