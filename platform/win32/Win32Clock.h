@@ -1,5 +1,6 @@
-// The system's own time behind the Clock interface: GetTickCount, which wraps at 2^32 as
-// the interface expects, and Sleep.
+// The system's own time behind the Clock interface: milliseconds of the performance
+// counter, wrapping at 2^32 as the interface expects, and Sleep (whose 1 ms steps need
+// the program's timer period of 1 ms, set by the program entry).
 #pragma once
 
 #include "platform/Clock.h"

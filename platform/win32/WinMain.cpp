@@ -11,6 +11,7 @@
 // "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
 // slide being complete), as the Linux saver writes them.
 #include <windows.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <chrono>
@@ -107,7 +108,15 @@ void MessageLoop(Win32SaverShell& shell) {
   }
 }
 
+// The transition worker paces its frames with 1 ms sleeps; the system's default timer
+// period (15.6 ms) would make every one of them a tick long.
+struct TimerPeriod {
+  TimerPeriod() { timeBeginPeriod(1); }
+  ~TimerPeriod() { timeEndPeriod(1); }
+};
+
 int Run() {
+  const TimerPeriod period;
   const fs::path self = SelfPath();
   const std::vector<std::string> args = Arguments();
   auto folder = GetTempFolder();
