@@ -197,7 +197,8 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   vars.push_back("XDG_DATA_HOME=" + data.string());  // replaces the one above
   Child saver({show.string(), "/s"}, x.env(vars));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
-  std::this_thread::sleep_for(300ms);  // the first picture is on the screen
+  // F2 acts on the picture on the screen: wait for the bright sunrise.
+  ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
   // F2 is held (without repeats) while the test looks: its release would end the show.
   ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
@@ -244,7 +245,7 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   SKIP_WITHOUT_X(x);
   Child saver({show.string(), "/s"}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
   ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
   EXPECT_TRUE(
