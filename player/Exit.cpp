@@ -41,6 +41,9 @@ ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPo
     d.wallpaper = true;
     d.ends = false;
   }
+  // F2 made the wallpaper and the show goes on; ending it when the key comes back up would
+  // make F2 end every show a moment after it acted.
+  if (d.ends && (m.kind == InputKind::KeyUp || m.kind == InputKind::SysKeyUp) && m.key == kKeyF2) d.ends = false;
   return d;
 }
 

@@ -74,7 +74,10 @@ TEST(DecideExit, MessagesByOption) {
       {InputKind::KeyDown, kKeyF1, escOnly, {}},
       {InputKind::KeyDown, kKeyF2, escOnly, {}},
       {InputKind::KeyUp, kKeyF1, keyboard, ends},
-      {InputKind::KeyUp, kKeyF2, keyboard, ends},
+      // F2's release neither ends the show nor sets the wallpaper again: the press did its
+      // work, and the show goes on.
+      {InputKind::KeyUp, kKeyF2, keyboard, {}},
+      {InputKind::SysKeyUp, kKeyF2, keyboard, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DecideExit(key(c.kind, c.key), c.settings, {}, {}), c.expected) << int(c.kind) << " " << c.key;

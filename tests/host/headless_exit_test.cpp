@@ -149,6 +149,11 @@ TEST_F(HeadlessExitTest, RefusedPasswordShowGoesOn) {
 }
 
 TEST_F(HeadlessExitTest, F2WallpaperThenF1HomePage) {
+  // The press and the release of F2: the picture becomes the wallpaper and the show goes on.
+  const auto f2 = run("6000 key down F2\n6100 key up F2\n", std::nullopt, 12000);
+  EXPECT_TRUE(has(f2, "wallpaper " + (dir / "Screen Saver Wallpaper.bmp").string() + " 2"));
+  EXPECT_FALSE(closed);
+
   const auto lines = run("6000 key down F2\n7000 key down F1\n", std::nullopt);
   EXPECT_TRUE(has(lines, "wallpaper " + (dir / "Screen Saver Wallpaper.bmp").string() + " 2"));
   EXPECT_TRUE(fs::exists(dir / "Screen Saver Wallpaper.bmp"));
