@@ -136,7 +136,9 @@ void Win32PanelView::build(TControl& c) {
       break;
     }
     case ControlKind::TabSheet:
-      w.hwnd = make(WS_EX_CONTROLPARENT, kContainerClass, WS_CLIPCHILDREN);
+      // Not clipping its children: a group box paints only its frame and caption, so the
+      // sheet's own background must show through inside it.
+      w.hwnd = make(WS_EX_CONTROLPARENT, kContainerClass, 0);
       break;
     case ControlKind::Image:
       if (&c == &model_.ImgPreviewTrans) {
@@ -423,10 +425,13 @@ void Win32PanelView::notify(Widget& w, const NMHDR& header) {
       sync();
     }
   } else if (header.code == NM_CLICK) {
-    // Any click on an entry, also on the one already selected, asks for a new preview.
+    // Any click on an entry, also on the one already selected, asks for a new preview. The
+    // entry is the selected one: a click on a half-shown row scrolls the list before the
+    // button comes up, so the row under the pointer may be the next one by then.
     const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
-    if (click.iItem >= 0) {
-      model_.ClickEffect(click.iItem, false);
+    const int selected = ListView_GetNextItem(w.hwnd, -1, LVNI_SELECTED);
+    if (click.iItem >= 0 && selected >= 0) {
+      model_.ClickEffect(selected, false);
       sync();
     }
   }
