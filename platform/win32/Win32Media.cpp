@@ -189,9 +189,10 @@ Rect Win32MediaPlayer::displayRect() {
   if (!hasVideo()) return {};
   MCI_DGV_RECT_PARMS where{};
   if (mciSendCommandW(device_, MCI_WHERE, MCI_DGV_WHERE_SOURCE | MCI_WAIT, DWORD_PTR(&where))) return {};
-  // MCI gives the source rectangle as origin plus extent.
-  const LONG w = where.rc.right;
-  const LONG h = where.rc.bottom;
+  // MCI gives the source rectangle as origin plus extent; a top-down picture format comes
+  // back with a negative height.
+  const LONG w = where.rc.right < 0 ? -where.rc.right : where.rc.right;
+  const LONG h = where.rc.bottom < 0 ? -where.rc.bottom : where.rc.bottom;
   if (w <= 0 || h <= 0) return {};
   return Rect(0, 0, int(w), int(h));
 }
