@@ -362,7 +362,9 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
     if (a != XCB_ATOM_NONE)
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, a, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
   xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-  xcb_flush(c);
+  // A round trip before hanging up: a server that sees the connection close may drop the
+  // requests it has not read yet, and the background with them.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_disconnect(c);
 }
 

@@ -108,6 +108,13 @@ struct Env {
   }
 };
 
+// The plain show with a first slide that stays while the test works on it.
+std::string SteadyManifest() {
+  std::string m = PlainManifest();
+  m.replace(m.find("\"Seconds\": 1,"), 13, "\"Seconds\": 60,");
+  return m;
+}
+
 struct VideoCase {
   const char* name;
   const char* file;
@@ -175,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoItem,
 // characters stays one argument and runs nothing), and the show goes on.
 TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   Env e;
-  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  const fs::path show = PackShow(e.dir.path, SteadyManifest());
   ASSERT_FALSE(show.empty());
   // A gsettings that writes down its arguments, one per line, each call ending in "--".
   const fs::path bin = e.dir.path / "bin";
@@ -239,7 +246,7 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
 // has ended, the bare screen shows it.
 TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   Env e;
-  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  const fs::path show = PackShow(e.dir.path, SteadyManifest());
   ASSERT_FALSE(show.empty());
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -250,7 +257,14 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
   EXPECT_TRUE(
       WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
-  std::this_thread::sleep_for(300ms);
+  // The background is announced on the root window for other programs.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        std::string property;
+        RunProgram({"xprop", "-root", "_XROOTPMAP_ID"}, x.env(), &property);
+        return property.find("pixmap id") != std::string::npos;
+      },
+      5s));
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   ASSERT_TRUE(saver.wait(3s).has_value());
   x.xdotool({"keyup", "F2"});
