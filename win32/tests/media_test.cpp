@@ -1,0 +1,122 @@
+// The MCI media device under Wine (which has no sound device on the test machine): every
+// call returns, a file that cannot be opened fails at once without a notification, and
+// the reports of a play command come from the message loop, once, in the order promised:
+// superseded by the next play, aborted by a close, never a stale report of an earlier one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/win32/Win32Media.h"
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Pump(int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() < end);
+}
+
+// A tenth of a second of 8-bit mono silence.
+fs::path WriteWave(const fs::path& file) {
+  const std::uint32_t rate = 8000, samples = 800;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4), u32(36 + samples), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate),
+      u16(1), u16(8), out.write("data", 4), u32(samples);
+  out << std::string(samples, char(0x80));
+  return file;
+}
+
+class MediaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("media_test_" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(dir_);
+    wave_ = WriteWave(dir_ / "melody.wav").string();
+    media_.OnNotify = [this](MediaNotifyValue v) { reports_.push_back(v); };
+  }
+  void TearDown() override {
+    media_.close();
+    Pump(50);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Waits until `count` reports have come, or `ms` has passed.
+  void waitFor(std::size_t count, int ms) {
+    for (int t = 0; t < ms && reports_.size() < count; t += 20) Pump(20);
+  }
+
+  fs::path dir_;
+  std::string wave_;
+  Win32MediaPlayer media_;
+  std::vector<MediaNotifyValue> reports_;
+};
+
+TEST_F(MediaTest, AFileThatCannotBeOpenedFailsWithoutANotification) {
+  for (const std::string& file : {(dir_ / "missing.wav").string(), (dir_ / "melody.xyz").string()}) {
+    if (file.ends_with(".xyz")) std::ofstream(file) << "not media";
+    EXPECT_FALSE(media_.open(file).ok()) << file;
+    EXPECT_TRUE(media_.fileName().empty());
+    EXPECT_FALSE(media_.play(true).ok()) << "nothing is open";
+  }
+  Pump(300);
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(media_.displayRect().isEmpty());
+}
+
+TEST_F(MediaTest, CloseAbortsTheWaitingPlayOnceAndFromTheLoop) {
+  if (!media_.open(wave_).ok()) GTEST_SKIP() << "no MCI device for .wav here";
+  EXPECT_EQ(media_.fileName(), wave_);
+  EXPECT_TRUE(media_.displayRect().isEmpty()) << "a sound has no pictures";
+  if (!media_.play(true).ok()) GTEST_SKIP() << "the wave device refuses to play";
+  media_.close();
+  EXPECT_TRUE(reports_.empty()) << "never reported inside the call";
+  Pump(1000);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], MediaNotifyValue::Aborted);
+}
+
+TEST_F(MediaTest, ASecondPlaySupersedesTheFirstAndOnlyItsOwnEndFollows) {
+  if (!media_.open(wave_).ok()) GTEST_SKIP() << "no MCI device for .wav here";
+  if (!media_.play(true).ok()) GTEST_SKIP() << "the wave device refuses to play";
+  ASSERT_TRUE(media_.play(true).ok());
+  waitFor(2, 3000);
+  ASSERT_GE(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], MediaNotifyValue::Superseded);
+  // The second play ends by itself: played through, or failed for want of a sound device.
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_TRUE(reports_[1] == MediaNotifyValue::Successful || reports_[1] == MediaNotifyValue::Failure);
+  Pump(300);
+  EXPECT_EQ(reports_.size(), 2u) << "no late report of the first play";
+}
+
+TEST_F(MediaTest, TheNextMelodyIsNotEndedByTheLastOnesLateReport) {
+  if (!media_.open(wave_).ok()) GTEST_SKIP() << "no MCI device for .wav here";
+  if (!media_.play(true).ok()) GTEST_SKIP() << "the wave device refuses to play";
+  // As the playlist does: close, open the next file (MCI may give it the same device id),
+  // play it with notify.
+  media_.close();
+  ASSERT_TRUE(media_.open(wave_).ok());
+  ASSERT_TRUE(media_.play(true).ok());
+  waitFor(2, 3000);
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_[0], MediaNotifyValue::Aborted);
+  EXPECT_NE(reports_[1], MediaNotifyValue::Aborted) << "the first play's abort is not reported twice";
+}
+
+}  // namespace
+}  // namespace show

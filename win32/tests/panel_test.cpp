@@ -1,0 +1,159 @@
+// The configuration panel's common controls against their model, under Wine: a click on
+// a control reaches the model's handler and the control then shows what the model decided;
+// the effect list's check marks and selection, the spin edit's range, the tabs that are
+// hidden, and a click in the list that runs the preview onto the preview window.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+
+#include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32MainThread.h"
+#include "platform/win32/Win32Panel.h"
+#include "transitions/TransitionEngine.h"
+#include "ui/ConfigPanel.h"
+
+namespace show {
+namespace {
+
+void Pump(int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() < end);
+}
+
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&icc);
+    window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 450, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    model_.ConfigBoxActive(PackageHeader{}, "");
+    view_ = std::make_unique<Win32PanelView>(model_, window_);
+    ShowWindow(window_, SW_SHOWNA);
+  }
+  void TearDown() override {
+    view_.reset();
+    DestroyWindow(window_);
+  }
+  HWND w(const TControl& c) const { return view_->widget(c.name); }
+  void click(const TControl& c) { SendMessageW(w(c), BM_CLICK, 0, 0); }
+  bool shownChecked(const TControl& c) const { return SendMessageW(w(c), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+  HWND window_ = nullptr;
+  TConfigPanel model_;
+  std::unique_ptr<Win32PanelView> view_;
+};
+
+TEST_F(PanelTest, CheckBoxClicksGoThroughTheModelWhichKeepsOneExitCondition) {
+  model_.cbExitMouseButton.checked = model_.cbExitKeyboard.checked = model_.cbExitEscape.checked = false;
+  model_.cbExitMouseMove.checked = true;
+  view_->sync();
+  click(model_.cbExitMouseMove);
+  EXPECT_TRUE(model_.cbExitMouseMove.checked) << "the last exit condition stays on";
+  EXPECT_TRUE(shownChecked(model_.cbExitMouseMove)) << "the box shows the model's refusal";
+  click(model_.cbExitEscape);
+  click(model_.cbMute);
+  EXPECT_TRUE(model_.cbExitEscape.checked);
+  EXPECT_TRUE(shownChecked(model_.cbExitEscape));
+  EXPECT_TRUE(model_.cbMute.checked);
+  EXPECT_TRUE(shownChecked(model_.cbMute));
+}
+
+TEST_F(PanelTest, SizeRadioEnablesThePositionGroupOnlyForUnchangedSize) {
+  click(model_.rbSizeNone);
+  EXPECT_EQ(model_.gbSize.tag, 2);
+  EXPECT_TRUE(shownChecked(model_.rbSizeNone));
+  EXPECT_FALSE(shownChecked(model_.rbSizeResize)) << "one button of a group at a time";
+  EXPECT_TRUE(IsWindowEnabled(w(model_.rbPosRandom)));
+  click(model_.rbPosRandom);
+  EXPECT_EQ(model_.SaveValues()[1].second.integer, 3) << "Stretch: unchanged size at a random place";
+  click(model_.rbSizeStretch);
+  EXPECT_FALSE(IsWindowEnabled(w(model_.rbPosRandom)));
+  EXPECT_FALSE(IsWindowEnabled(w(model_.gbPosition)));
+}
+
+TEST_F(PanelTest, SpinEditKeepsItsValueInRangeAndShowsItWhenLeft) {
+  const struct {
+    const wchar_t* typed;
+    int value;
+    const wchar_t* shown;
+  } cases[] = {{L"75", 60, L"60"}, {L"0", 1, L"1"}, {L"12", 12, L"12"}, {L"", 12, L"12"}};
+  HWND edit = w(model_.edSeconds);
+  for (const auto& c : cases) {
+    SetWindowTextW(edit, c.typed);
+    EXPECT_EQ(model_.edSeconds.value, c.value) << "typed '" << c.typed << "'";
+    SendMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_KILLFOCUS), LPARAM(edit));
+    wchar_t text[16] = L"";
+    GetWindowTextW(edit, text, 16);
+    EXPECT_STREQ(text, c.shown) << "typed '" << c.typed << "'";
+  }
+}
+
+TEST_F(PanelTest, EffectListChecksAndSelectionReachTheModel) {
+  HWND list = w(model_.lbEffects);
+  ASSERT_EQ(ListView_GetItemCount(list), 116);
+  ListView_SetCheckState(list, 3, TRUE);
+  EXPECT_TRUE(model_.lbEffects.checked[3]);
+  EXPECT_EQ(model_.lbEffects.itemIndex, 3) << "a click on a box selects its entry";
+  EXPECT_TRUE(model_.PreviewPending);
+  EXPECT_EQ(model_.EffectsToText(), std::string(1, char(4)));
+  model_.PreviewPending = false;
+  ListView_SetItemState(list, 40, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(model_.lbEffects.itemIndex, 40);
+  EXPECT_TRUE(model_.PreviewPending);
+  EXPECT_FALSE(model_.lbEffects.checked[40]) << "selecting does not check";
+  SendMessageW(w(model_.btnSelectAll), BM_CLICK, 0, 0);
+  EXPECT_EQ(model_.EffectsToText().size(), 116u);
+  EXPECT_TRUE(ListView_GetCheckState(list, 115));
+  SendMessageW(w(model_.btnSelectNone), BM_CLICK, 0, 0);
+  EXPECT_TRUE(model_.EffectsToText().empty());
+  EXPECT_FALSE(ListView_GetCheckState(list, 3));
+}
+
+TEST_F(PanelTest, HiddenTabsHaveNoTabAndTheFirstShownPageIsOpen) {
+  model_.tsGeneral.visible = false;
+  model_.PrepareForConfiguration(1);  // one melody: Sound stays, its shuffle boxes go
+  view_->sync();
+  HWND tabs = w(model_.PageControl);
+  ASSERT_EQ(TabCtrl_GetItemCount(tabs), 4);
+  EXPECT_EQ(model_.PageControl.activePage, model_.tsPosition.name);
+  EXPECT_TRUE(IsWindowVisible(w(model_.tsPosition)));
+  EXPECT_FALSE(IsWindowVisible(w(model_.tsEffects)));
+  EXPECT_FALSE(GetWindowLongW(w(model_.cbShuffle), GWL_STYLE) & WS_VISIBLE);
+  view_->showPage(model_.tsSound.name);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
+  EXPECT_TRUE(IsWindowVisible(w(model_.cbLoop)));
+  model_.PrepareForConfiguration(0);  // no melody: no Sound tab, whatever was open
+  view_->sync();
+  EXPECT_EQ(TabCtrl_GetItemCount(tabs), 3);
+}
+
+TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {
+  Win32MainThread mainThread;
+  Win32Clock clock;
+  TransitionEngine engine(mainThread, clock);
+  model_.AttachPreview(engine, view_->previewSurface());
+  model_.PrepareForConfiguration(0);
+  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT2Picture) << "the preview starts on the second picture";
+  model_.tmrPreviewTransTimer();
+  EXPECT_FALSE(engine.TransBusy) << "no click, no preview";
+  ListView_SetItemState(w(model_.lbEffects), 70, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  model_.tmrPreviewTransTimer();
+  EXPECT_TRUE(engine.TransBusy);
+  for (int i = 0; i < 400 && engine.TransBusy; ++i) Pump(10);
+  engine.WaitIdle();
+  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT1Picture) << "effect 71 ended on the first picture";
+  EXPECT_TRUE(model_.PreviewToggle);
+}
+
+}  // namespace
+}  // namespace show
