@@ -122,7 +122,9 @@ void Win32PanelView::build(TControl& c) {
       }
     }
   }
-  const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + int(widgets_.size())));
+  // The Close button answers to IDOK, the id the dialog manager sends for Enter.
+  const int number = &c == &model_.btnClose ? IDOK : kFirstId + int(widgets_.size());
+  const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(number));
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring caption = win32ui::Wide(c.caption);
   auto make = [&](DWORD exStyle, const wchar_t* cls, DWORD style) {

@@ -77,7 +77,7 @@ class Win32PanelView {
   win32ui::DesignUnits units_;
   HFONT font_ = nullptr;
   HFONT linkFont_ = nullptr;
-  std::vector<Widget> widgets_;  // in the model's order; a control's id is its index + kFirstId
+  std::vector<Widget> widgets_;  // in the model's order
   std::map<std::string, std::size_t> index_;
   HWND tabs_ = nullptr;
   std::vector<TControl*> shownSheets_;  // the tab sheets that have a tab, in tab order

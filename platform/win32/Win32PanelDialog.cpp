@@ -239,6 +239,9 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       break;
+    case DM_GETDEFID:
+      // Close is the default button wherever the focus is.
+      return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_NEXTDLGCTL: {
       // The dialog manager moves the focus through this message (Tab, and the access key
       // of a label, which gives the focus to the control after it).
