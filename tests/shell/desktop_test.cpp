@@ -206,16 +206,14 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   // F2 acts on the picture on the screen: wait for the bright sunrise.
   ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
-  // F2 is held (without repeats) while the test looks: its release would end the show.
-  ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
-  ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
+  ASSERT_EQ(x.xdotool({"key", "F2"}), 0);
 
   const fs::path file = data / "Pavonetrix" / "Screen Saver Wallpaper.bmp";
   EXPECT_TRUE(WaitFor([&] { return fs::exists(calls) && fs::file_size(calls) > 0 && fs::exists(file); }, 5s));
-  EXPECT_TRUE(saver.running()) << "F2 does not end the show";
   const QImage wallpaper(QString::fromStdString(file.string()), "BMP");
   EXPECT_FALSE(wallpaper.isNull()) << "a BMP file";
-  std::this_thread::sleep_for(300ms);  // all three settings written
+  std::this_thread::sleep_for(500ms);  // all three settings written, the key back up
+  EXPECT_TRUE(saver.running()) << "neither F2 nor its release ends the show";
   std::ifstream in(calls);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -239,7 +237,6 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   const auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
-  x.xdotool({"keyup", "F2"});
 }
 
 // Without a known desktop the picture becomes the X root window's background: once the show
@@ -253,8 +250,7 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   Child saver({show.string(), "/s"}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
-  ASSERT_EQ(RunProgram({"xset", "r", "off"}, x.env()), 0);
-  ASSERT_EQ(x.xdotool({"keydown", "F2"}), 0);
+  ASSERT_EQ(x.xdotool({"key", "F2"}), 0);
   EXPECT_TRUE(
       WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
   // The background is announced on the root window for other programs.
@@ -267,7 +263,6 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
       5s));
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   ASSERT_TRUE(saver.wait(3s).has_value());
-  x.xdotool({"keyup", "F2"});
   // The bright sunrise, stretched over the empty screen.
   EXPECT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
 }
