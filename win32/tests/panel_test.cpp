@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32MainThread.h"
 #include "platform/win32/Win32Panel.h"
+#include "platform/win32/Win32PanelDialog.h"
 #include "transitions/TransitionEngine.h"
 #include "ui/ConfigPanel.h"
 
@@ -153,6 +154,21 @@ TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {
   engine.WaitIdle();
   EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT1Picture) << "effect 71 ended on the first picture";
   EXPECT_TRUE(model_.PreviewToggle);
+}
+
+TEST(ConfigOwner, OnlyAnExistingWindowAfterTheColonOwnsThePanel) {
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner && gone);
+  const std::string goneText = std::to_string(reinterpret_cast<INT_PTR>(gone));
+  DestroyWindow(gone);
+  const std::string ownerText = std::to_string(reinterpret_cast<INT_PTR>(owner));
+  EXPECT_EQ(ConfigOwnerFromArgument("/c:" + ownerText), owner);
+  EXPECT_EQ(ConfigOwnerFromArgument("-C:" + ownerText), owner);
+  for (const std::string& arg : {std::string(), std::string("/c"), std::string("/c:"), std::string("/c:0"),
+                                 std::string("/c:12x"), "/c:" + goneText, "/c:-" + ownerText})
+    EXPECT_EQ(ConfigOwnerFromArgument(arg), nullptr) << "'" << arg << "'";
+  DestroyWindow(owner);
 }
 
 }  // namespace
