@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -38,6 +39,43 @@ fs::path WriteWave(const fs::path& file) {
   out.write("RIFF", 4), u32(36 + samples), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate),
       u16(1), u16(8), out.write("data", 4), u32(samples);
   out << std::string(samples, char(0x80));
+  return file;
+}
+
+// A half-second uncompressed AVI of `frames` 16 x 12 frames at 10 per second, stored
+// top-down (negative height), as some encoders write raw video.
+fs::path WriteAvi(const fs::path& file, std::uint32_t frames = 5) {
+  const std::int32_t w = 16, h = 12;
+  const std::uint32_t frameBytes = std::uint32_t(w) * h * 3;
+  std::string b;
+  auto u32 = [&](std::uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+  auto tag = [&](const char* t) { b.append(t, 4); };
+  auto patch = [&](std::size_t at) {  // the size field at `at` covers what follows it
+    const std::uint32_t n = std::uint32_t(b.size() - at - 4);
+    std::memcpy(&b[at], &n, 4);
+  };
+  tag("RIFF"); const std::size_t riff = b.size(); u32(0); tag("AVI ");
+  tag("LIST"); const std::size_t hdrl = b.size(); u32(0); tag("hdrl");
+  tag("avih"); u32(56); u32(100000); u32(frameBytes * 10); u32(0); u32(0x10); u32(frames); u32(0); u32(1);
+  u32(frameBytes); u32(w); u32(h); u32(0); u32(0); u32(0); u32(0);
+  tag("LIST"); const std::size_t strl = b.size(); u32(0); tag("strl");
+  tag("strh"); u32(56); tag("vids"); tag("DIB "); u32(0); u16(0); u16(0); u32(0); u32(1); u32(10); u32(0);
+  u32(frames); u32(frameBytes); u32(0xFFFFFFFFu); u32(0); u16(0); u16(0); u16(std::uint16_t(w)); u16(std::uint16_t(h));
+  tag("strf"); u32(40); u32(40); u32(std::uint32_t(w)); u32(std::uint32_t(-h)); u16(1); u16(24); u32(0);
+  u32(frameBytes); u32(0); u32(0); u32(0); u32(0);
+  patch(strl); patch(hdrl);
+  tag("LIST"); const std::size_t movi = b.size(); u32(0); tag("movi");
+  std::vector<std::uint32_t> offsets;
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    offsets.push_back(std::uint32_t(b.size() - (movi + 4)));
+    tag("00db"); u32(frameBytes); b.append(frameBytes, char(i * 40));
+  }
+  patch(movi);
+  tag("idx1"); u32(16 * frames);
+  for (std::uint32_t off : offsets) { tag("00db"); u32(0x10); u32(off); u32(frameBytes); }
+  patch(riff);
+  std::ofstream(file, std::ios::binary).write(b.data(), std::streamsize(b.size()));
   return file;
 }
 
@@ -116,6 +154,26 @@ TEST_F(MediaTest, TheNextMelodyIsNotEndedByTheLastOnesLateReport) {
   ASSERT_EQ(reports_.size(), 2u);
   EXPECT_EQ(reports_[0], MediaNotifyValue::Aborted);
   EXPECT_NE(reports_[1], MediaNotifyValue::Aborted) << "the first play's abort is not reported twice";
+}
+
+TEST_F(MediaTest, AVideoPlaysInItsPanelToTheEndWithoutASoundDevice) {
+  const std::string clip = WriteAvi(dir_ / "clip.avi").string();
+  if (!media_.open(clip).ok()) GTEST_SKIP() << "no MCI device for .avi here";
+  EXPECT_EQ(media_.displayRect(), Rect(0, 0, 16, 12)) << "the native size, also of a top-down picture";
+  HWND main = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr, nullptr, nullptr);
+  {
+    Win32VideoPanel panel(main);
+    panel.setBounds(Rect(0, 0, 160, 120));
+    media_.setDisplay(&panel);
+    media_.setDisplayRect(Rect(0, 0, 160, 120));
+    ASSERT_TRUE(media_.play(true).ok());
+    waitFor(1, 5000);
+    ASSERT_EQ(reports_.size(), 1u) << "the end of the video is reported";
+    EXPECT_EQ(reports_[0], MediaNotifyValue::Successful);
+    media_.setDisplay(nullptr);
+    media_.close();
+  }
+  DestroyWindow(main);
 }
 
 }  // namespace
