@@ -264,12 +264,15 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 HWND ConfigOwnerFromArgument(const std::string& firstArgument) {
-  const auto colon = firstArgument.find(':');
-  if (colon == std::string::npos) return nullptr;
-  const auto handle = ParseWindowHandle(std::string_view(firstArgument).substr(colon + 1));
-  if (!handle) return nullptr;
-  HWND hwnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(*handle));
-  return IsWindow(hwnd) ? hwnd : nullptr;
+  if (const auto colon = firstArgument.find(':'); colon != std::string::npos) {
+    if (const auto handle = ParseWindowHandle(std::string_view(firstArgument).substr(colon + 1))) {
+      HWND hwnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(*handle));
+      if (IsWindow(hwnd)) return hwnd;
+    }
+  }
+  // Older display settings send a bare "/c"; their window is known by its caption.
+  if (ModeLetterOf(firstArgument) == 'C') return FindWindowW(nullptr, L"Display Properties");
+  return nullptr;
 }
 
 int RunConfigurationBox(const Win32ConfigContext& context, HWND owner) {

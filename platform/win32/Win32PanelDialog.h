@@ -27,8 +27,9 @@ struct Win32ConfigContext {
   Shell& shell;                      // opens the checked addresses of the links
 };
 
-// The window the display settings name in "/c:HWND" (decimal); null when the argument has
-// no handle or the handle is not a window.
+// The display settings' window for the configuration mode: the one named in "/c:HWND"
+// (decimal) when that is a window, else for a "/c" the window captioned "Display
+// Properties"; null when there is none (no argument: the panel was started on its own).
 [[nodiscard]] HWND ConfigOwnerFromArgument(const std::string& firstArgument);
 
 // Runs the configuration dialog until it is closed; the program's exit code. `owner` (may

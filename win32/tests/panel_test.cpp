@@ -156,7 +156,7 @@ TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {
   EXPECT_TRUE(model_.PreviewToggle);
 }
 
-TEST(ConfigOwner, OnlyAnExistingWindowAfterTheColonOwnsThePanel) {
+TEST(ConfigOwner, TheNamedWindowOrTheDisplayPropertiesWindowOwnsThePanel) {
   HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(owner && gone);
@@ -168,6 +168,12 @@ TEST(ConfigOwner, OnlyAnExistingWindowAfterTheColonOwnsThePanel) {
   for (const std::string& arg : {std::string(), std::string("/c"), std::string("/c:"), std::string("/c:0"),
                                  std::string("/c:12x"), "/c:" + goneText, "/c:-" + ownerText})
     EXPECT_EQ(ConfigOwnerFromArgument(arg), nullptr) << "'" << arg << "'";
+  HWND settings = CreateWindowExW(0, L"STATIC", L"Display Properties", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+  EXPECT_EQ(ConfigOwnerFromArgument("/c"), settings) << "found by its caption";
+  EXPECT_EQ(ConfigOwnerFromArgument("/c:" + ownerText), owner) << "the named window comes first";
+  EXPECT_EQ(ConfigOwnerFromArgument(""), nullptr) << "started on its own";
+  DestroyWindow(settings);
   DestroyWindow(owner);
 }
 
