@@ -40,7 +40,10 @@ void MelodyPlaylist::LoadMelody(int index) {
 }
 
 void MelodyPlaylist::MPlayNotify(MediaNotify notify) {
-  if (notify != MediaNotify::Successful) return;
+  // A video that fails while it plays is finished like one that played to its end: the
+  // slide timer waits for the video, so ignoring the failure would freeze the show on it.
+  const bool videoFailed = notify == MediaNotify::Failure && window.VideoPlaying();
+  if (notify != MediaNotify::Successful && !videoFailed) return;
   if (window.VideoPlaying()) {
     const std::string video = window.MediaFileName();
     // Closing a full-screen video can bring the taskbar up for a moment; keep it down.

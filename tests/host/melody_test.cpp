@@ -164,6 +164,21 @@ TEST(Melody, OnlySuccessfulEndsMoveOn) {
   EXPECT_EQ(r.window.closes, 0);
 }
 
+// A failure during a video finishes the video (or the show would stay on it for good),
+// then the playlist goes on as after the video's end; stops and replacements do nothing.
+TEST(Melody, FailingVideoIsFinishedLikeItsEnd) {
+  Rig r(3, true, false);
+  r.run(0);
+  r.window.video = true;
+  r.window.open = "SSIMG.avi";
+  for (MediaNotify n : {MediaNotify::Superseded, MediaNotify::Aborted}) r.playlist.MPlayNotify(n);
+  EXPECT_EQ(r.window.videosFinished, 0);
+  r.playlist.MPlayNotify(MediaNotify::Failure);
+  EXPECT_EQ(r.window.videosFinished, 1);
+  EXPECT_FALSE(r.window.video);
+  EXPECT_EQ(r.window.order(), (std::vector<int>{0, 1}));
+}
+
 TEST(Melody, BadMelodyStopsTheListUntilAVideoEnds) {
   Rig r(3, true, false);
   r.window.badMelodies = {1};
