@@ -149,16 +149,8 @@ LRESULT Win32AboutDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       break;
-    case WM_NEXTDLGCTL: {
-      // The dialog manager moves the focus through this message (Tab, and the access key
-      // of a label, which gives the focus to the control after it).
-      HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-      if (target) {
-        SetFocus(target);
-        if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
-      }
-      return 0;
-    }
+    case WM_NEXTDLGCTL:
+      return win32ui::MoveDialogFocus(hwnd, wParam, lParam);
     case WM_CLOSE:
       close();
       return 0;

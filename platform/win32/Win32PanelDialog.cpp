@@ -12,6 +12,7 @@
 #include "platform/win32/Win32About.h"
 #include "platform/win32/Win32Media.h"
 #include "platform/win32/Win32Panel.h"
+#include "platform/win32/Win32PanelCommon.h"
 #include "platform/win32/Win32Screen.h"
 #include "platform/win32/Win32Surface.h"
 #include "platform/win32/Win32TextRenderer.h"
@@ -242,16 +243,8 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case DM_GETDEFID:
       // Close is the default button wherever the focus is.
       return MAKELRESULT(IDOK, DC_HASDEFID);
-    case WM_NEXTDLGCTL: {
-      // The dialog manager moves the focus through this message (Tab, and the access key
-      // of a label, which gives the focus to the control after it).
-      HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-      if (target) {
-        SetFocus(target);
-        if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
-      }
-      return 0;
-    }
+    case WM_NEXTDLGCTL:
+      return win32ui::MoveDialogFocus(hwnd, wParam, lParam);
     case WM_CLOSE:
       requestClose();
       return 0;

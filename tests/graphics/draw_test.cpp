@@ -163,16 +163,18 @@ TEST(Bilinear, ClipsDestinationAndClampsSource) {
   drawBilinear(d2, {0, 0, 0, 4}, src, src.boundsRect());  // empty: no effect, no crash
 }
 
+// An opaque picture of scattered colours, different for each seed.
+static Bitmap32 ScatteredPicture(int w, int h, unsigned seed) {
+  Bitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
+  return b;
+}
+
 // The one-pass fade frames give exactly the pixels of the copy-then-blend they replace,
 // over odd widths (the vector loops' tails) and bitmaps of different sizes (clipping).
 TEST(Blend, MixAndScaleEqualCopyThenBlend) {
-  auto picture = [](int w, int h, unsigned seed) {
-    Bitmap32 b(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
-    return b;
-  };
-  const Bitmap32 bottom = picture(19, 7, 1), top = picture(19, 7, 2), small = picture(5, 3, 3);
+  const Bitmap32 bottom = ScatteredPicture(19, 7, 1), top = ScatteredPicture(19, 7, 2), small = ScatteredPicture(5, 3, 3);
   for (unsigned a : {0u, 1u, 77u, 128u, 254u, 255u, 300u}) {
     Bitmap32 expected, mixed(19, 7, kBlack);
     expected.assign(bottom);
@@ -198,21 +200,15 @@ TEST(Blend, MixAndScaleEqualCopyThenBlend) {
 // R inside, across and beyond the frame's edges; masks with grey ramps and smaller or
 // larger than R.
 TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
-  auto picture = [](int w, int h, unsigned seed) {
-    Bitmap32 b(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
-    return b;
-  };
   Bitmap32 ramp(9, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 9; ++x) ramp.setPixel(x, y, x < 3 ? kBlack : x > 6 ? kWhite : rgb(0, 0, 40 * x + y));
-  const Bitmap32 pic = picture(23, 17, 5), bigMask = picture(50, 40, 9);
+  const Bitmap32 pic = ScatteredPicture(23, 17, 5), bigMask = ScatteredPicture(50, 40, 9);
   const Rect rects[] = {Rect(2, 3, 30, 20), Rect(-6, -4, 12, 30), Rect(20, 10, 60, 50), Rect(0, 0, 1, 1)};
   const Bitmap32* masks[] = {&ramp, &bigMask};
   for (const Bitmap32* mask : masks) {
     for (const Rect& R : rects) {
-      const Bitmap32 frame0 = picture(33, 25, 1);
+      const Bitmap32 frame0 = ScatteredPicture(33, 25, 1);
       Bitmap32 expected = frame0, oneStep = frame0;
       const Rect visible = R.intersected(expected.boundsRect());
       if (!visible.isEmpty()) {
@@ -227,7 +223,7 @@ TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
       EXPECT_EQ(oneStep, expected) << R.left << "," << R.top << "," << R.right << "," << R.bottom;
     }
   }
-  Bitmap32 untouched = picture(33, 25, 1);
+  Bitmap32 untouched = ScatteredPicture(33, 25, 1);
   drawBilinearMasked(untouched, Rect(0, 0, 33, 25), pic, Bitmap32());
-  EXPECT_EQ(untouched, picture(33, 25, 1));
+  EXPECT_EQ(untouched, ScatteredPicture(33, 25, 1));
 }
