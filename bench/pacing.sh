@@ -6,6 +6,7 @@
 # time from start to the first picture on the screen.
 #
 #   bench/pacing.sh [BUILD_DIR] [SECONDS]     (defaults: build/release, 240)
+#   SHOW_PACING_EFFECTS=71,72,115 bench/pacing.sh    only these effects (default: 1-116)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -14,7 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cp demo/*.jpg demo/*.png "$work"/
-effects=$(seq -s, 1 116)
+effects=${SHOW_PACING_EFFECTS:-$(seq -s, 1 116)}
+[[ $effects =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "SHOW_PACING_EFFECTS: a comma-separated list of numbers" >&2; exit 2; }
 cat >"$work/pacing.json" <<JSON
 {
   "header": { "Seconds": 1, "DisplayOrder": 0, "Stretch": 1, "EffectSpeed": 4, "RepaintBackground": false,
