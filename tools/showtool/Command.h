@@ -2,9 +2,14 @@
 // ShowtoolCommand object, so adding a command touches no shared file.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace show {
+class PackageWriter;
+}
 
 namespace showtool {
 
@@ -32,5 +37,14 @@ bool parseInt(const std::string& s, int& out);
 bool parseInt(const std::string& s, long long& out);
 // "WxH" (or "WXH") with both sides in 1..16384.
 bool parseSize(const std::string& s, int& w, int& h);
+
+// The player a show is built on when --player is not given: the saver the build puts beside
+// showtool, or one folder up in an installed layout where the tools sit below the player.
+std::filesystem::path defaultPlayer();
+
+// Writes the show (the player followed by writer's package) and prints what it holds, for
+// `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.
+int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
+              const std::filesystem::path& player);
 
 }  // namespace showtool

@@ -508,15 +508,6 @@ show::PackageWriter buildDemo(const fs::path& assets) {
   return w;
 }
 
-fs::path defaultPlayer() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "saver";
-  const fs::path beside = self.parent_path() / "saver";
-  if (fs::exists(beside)) return beside;
-  return self.parent_path().parent_path() / "saver";
-}
-
 // A private scratch folder for the generated files when --assets is not given.
 struct ScratchFolder {
   fs::path path;
@@ -560,14 +551,7 @@ int Run(const Args& args) {
   } else {
     fs::create_directories(assets);
   }
-  const show::PackageWriter writer = buildDemo(assets);
-  if (show::Status s = writer.Write(output, player); !s) {
-    std::fprintf(stderr, "showtool demo: %s\n", s.error().c_str());
-    return 1;
-  }
-  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(),
-              writer.Masks.size(), writer.Melodies.size());
-  return 0;
+  return writeShow("demo", buildDemo(assets), output, player);
 }
 
 ShowtoolCommand reg("demo", "write the built-in demo show (generated pictures, mask, melodies)", Run);

@@ -4,12 +4,34 @@
 #include <cstring>
 
 #include "Command.h"
+#include "package/PackageWriter.h"
 
 namespace showtool {
 
 std::vector<CommandInfo>& commands() {
   static std::vector<CommandInfo> all;
   return all;
+}
+
+std::filesystem::path defaultPlayer() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "saver";
+  const fs::path beside = self.parent_path() / "saver";
+  if (fs::exists(beside)) return beside;
+  return self.parent_path().parent_path() / "saver";
+}
+
+int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
+              const std::filesystem::path& player) {
+  if (show::Status s = writer.Write(output, player); !s) {
+    std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
+    return 1;
+  }
+  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(), writer.Masks.size(),
+              writer.Melodies.size());
+  return 0;
 }
 
 bool wantsHelp(const Args& args) {

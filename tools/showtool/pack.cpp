@@ -268,17 +268,6 @@ PackageWriter ReadManifest(const fs::path& manifestPath) {
   return w;
 }
 
-fs::path DefaultPlayer() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "saver";
-  // The build puts saver beside showtool (build/tools/); an installed layout may keep the
-  // tools one folder below the player.
-  const fs::path beside = self.parent_path() / "saver";
-  if (fs::exists(beside)) return beside;
-  return self.parent_path().parent_path() / "saver";
-}
-
 int Run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
@@ -300,16 +289,9 @@ int Run(const Args& args) {
     std::fputs(kHelp, stderr);
     return 2;
   }
-  if (player.empty()) player = DefaultPlayer();
+  if (player.empty()) player = defaultPlayer();
 
-  const PackageWriter writer = ReadManifest(manifest);
-  if (auto s = writer.Write(output, player); !s) {
-    std::fprintf(stderr, "showtool pack: %s\n", s.error().c_str());
-    return 1;
-  }
-  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(),
-              writer.Masks.size(), writer.Melodies.size());
-  return 0;
+  return writeShow("pack", ReadManifest(manifest), output, player);
 }
 
 ShowtoolCommand reg("pack", "build a show from a manifest and the player executable", Run);
