@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/Win32Surface.h"
+
 namespace show {
 
 void Win32ScreenCapture::CaptureDesktop(Bitmap32& canvas) {
@@ -11,16 +13,9 @@ void Win32ScreenCapture::CaptureDesktop(Bitmap32& canvas) {
   HDC screen = GetDC(nullptr);
   if (!screen) return;
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (mem && dib && bits) {
+  HBITMAP dib = CreateTopDownDib(screen, w, h, &bits);
+  if (mem && dib) {
     HGDIOBJ old = SelectObject(mem, dib);
     if (BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY)) {
       GdiFlush();

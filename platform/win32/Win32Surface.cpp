@@ -5,6 +5,24 @@
 
 namespace show {
 
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+  if (dib && !*bits) {
+    DeleteObject(dib);
+    dib = nullptr;
+  }
+  if (!dib) *bits = nullptr;
+  return dib;
+}
+
 Win32Surface::~Win32Surface() {
   if (memDc_) {
     SelectObject(memDc_, oldBitmap_);
@@ -25,16 +43,8 @@ bool Win32Surface::ensureDib() {
     if (!memDc_) return false;
   }
   if (dib_) DeleteObject(dib_);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top-down rows, as in Bitmap32
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  bits_ = nullptr;
-  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-  if (!dib_ || !bits_) {
+  dib_ = CreateTopDownDib(nullptr, w, h, &bits_);
+  if (!dib_) {
     dib_ = nullptr;
     dibWidth_ = dibHeight_ = 0;
     return false;

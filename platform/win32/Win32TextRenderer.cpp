@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/Win32Surface.h"
+
 namespace show {
 
 namespace {
@@ -87,16 +89,9 @@ void Win32TextRenderer::draw(Bitmap32& target, const FontSpec& font, int x, int 
   const Rect area = Rect::fromSize(x, y, w, h).intersected(target.boundsRect());
   if (area.isEmpty() || wide.empty()) return;
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(f.dc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) return;
+  HBITMAP dib = CreateTopDownDib(f.dc(), w, h, &bits);
+  if (!dib) return;
   HGDIOBJ old = SelectObject(f.dc(), dib);
   // White on black: the grey level of a pixel is the text's coverage there.
   RECT r{0, 0, w, h};

@@ -12,23 +12,12 @@
 #include <vector>
 
 #include "platform/win32/Win32Media.h"
+#include "win32/tests/Pump.h"
 
 namespace show {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Pump(int ms) {
-  const DWORD end = GetTickCount() + DWORD(ms);
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
 
 // A tenth of a second of 8-bit mono silence.
 fs::path WriteWave(const fs::path& file) {

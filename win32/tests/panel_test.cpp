@@ -14,21 +14,10 @@
 #include "platform/win32/Win32PanelDialog.h"
 #include "transitions/TransitionEngine.h"
 #include "ui/ConfigPanel.h"
+#include "win32/tests/Pump.h"
 
 namespace show {
 namespace {
-
-void Pump(int ms) {
-  const DWORD end = GetTickCount() + DWORD(ms);
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
 
 class PanelTest : public ::testing::Test {
  protected:
