@@ -2,7 +2,7 @@
 // the command line, and FormCreate prepares the main window for it (the show, the preview
 // picture, the configuration panel, or nothing for the password change); FormClose runs
 // the close steps when the main window goes. Everything that touches the machine goes
-// through the shell (platform/SaverShell.h), so the Linux and the Windows programs run the
+// through the shell (app/SaverShell.h), so the Linux and the Windows programs run the
 // same start, and tests run it on fakes.
 //
 // A program entry does:
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/ScreenSaver.h"
-#include "platform/SaverShell.h"
+#include "app/SaverShell.h"
 #include "player/Exit.h"
 #include "player/SaverMain.h"
 #include "transitions/TransitionEngine.h"

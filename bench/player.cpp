@@ -24,7 +24,7 @@
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
 #include "platform/SystemMemory.h"
-#include "platform/headless/HeadlessPlayer.h"
+#include "app/headless/HeadlessPlayer.h"
 #include "platform/qt/QtRuntime.h"
 #include "platform/qt/QtTextRenderer.h"
 

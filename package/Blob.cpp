@@ -1,5 +1,7 @@
 #include "package/Blob.h"
 
+#include "platform/Files.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,12 +10,6 @@
 #include <memory>
 #include <system_error>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#endif
 
 namespace show {
 
@@ -108,29 +104,13 @@ Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t po
   return compressed ? Inflate(in, storedSize, fullSize, sink) : CopyPlain(in, fullSize, sink);
 }
 
-namespace {
-// Creates dest for writing only if it does not exist yet. The Windows C runtime's fopen
-// knows no "x" and takes no wide path, so there the exclusive create goes through _wopen.
-std::FILE* OpenNewFile(const std::filesystem::path& dest) {
-#ifdef _WIN32
-  const int fd = _wopen(dest.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (!file) _close(fd);
-  return file;
-#else
-  return std::fopen(dest.c_str(), "wbx");
-#endif
-}
-}  // namespace
-
 Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
                    bool compressed, int64_t position, int64_t storedSize, int64_t fullSize) {
   std::error_code ec;
   std::filesystem::remove(dest, ec);  // a link is removed itself, never its target
   // "x": created exclusively (O_CREAT | O_EXCL), so nothing that appears in between is
   // opened through.
-  std::unique_ptr<std::FILE, FileCloser> out(OpenNewFile(dest));
+  std::unique_ptr<std::FILE, FileCloser> out(openNewFile(dest));
   if (!out) return Fail("cannot create " + dest.string());
   Status status = ReadBlob(source, compressed, position, storedSize, fullSize,
                            [&](const char* data, size_t size) -> Status {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 
 namespace show {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "package/Bytes.h"
+#include "base/Bytes.h"
 #include "package/Records.h"
 
 namespace show {

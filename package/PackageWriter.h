@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 
 namespace show {

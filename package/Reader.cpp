@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "package/Bytes.h"
+#include "base/Bytes.h"
 #include "package/Records.h"
 #include "package/ShowPackage.h"
 

@@ -1,6 +1,6 @@
 #include "package/Records.h"
 
-#include "package/Bytes.h"
+#include "base/Bytes.h"
 
 namespace show {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

@@ -15,6 +15,30 @@ namespace show {
 // Other numbers are passed through to the system as its own style value.
 enum WallpaperMode : int { kWallpaperTiled = 0, kWallpaperCentred = 1, kWallpaperStretched = 2, kWallpaperAtOrigin = 3 };
 
+// The Windows wallpaper values for a mode, as strings: tiled, centred, stretched, placed
+// at (x, y), or any other number passed through as the style.
+struct WallpaperValues {
+  std::string TileWallpaper;
+  std::string WallpaperStyle;
+  std::string WallpaperOriginX;
+  std::string WallpaperOriginY;
+  friend bool operator==(const WallpaperValues&, const WallpaperValues&) = default;
+};
+[[nodiscard]] inline WallpaperValues WallpaperValuesFor(int mode, int x, int y) {
+  switch (mode) {
+    case kWallpaperTiled:
+      return {"1", "0", "0", "0"};
+    case kWallpaperCentred:
+      return {"0", "0", "0", "0"};
+    case kWallpaperStretched:
+      return {"0", "2", "0", "0"};
+    case kWallpaperAtOrigin:
+      return {"0", "0", std::to_string(x), std::to_string(y)};
+    default:
+      return {"0", std::to_string(mode), "0", "0"};
+  }
+}
+
 class Desktop {
  public:
   virtual ~Desktop() = default;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/Rect.h"
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

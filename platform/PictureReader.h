@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "graphics/Bitmap32.h"
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

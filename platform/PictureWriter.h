@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/Bitmap32.h"
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

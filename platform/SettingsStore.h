@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "package/Result.h"
+#include "base/Result.h"
 
 namespace show {
 

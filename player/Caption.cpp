@@ -1,3 +1,4 @@
+#include "base/TextLines.h"
 #include "player/Caption.h"
 
 #include "graphics/Color.h"
@@ -43,19 +44,6 @@ Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th) {
   }
 }
 
-std::vector<std::string_view> CaptionLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
 CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text) {
   const FontSpec font = fontOf(c);
   const TextExtent e = text.measure(font, c.Text);
@@ -75,7 +63,7 @@ void DrawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text) {
   const Pixel color = ResolveColor(c.Color);
   if (c.Antialias) {
     int y = l.block.top;
-    for (std::string_view line : CaptionLines(c.Text)) {
+    for (std::string_view line : splitLines(c.Text)) {
       if (c.Shadow) text.draw(frame, font, l.block.left + 1, y + 1, line, kBlack, true);
       text.draw(frame, font, l.block.left, y, line, color, true);
       y += l.lineHeight;

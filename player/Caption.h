@@ -39,9 +39,6 @@ struct Point {
 // Top-left corner of a tw x th block on a SW x SH screen for a caption position.
 [[nodiscard]] Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th);
 
-// The caption's lines as the anti-aliased mode draws them (split at CR LF, CR or LF).
-[[nodiscard]] std::vector<std::string_view> CaptionLines(std::string_view text);
-
 // Where DrawCaption puts the text block and the box, for tests and the trace.
 struct CaptionLayout {
   Rect block;       // the text block B moved to its place

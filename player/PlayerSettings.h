@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 #include "platform/SettingsStore.h"
 

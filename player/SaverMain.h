@@ -15,7 +15,7 @@
 #include <string>
 
 #include "graphics/Bitmap32.h"
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 #include "platform/Desktop.h"
 #include "platform/MediaPlayer.h"

@@ -10,21 +10,6 @@
 
 namespace show {
 
-WallpaperValues WallpaperValuesFor(int mode, int x, int y) {
-  switch (mode) {
-    case kWallpaperTiled:
-      return {"1", "0", "0", "0"};
-    case kWallpaperCentred:
-      return {"0", "0", "0", "0"};
-    case kWallpaperStretched:
-      return {"0", "2", "0", "0"};
-    case kWallpaperAtOrigin:
-      return {"0", "0", std::to_string(x), std::to_string(y)};
-    default:
-      return {"0", std::to_string(mode), "0", "0"};
-  }
-}
-
 int WallpaperModeFor(const PlayerSettings& settings) {
   return settings.Stretch == 1 ? kWallpaperStretched : kWallpaperCentred;
 }

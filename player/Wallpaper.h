@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 #include "platform/Desktop.h"
 #include "platform/Surface.h"
@@ -19,16 +19,6 @@ namespace show {
 
 inline constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
 
-// The Windows wallpaper values for a mode, as strings: tiled, centred, stretched, placed
-// at (x, y), or any other number passed through as the style.
-struct WallpaperValues {
-  std::string TileWallpaper;
-  std::string WallpaperStyle;
-  std::string WallpaperOriginX;
-  std::string WallpaperOriginY;
-  friend bool operator==(const WallpaperValues&, const WallpaperValues&) = default;
-};
-[[nodiscard]] WallpaperValues WallpaperValuesFor(int mode, int x, int y);
 
 // The mode the command uses: stretched for a show whose items are stretched (Stretch 1),
 // centred for every other; an item's own size mode is not consulted.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/Bitmap32.h"
-#include "package/Result.h"
+#include "base/Result.h"
 #include "package/ShowPackage.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"

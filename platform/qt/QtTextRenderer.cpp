@@ -10,7 +10,7 @@
 #include <cmath>
 #include <map>
 
-#include "player/Caption.h"
+#include "base/TextLines.h"
 #include "platform/qt/QtRuntime.h"
 
 namespace show {
@@ -83,7 +83,7 @@ std::string QtTextRenderer::resolvedFamily(const std::string& face) {
 
 TextExtent QtTextRenderer::measure(const FontSpec& font, std::string_view text) {
   const QFontMetrics fm(makeFont(font, false));
-  const auto lines = CaptionLines(text);
+  const auto lines = splitLines(text);
   int width = 0;
   for (std::string_view line : lines) width = std::max(width, fm.horizontalAdvance(fromAnsi(line)));
   return {width, fm.height() * int(lines.size())};
@@ -101,7 +101,7 @@ void QtTextRenderer::draw(Bitmap32& target, const FontSpec& font, int x, int y, 
   p.setPen(QColor::fromRgb(color | 0xFF000000u));
   const QFontMetrics fm(f);
   int baseline = y + fm.ascent();
-  for (std::string_view line : CaptionLines(text)) {
+  for (std::string_view line : splitLines(text)) {
     p.drawText(QPoint(x, baseline), fromAnsi(line));
     baseline += fm.height();
   }

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "player/Wallpaper.h"
 
 namespace show {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "host/FakeHost.h"
+#include "support/FakeHost.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessMainLoop.h"
 #include "platform/headless/HeadlessMedia.h"

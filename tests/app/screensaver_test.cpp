@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/FakeHost.h"
+#include "support/FakeHost.h"
 
 namespace show {
 namespace {

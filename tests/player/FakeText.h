@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextLines.h"
 #include "platform/TextRenderer.h"
 #include "player/Caption.h"
 
@@ -22,7 +23,7 @@ class FakeText : public TextRenderer {
 
   TextExtent measure(const FontSpec&, std::string_view text) override {
     int w = 0, n = 0;
-    for (auto line : CaptionLines(text)) {
+    for (auto line : splitLines(text)) {
       w = std::max(w, int(line.size()) * 10);
       ++n;
     }
@@ -32,7 +33,7 @@ class FakeText : public TextRenderer {
             bool antialias) override {
     calls.push_back({x, y, std::string(text), color, antialias});
     int line = 0;
-    for (auto l : CaptionLines(text)) {
+    for (auto l : splitLines(text)) {
       target.fillRect(Rect::fromSize(x, y + 20 * line, int(l.size()) * 10, 20), color);
       ++line;
     }

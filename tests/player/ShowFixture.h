@@ -14,7 +14,7 @@
 #include "graphics/BmpWriter.h"
 #include "package/PackageWriter.h"
 #include "platform/PictureReader.h"
-#include "platform/headless/HeadlessPlayer.h"
+#include "app/headless/HeadlessPlayer.h"
 #include "platform/qt/QtRuntime.h"
 
 namespace show {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/TextLines.h"
 #include "FakeText.h"
 #include "platform/qt/QtTextRenderer.h"
 #include "player/Caption.h"
@@ -21,9 +22,9 @@ TEST(Caption, OriginTable) {
 }
 
 TEST(Caption, LinesBreakAtEveryKindOfLineEnd) {
-  EXPECT_EQ(CaptionLines("a\r\nb\rc\nd"), (std::vector<std::string_view>{"a", "b", "c", "d"}));
-  EXPECT_EQ(CaptionLines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
-  EXPECT_EQ(CaptionLines("one"), (std::vector<std::string_view>{"one"}));
+  EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (std::vector<std::string_view>{"a", "b", "c", "d"}));
+  EXPECT_EQ(splitLines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
+  EXPECT_EQ(splitLines("one"), (std::vector<std::string_view>{"one"}));
 }
 
 TEST(Caption, BoxIsFivePixelsLargerAndPositionFourSitsBottomRight) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/FakeHost.h"
+#include "support/FakeHost.h"
 #include "player/Links.h"
 
 namespace show {

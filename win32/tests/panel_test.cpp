@@ -10,8 +10,8 @@
 
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32MainThread.h"
-#include "platform/win32/Win32Panel.h"
-#include "platform/win32/Win32PanelDialog.h"
+#include "shells/windows/Win32Panel.h"
+#include "shells/windows/Win32PanelDialog.h"
 #include "transitions/TransitionEngine.h"
 #include "ui/ConfigPanel.h"
 #include "win32/tests/Pump.h"

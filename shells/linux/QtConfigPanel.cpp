@@ -1,0 +1,333 @@
+#include "shells/linux/QtConfigPanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "platform/qt/QtSurface.h"
+
+namespace show {
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QRect Geometry(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+// A label that reports a click (the links and the banner).
+class ClickLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
+    QLabel::mouseReleaseEvent(e);
+  }
+};
+
+void StyleAsLink(QLabel* label) {
+  QFont f = label->font();
+  f.setUnderline(true);
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, Qt::blue);
+  label->setPalette(p);
+}
+
+}  // namespace
+
+QtConfigPanelView::QtConfigPanelView(TConfigPanel& model, QWidget* window)
+    : QObject(window), model_(model), window_(window) {
+  for (TControl* c : model_.Controls()) build(*c);
+  // Enter and Escape act as the Close button, wherever the focus is in the panel.
+  QWidget* box = widgets_.at(model_.CfgBox.name);
+  // The main window is black for the show; the dialog has the desktop's own colours.
+  box->setPalette(QApplication::palette(box));
+  box->setAutoFillBackground(true);
+  for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, box);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { model_.btnCloseClick(); });
+  }
+  timer_ = new QTimer(this);
+  timer_->setInterval(model_.tmrPreviewTrans.interval);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (model_.tmrPreviewTrans.enabled) model_.tmrPreviewTransTimer();
+  });
+  sync();
+}
+
+QtConfigPanelView::~QtConfigPanelView() = default;
+
+QWidget* QtConfigPanelView::widget(const std::string& name) const {
+  auto it = widgets_.find(name);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+void QtConfigPanelView::startPreviewTimer() { timer_->start(); }
+
+void QtConfigPanelView::showPage(const std::string& name) {
+  if (QWidget* page = widget(name)) tabs_->setCurrentWidget(page);
+}
+
+void QtConfigPanelView::build(TControl& c) {
+  QWidget* parent = c.parent.empty() ? window_ : widget(c.parent);
+  if (c.kind == ControlKind::TabSheet) {
+    auto* page = new QWidget;
+    widgets_[c.name] = page;
+    tabs_->addTab(page, Text(c.caption));
+    return;
+  }
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::Panel: {
+      // The banner frame and the preview frame are drawn lowered, the rest are plain.
+      const bool lowered = &c == &model_.PanelWebBanner || &c == &model_.Panel3;
+      auto* frame = new QFrame(parent);
+      if (lowered) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      w = frame;
+      break;
+    }
+    case ControlKind::Image: {
+      if (&c == &model_.ImgPreviewTrans) {
+        preview_ = new QtSurface(parent);
+        w = preview_;
+      } else {
+        auto* label = new ClickLabel(parent);
+        label->setAlignment(Qt::AlignCenter);
+        if (&c == &model_.imgBanner) label->onClick = [this] { if (OnBanner) OnBanner(); };
+        w = label;
+      }
+      break;
+    }
+    case ControlKind::Label: {
+      auto* label = new ClickLabel(Text(c.caption), parent);
+      if (&c == &model_.Link) {
+        StyleAsLink(label);
+        label->onClick = [this] { if (OnLink) OnLink(); };
+      }
+      w = label;
+      break;
+    }
+    case ControlKind::Button: {
+      auto& b = static_cast<TButton&>(c);
+      auto* button = new QPushButton(Text(c.caption), parent);
+      button->setDefault(b.isDefault);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this, [this, &b] {
+        if (&b == &model_.btnClose) model_.btnCloseClick();
+        else if (&b == &model_.btnAbout) { if (OnAbout) OnAbout(); }
+        else if (&b == &model_.btnWebsite) { if (OnWebsite) OnWebsite(); }
+        else if (&b == &model_.btnSelectAll) model_.btnSelectAllClick();
+        else if (&b == &model_.btnSelectNone) model_.btnSelectNoneClick();
+        sync();
+      });
+      w = button;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto& box = static_cast<TCheckBox&>(c);
+      auto* check = new QCheckBox(Text(c.caption), parent);
+      connect(check, &QCheckBox::clicked, this, [this, &box](bool checkedNow) { checkBoxClicked(box, checkedNow); });
+      w = check;
+      break;
+    }
+    case ControlKind::RadioButton: {
+      auto& radio = static_cast<TRadioButton&>(c);
+      auto* button = new QRadioButton(Text(c.caption), parent);
+      // The model decides which button of a group is on (a group may start with none on).
+      button->setAutoExclusive(false);
+      connect(button, &QRadioButton::clicked, this, [this, &radio] {
+        model_.ClickRadio(radio);
+        sync();
+      });
+      w = button;
+      break;
+    }
+    case ControlKind::GroupBox: w = new QGroupBox(Text(c.caption), parent); break;
+    case ControlKind::SpinEdit: {
+      auto& spin = static_cast<TSpinEdit&>(c);
+      auto* box = new QSpinBox(parent);
+      box->setRange(spin.minValue, spin.maxValue);
+      connect(box, &QSpinBox::valueChanged, this, [this, &spin](int v) {
+        if (!syncing_) spin.setValue(v);
+      });
+      w = box;
+      break;
+    }
+    case ControlKind::TrackBar: {
+      auto& bar = static_cast<TTrackBar&>(c);
+      auto* slider = new QSlider(Qt::Horizontal, parent);
+      slider->setRange(bar.min, bar.max);
+      slider->setPageStep(bar.pageSize);
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setTickInterval(1);
+      connect(slider, &QSlider::valueChanged, this, [this, &bar](int v) {
+        if (!syncing_) bar.setPosition(v);
+      });
+      w = slider;
+      break;
+    }
+    case ControlKind::CheckListBox: {
+      auto& lb = static_cast<TCheckListBox&>(c);
+      list_ = new QListWidget(parent);
+      list_->setUniformItemSizes(true);
+      for (const std::string& name : lb.items) {
+        auto* item = new QListWidgetItem(Text(name), list_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setSizeHint(QSize(0, lb.itemHeight));
+        item->setCheckState(Qt::Unchecked);
+      }
+      // A change of the check mark (mouse on the box, or the space bar) and any click or
+      // move of the selection are clicks of the list.
+      connect(list_, &QListWidget::itemChanged, this, [this, &lb](QListWidgetItem* item) {
+        if (syncing_) return;
+        const int row = list_->row(item);
+        const bool on = item->checkState() == Qt::Checked;
+        if (row >= 0 && lb.checked[std::size_t(row)] != on) {
+          lb.checked[std::size_t(row)] = !on;
+          model_.ClickEffect(row, true);
+          sync();
+        }
+      });
+      connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (syncing_) return;
+        model_.ClickEffect(list_->row(item), false);
+        sync();
+      });
+      connect(list_, &QListWidget::currentRowChanged, this, [this, &lb](int row) {
+        if (syncing_ || row < 0 || row == lb.itemIndex) return;
+        model_.ClickEffect(row, false);
+        sync();
+      });
+      w = list_;
+      break;
+    }
+    case ControlKind::PageControl: {
+      tabs_ = new QTabWidget(parent);
+      tabs_->tabBar()->setExpanding(false);
+      tabs_->setUsesScrollButtons(false);
+      w = tabs_;
+      break;
+    }
+    case ControlKind::TabSheet: break;
+  }
+  w->setObjectName(Text(c.name));
+  widgets_[c.name] = w;
+  // A label's access key moves the focus to the control that follows it.
+  if (c.kind != ControlKind::Label) {
+    for (auto* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->text().contains(QLatin1Char('&')) && !label->buddy()) label->setBuddy(w);
+  }
+}
+
+void QtConfigPanelView::checkBoxClicked(TCheckBox& box, bool checkedNow) {
+  // The model toggles from the state before the click, then applies its rules.
+  box.checked = !checkedNow;
+  model_.ClickCheckBox(box);
+  sync();
+}
+
+void QtConfigPanelView::applyCommon(const TControl& c, QWidget* w) {
+  w->setGeometry(Geometry(c.bounds));
+  w->setEnabled(c.enabled);
+  w->setCursor(c.pointer == PointerShape::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // The host component shows and hides CfgBox itself; everything inside follows the model.
+  if (&c != &model_.CfgBox) w->setVisible(c.visible);
+}
+
+void QtConfigPanelView::sync() {
+  syncing_ = true;
+  for (TControl* c : model_.Controls()) {
+    QWidget* w = widget(c->name);
+    if (!w) continue;
+    if (c->kind == ControlKind::TabSheet) {
+      tabs_->setTabVisible(tabs_->indexOf(w), c->visible);
+      continue;
+    }
+    applyCommon(*c, w);
+    switch (c->kind) {
+      case ControlKind::CheckBox: static_cast<QCheckBox*>(w)->setChecked(static_cast<TCheckBox*>(c)->checked); break;
+      case ControlKind::RadioButton:
+        static_cast<QRadioButton*>(w)->setChecked(static_cast<TRadioButton*>(c)->checked);
+        break;
+      case ControlKind::SpinEdit: static_cast<QSpinBox*>(w)->setValue(static_cast<TSpinEdit*>(c)->value); break;
+      case ControlKind::TrackBar: static_cast<QSlider*>(w)->setValue(static_cast<TTrackBar*>(c)->position); break;
+      case ControlKind::CheckListBox: {
+        auto* lb = static_cast<TCheckListBox*>(c);
+        for (int i = 0; i < list_->count(); ++i)
+          list_->item(i)->setCheckState(lb->checked[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
+        if (lb->itemIndex != list_->currentRow()) list_->setCurrentRow(lb->itemIndex);
+        break;
+      }
+      case ControlKind::Label: {
+        auto* label = static_cast<QLabel*>(w);
+        if (c != &model_.Link) label->setText(Text(c->caption));
+        // Labels size themselves to their text, as the designer's labels do.
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+        break;
+      }
+      case ControlKind::Button: static_cast<QPushButton*>(w)->setText(Text(c->caption)); break;
+      case ControlKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(Text(c->caption)); break;
+      default: break;
+    }
+  }
+  window_->setWindowTitle(Text(model_.WindowCaption));
+  syncing_ = false;
+}
+
+// --- the About window ---
+
+QtAboutDialog::QtAboutDialog(TAboutWindow& model, QWidget* parent) : QDialog(parent), model_(model) {
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(model.ClientSize.width, model.ClientSize.height);
+  title_ = new QLabel(this);
+  QFont big = font();
+  big.setPixelSize(16);
+  big.setBold(true);
+  title_->setFont(big);
+  text_ = new QLabel(this);
+  text_->setWordWrap(true);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* link = new ClickLabel(this);
+  StyleAsLink(link);
+  link->setCursor(Qt::PointingHandCursor);
+  link->onClick = [this] { if (OnLink) OnLink(); };
+  link_ = link;
+  auto* close = new QPushButton(Text(model.btnClose.caption), this);
+  close->setDefault(true);
+  close->setGeometry(Geometry(model.btnClose.bounds));
+  connect(close, &QPushButton::clicked, this, [this] {
+    model_.btnCloseClick();
+    accept();
+  });
+  sync();
+}
+
+void QtAboutDialog::sync() {
+  setWindowTitle(Text(model_.Caption));
+  title_->setText(Text(model_.Title.caption));
+  title_->setGeometry(Geometry(model_.Title.bounds));
+  text_->setText(Text(model_.Text.caption));
+  text_->setGeometry(Geometry(model_.Text.bounds));
+  link_->setText(Text(model_.Link.caption));
+  // The link is as wide as its text, up to its designed width.
+  const Rect b = model_.Link.bounds;
+  link_->setGeometry(b.left, b.top, std::min(b.width(), link_->sizeHint().width()), b.height() + 2);
+  link_->setVisible(model_.Link.visible);
+}
+
+}  // namespace show

@@ -1,0 +1,128 @@
+#include "shells/linux/QtSaverShell.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+#include "package/ShowPackage.h"
+#include "shells/linux/QtConfigPanel.h"
+
+namespace show {
+
+namespace {
+
+// The panel's widgets under the main window, registered with it as the panel CfgBox.
+class QtPanelView final : public ConfigPanelView {
+ public:
+  QtPanelView(TConfigPanel& model, QtMainWindow& window)
+      : window_(window), name_(model.CfgBox.name), view_(new QtConfigPanelView(model, &window)) {
+    window_.addPanel(name_, view_->widget(name_));
+    view_->OnAbout = [this] { call(OnAbout); };
+    view_->OnWebsite = [this] { call(OnWebsite); };
+    view_->OnBanner = [this] { call(OnBanner); };
+    view_->OnLink = [this] { call(OnLink); };
+  }
+  ~QtPanelView() override {
+    window_.removePanel(name_);
+    // The widgets go first, while the view they signal to is still there.
+    delete view_->widget(name_);
+    delete view_;
+  }
+
+  Surface& previewSurface() override { return view_->previewSurface(); }
+  void sync() override { view_->sync(); }
+  void startPreviewTimer() override { view_->startPreviewTimer(); }
+  void showAbout(TAboutWindow& about, std::function<void()> link) override {
+    QtAboutDialog dialog(about, &window_);
+    dialog.OnLink = std::move(link);
+    dialog.sync();
+    dialog.exec();
+  }
+
+ private:
+  static void call(const std::function<void()>& f) {
+    if (f) f();
+  }
+  QtMainWindow& window_;
+  std::string name_;
+  QtConfigPanelView* view_;
+};
+
+}  // namespace
+
+QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
+  media_ = std::make_unique<QtMediaPlayer>();
+  // The main window and its display controls, as designed.
+  window_ = std::make_unique<QtMainWindow>();
+  image32_ = new QtSurface(window_.get());
+  image32_->setProperty("fillsWindow", true);
+  prImage_ = new QtSurface(window_.get());
+  prImage_->setProperty("fillsWindow", true);
+  prImage_->hide();
+  panelDisplay_ = new QtVideoPanel(window_.get());
+  window_->addPanel("Image32", image32_);
+  window_->addPanel("PrImage", prImage_);
+  window_->addPanel("PanelDisplay", panelDisplay_);
+}
+
+QtSaverShell::~QtSaverShell() {
+  filter_.reset();
+  mirrorForm_.reset();
+  // The media player may still point at the video widget inside the window.
+  media_->setDisplay(nullptr);
+  media_->close();
+}
+
+std::unique_ptr<IntervalTimer> QtSaverShell::createTimer() {
+  return std::make_unique<QtIntervalTimer>();
+}
+
+void QtSaverShell::showPreviewPicture(const Bitmap32& picture) {
+  prImage_->bitmap().assign(picture);
+  prImage_->show();
+  image32_->hide();
+  prImage_->update();
+}
+
+std::unique_ptr<ConfigPanelView> QtSaverShell::createConfigPanel(TConfigPanel& model) {
+  return std::make_unique<QtPanelView>(model, *window_);
+}
+
+std::optional<WindowSize> QtSaverShell::foreignParentSize() {
+  if (window_->foreignParent() == 0) return std::nullopt;
+  return ForeignWindowSize(window_->foreignParent());
+}
+
+Surface* QtSaverShell::createMirrorWindow(const Rect& r) {
+  mirrorForm_ =
+      std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  mirrorForm_->setWindowTitle(QStringLiteral("Screen Saver"));
+  mirrorForm_->setGeometry(r.left, r.top, r.width(), r.height());
+  mirrorForm_->setMouseTracking(true);
+  auto* image = new QtSurface(mirrorForm_.get());
+  image->setGeometry(0, 0, r.width(), r.height());
+  image->bitmap().setSize(r.width(), r.height());
+  image->bitmap().clear(0xFF000000u);
+  image->show();
+  mirrorForm_->show();
+  return image;
+}
+
+void QtSaverShell::closeMirrorWindow() {
+  // Only hidden: a transition's last presentation may still be queued for its surface;
+  // the window itself goes with the shell.
+  if (mirrorForm_) mirrorForm_->close();
+}
+
+void QtSaverShell::installInputFilter(std::function<void(const InputMessage&)> filter) {
+  filter_.reset();
+  filter_ = std::make_unique<QtInputFilter>(std::move(filter));
+}
+
+void QtSaverShell::showLoaderFailure(const std::string& why) {
+  std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, why.c_str());
+  if (!quietFailures)
+    QMessageBox::critical(nullptr, QStringLiteral("Screen Saver"),
+                          QString::fromLatin1(kLoaderFailureMessage));
+}
+
+}  // namespace show

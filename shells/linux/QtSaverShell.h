@@ -1,0 +1,103 @@
+// The Qt shell of the Linux saver: every service and window the portable start
+// (app/SaverApp.h) asks for, made with Qt on the X server. One per process, made after the
+// QApplication; it must outlive the SaverApp that uses it.
+//
+// Checklist of what maps onto what:
+//   main window TSSWindow        -> QtMainWindow (QtHost.h); its close event runs FormClose
+//   Image32, PrImage             -> two QtSurface widgets filling the window; the preview
+//                                   picture shows on PrImage, stretched
+//   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h)
+//   CfgBox and the About window  -> QtConfigPanelView and QtAboutDialog (QtConfigPanel.h)
+//   MirrorForm with MirrorImage  -> a frameless on-top window over the monitor, one QtSurface
+//   input filter                 -> QtInputFilter on the application (QtInput.h)
+//   foreign parent               -> the X window the main window is embedded in
+//   loader failure               -> standard error, and a message box unless quiet
+#pragma once
+
+#include <memory>
+
+#include "app/SaverShell.h"
+#include "platform/headless/RealClock.h"
+#include "shells/linux/QtHost.h"
+#include "shells/linux/QtInput.h"
+#include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtMedia.h"
+#include "platform/qt/QtScreen.h"
+#include "platform/qt/QtSurface.h"
+#include "platform/qt/QtTextRenderer.h"
+#include "platform/qt/QtTimer.h"
+
+class QWidget;
+
+namespace show {
+
+class QtSaverShell final : public SaverShell {
+ public:
+  // `store`: where the options of a show are kept (nullptr: package defaults only).
+  explicit QtSaverShell(SettingsStore* store);
+  ~QtSaverShell() override;
+
+  // The Qt objects behind the interface, for what only this shell does (embedding into a
+  // daemon's window, the close event, measurements).
+  [[nodiscard]] QtMainWindow& window() { return *window_; }
+  [[nodiscard]] QtSurface& image32Widget() { return *image32_; }
+
+  HostWindow& mainWindow() override { return *window_; }
+  Desktop& desktop() override { return desktop_; }
+  Cursor& cursor() override { return cursor_; }
+  PasswordService& password() override { return password_; }
+  Shell& shell() override { return shell_; }
+  MainThread& mainThread() override { return mainThread_; }
+  Clock& clock() override { return clock_; }
+  IntervalTimer& slideTimer() override { return timer_; }
+  MediaPlayer& media() override { return *media_; }
+  TextRenderer& text() override { return text_; }
+  ScreenCapture& screenCapture() override { return capture_; }
+  SettingsStore* settingsStore() override { return store_; }
+  std::unique_ptr<IntervalTimer> createTimer() override;
+
+  Surface& image32() override { return *image32_; }
+  VideoPanel& panelDisplay() override { return *panelDisplay_; }
+  void showPreviewPicture(const Bitmap32& picture) override;
+  std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel& model) override;
+
+  void presentMainWindow() override { window_->present(); }
+  void hideMainWindow() override { window_->hide(); }
+  void closeMainWindow() override { window_->close(); }
+
+  std::optional<WindowSize> foreignParentSize() override;
+  bool followForeignParent() override { return window_->followForeignParent(); }
+
+  int monitorCount() override { return MonitorCount(); }
+  std::optional<Rect> monitorRect(int index) override { return MonitorRect(index); }
+  Surface* createMirrorWindow(const Rect& bounds) override;
+  void closeMirrorWindow() override;
+
+  void installInputFilter(std::function<void(const InputMessage&)> filter) override;
+  void removeInputFilter() override { filter_.reset(); }
+
+  void showLoaderFailure(const std::string& why) override;
+  // No message box (a daemon's hack, a scripted run): the reason goes to standard error only.
+  bool quietFailures = false;
+
+ private:
+  QtMainThread mainThread_;
+  RealClock clock_;
+  QtIntervalTimer timer_;
+  QtCursor cursor_;
+  QtDesktop desktop_;
+  QtShell shell_;
+  QtPassword password_;
+  QtScreenCapture capture_;
+  QtTextRenderer text_;
+  SettingsStore* store_;
+  std::unique_ptr<QtMediaPlayer> media_;
+  std::unique_ptr<QtMainWindow> window_;
+  QtSurface* image32_ = nullptr;
+  QtSurface* prImage_ = nullptr;
+  QtVideoPanel* panelDisplay_ = nullptr;
+  std::unique_ptr<QWidget> mirrorForm_;
+  std::unique_ptr<QtInputFilter> filter_;
+};
+
+}  // namespace show

@@ -1,0 +1,240 @@
+// The Linux player a show is built on: the Qt desktop shell around the portable core.
+//
+// Command line (the first argument decides, as for any screensaver):
+//   /s, -s            the show, full screen on the primary monitor (mirror on the second)
+//   /p ID             preview: a 152 x 112 child of X window ID (decimal or 0x hex) showing
+//                     the show's preview picture; ends when that window goes away
+//   /c, /c:ID, none   the configuration panel
+//   /a                password change (the session locker owns passwords: ends at once)
+// xscreensaver's hack protocol:
+//   -root, --root               draw into $XSCREENSAVER_WINDOW, else the root window
+//   -window-id ID, --window-id ID   draw into window ID (hex or decimal)
+// In that mode the daemon owns input and locking: the show draws into the window, follows
+// its size, and on SIGTERM stops cleanly (media closed, temporary folder removed).
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+#include <chrono>
+#include <fstream>
+#include <xcb/xcb.h>
+
+#include "app/SaverApp.h"
+#include "app/ScreenSaver.h"
+#include "package/ShowPackage.h"
+#include "platform/TempFolder.h"
+#include "platform/posix/SettingsFile.h"
+#include "shells/linux/QtHost.h"
+#include "shells/linux/QtSaverShell.h"
+
+namespace fs = std::filesystem;
+using namespace show;
+
+namespace {
+
+// A window id as xscreensaver and the display settings write it: decimal, or hex with 0x.
+std::optional<WindowHandle> ParseXWindowId(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+  if (errno || !end || *end || v == 0 || v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<WindowHandle>(v);
+}
+
+struct CommandLine {
+  std::vector<std::string> screensaverArgs;  // what TScreenSaver reads
+  std::optional<WindowHandle> hackWindow;    // xscreensaver: the window to draw into
+  bool hack = false;
+  std::string error;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-root" || a == "--root") {
+      cl.hack = true;
+      const char* env = std::getenv("XSCREENSAVER_WINDOW");
+      cl.hackWindow = env ? ParseXWindowId(env) : std::nullopt;
+      if (!cl.hackWindow) cl.hackWindow = 0;  // 0: the root window, found at start
+    } else if (a == "-window-id" || a == "--window-id") {
+      cl.hack = true;
+      cl.hackWindow = i + 1 < args.size() ? ParseXWindowId(args[++i]) : std::nullopt;
+      if (!cl.hackWindow) cl.error = "saver: --window-id needs a window id (decimal or 0x hex)";
+    }
+  }
+  if (cl.hack) {
+    cl.screensaverArgs = {"/s"};
+  } else {
+    cl.screensaverArgs = args;
+    // The preview's window id may be written in hex; the host component reads decimal.
+    if (args.size() > 1 && ModeLetterOf(args[0]) == 'P')
+      if (auto id = ParseXWindowId(args[1])) cl.screensaverArgs[1] = std::to_string(*id);
+  }
+  return cl;
+}
+
+// SIGTERM and SIGINT become a message on the GUI thread, which closes the show in order.
+int g_signalPipe[2] = {-1, -1};
+void OnSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+WindowHandle RootWindow() {
+  // The X root window of the default screen: what -root draws on without xscreensaver.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return 0;
+  xcb_connection_t* c = x11->connection();
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  return it.rem ? static_cast<WindowHandle>(it.data->root) : 0;
+}
+
+// $SHOW_PACING_LOG names a file that receives, for the pacing measurement (bench/pacing),
+// "first-picture MS" (program start to the first picture painted on the screen) and one
+// "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
+// slide being complete).
+class PacingLog {
+ public:
+  PacingLog() {
+    if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path) out_.open(path, std::ios::app);
+  }
+  [[nodiscard]] bool on() const { return out_.is_open(); }
+  static double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  }
+  void firstPicture() {
+    if (!on() || firstDone_) return;
+    firstDone_ = true;
+    out_ << "first-picture " << since(start) << std::endl;
+  }
+  void transitionStarted() { transitionStart_ = std::chrono::steady_clock::now(), inTransition_ = true; }
+  void slideShown(int effect, int frames) {
+    if (!on() || !inTransition_) return;
+    inTransition_ = false;
+    out_ << "transition " << effect << " " << frames << " " << since(transitionStart_) << std::endl;
+  }
+  static inline std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+ private:
+  std::ofstream out_;
+  bool firstDone_ = false;
+  bool inTransition_ = false;
+  std::chrono::steady_clock::time_point transitionStart_;
+};
+
+// One run: the Qt shell, and the portable start on it. The shell outlives the start.
+int Run(const fs::path& self, CommandLine cl) {
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "%s\n", cl.error.c_str());
+    return 2;
+  }
+  auto folder = GetTempFolder();
+  if (!folder) {
+    std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
+    return 1;
+  }
+  SettingsFile store(DefaultSettingsFolder());
+  QtSaverShell shell(&store);
+  // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
+  shell.quietFailures = cl.hack || std::getenv("SHOW_NO_MESSAGE_BOX");
+  SaverOptions options;
+  options.Hosted = cl.hack;
+  if (cl.hack) {
+    WindowHandle target = *cl.hackWindow;
+    if (target == 0) target = RootWindow();
+    shell.window().embedFilling(target);
+    options.ParentWatchMs = 250;
+  }
+  PacingLog pacing;
+  SaverApp app(shell, self, folder.value(), cl.screensaverArgs, options);
+  shell.window().OnClose = [&app] {
+    app.FormClose();
+    return true;
+  };
+  app.OnShowLoaded = [&](TSSWindow& player) {
+    if (pacing.on()) {
+      shell.image32Widget().onPainted = [&] { pacing.firstPicture(); };
+      player.Trace = [&](const std::string& line) {
+        if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
+      };
+      player.OnSlideShown = [&] { pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount()); };
+    }
+    shell.image32Widget().immediate = true;  // the first picture goes to the screen at once
+  };
+  const bool loop = app.Start();
+  shell.image32Widget().immediate = false;
+  if (loop) {
+    if (app.SaverActive() && !app.PreviewActive() && !cl.hack)
+      std::fprintf(stderr, "saver: the show is running; a key press, a click or moving the mouse ends it\n");
+    QApplication::exec();
+  }
+  if (!app.Closed()) app.FormClose();
+  shell.window().OnClose = nullptr;
+  return app.ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)PacingLog::start;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine cl = ParseCommandLine(args);
+
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::fprintf(stderr, "%s\n(cannot locate the program file)\n", kLoaderFailureMessage);
+    return 1;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if ((!display || !*display) && (!platform || !*platform) && !std::getenv("WAYLAND_DISPLAY")) {
+    // Without a screen there is nothing to show; still say whether the show itself is sound.
+    auto package = readShowPackage(self, true);
+    if (!package) {
+      std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, package.error().c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "saver: no display (DISPLAY is not set); \"%s\" cannot be shown here\n",
+                 package.value().Title().c_str());
+    return 1;
+  }
+  // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
+  setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
+
+  // Qt reads its own options from the arguments; the show's are parsed above already.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("Screen Saver"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&] {
+      char c;
+      [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = dynamic_cast<QtMainWindow*>(w)) main->close();
+      QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
+  return Run(self, std::move(cl));
+}

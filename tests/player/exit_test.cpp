@@ -1,0 +1,269 @@
+#include "player/Exit.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeHost.h"
+#include "platform/headless/HeadlessMainLoop.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "platform/headless/RealClock.h"
+#include "player/Links.h"
+
+namespace show {
+namespace {
+
+using fake::Log;
+
+PlayerSettings exits(bool move, bool button, bool keyboard, bool esc) {
+  PlayerSettings s;
+  s.ExitMouseMove = move;
+  s.ExitMouseButton = button;
+  s.ExitKeyboard = keyboard;
+  s.ExitESC = esc;
+  return s;
+}
+
+InputMessage key(InputKind kind, int code) { return {kind, code, 0, 0}; }
+InputMessage move(int x, int y) { return {InputKind::MouseMove, 0, x, y}; }
+
+TEST(DecideExit, MouseThreshold) {
+  const ScreenPoint start{100, 100};
+  const PlayerSettings on = exits(true, false, false, false);
+  EXPECT_FALSE(DecideExit(move(105, 105), on, start, {105, 105}).ends);
+  EXPECT_FALSE(DecideExit(move(95, 95), on, start, {95, 95}).ends);
+  EXPECT_TRUE(DecideExit(move(106, 100), on, start, {106, 100}).ends);
+  EXPECT_TRUE(DecideExit(move(100, 94), on, start, {100, 94}).ends);
+  const PlayerSettings off = exits(false, true, true, true);
+  EXPECT_EQ(DecideExit(move(106, 100), off, start, {106, 100}), (ExitDecision{false, true, false, false}));
+  EXPECT_EQ(DecideExit(move(105, 100), off, start, {105, 100}), ExitDecision{});
+}
+
+TEST(DecideExit, MessagesByOption) {
+  struct Case {
+    InputKind kind;
+    int key;
+    PlayerSettings settings;
+    ExitDecision expected;
+  };
+  const PlayerSettings keyboard = exits(false, false, true, false);
+  const PlayerSettings button = exits(false, true, false, false);
+  const PlayerSettings escOnly = exits(false, false, false, true);
+  const PlayerSettings none = exits(false, false, false, false);
+  const ExitDecision ends{true, false, false, false};
+  const Case cases[] = {
+      {InputKind::KeyDown, 'A', keyboard, ends},
+      {InputKind::KeyUp, 'A', keyboard, ends},  // a release ends it too
+      {InputKind::SysKeyDown, 'A', keyboard, ends},
+      {InputKind::SysKeyUp, 'A', keyboard, ends},
+      {InputKind::KeyDown, 'A', button, {}},
+      {InputKind::LeftButtonDown, 0, button, ends},
+      {InputKind::RightButtonDown, 0, button, ends},
+      {InputKind::MiddleButtonDown, 0, button, ends},
+      {InputKind::Activate, 0, button, ends},
+      {InputKind::ActivateApp, 0, button, ends},
+      {InputKind::NcActivate, 0, button, ends},
+      {InputKind::ActivateApp, 0, keyboard, {}},
+      {InputKind::LeftButtonDown, 0, keyboard, {}},
+      {InputKind::Other, 0, exits(true, true, true, true), {}},
+      {InputKind::KeyDown, kKeyEscape, escOnly, ends},
+      {InputKind::KeyUp, kKeyEscape, escOnly, {}},
+      {InputKind::KeyDown, kKeyEscape, none, {}},
+      {InputKind::KeyDown, 'A', escOnly, {}},
+      // F1 and F2 act only when the key would end the show anyway.
+      {InputKind::KeyDown, kKeyF1, keyboard, {true, false, true, false}},
+      {InputKind::KeyDown, kKeyF2, keyboard, {false, false, false, true}},
+      {InputKind::KeyDown, kKeyF1, escOnly, {}},
+      {InputKind::KeyDown, kKeyF2, escOnly, {}},
+      {InputKind::KeyUp, kKeyF1, keyboard, ends},
+      // F2's release neither ends the show nor sets the wallpaper again: the press did its
+      // work, and the show goes on.
+      {InputKind::KeyUp, kKeyF2, keyboard, {}},
+      {InputKind::SysKeyUp, kKeyF2, keyboard, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecideExit(key(c.kind, c.key), c.settings, {}, {}), c.expected) << int(c.kind) << " " << c.key;
+}
+
+class FakeExitWindow : public ExitWindow {
+ public:
+  explicit FakeExitWindow(Log& log) : log_(log) {}
+  void StopTimer() override {
+    timer = false;
+    log_.push_back("timer.stop");
+  }
+  void EnableTimer() override {
+    timer = true;
+    log_.push_back("timer.enable");
+  }
+  void CloseMediaAndDeleteFile() override { log_.push_back("media.close"); }
+  void CloseMainWindow() override {
+    closed = true;
+    log_.push_back("window.close");
+  }
+  void SetCurrentImageAsWallpaper() override { log_.push_back("wallpaper"); }
+  bool timer = true;
+  bool closed = false;
+
+ private:
+  Log& log_;
+};
+
+struct Fixture {
+  explicit Fixture(PlayerSettings s) : settings(s) {
+    rules.VerifyPassword = [this] {
+      log.push_back(std::string("password ") + (accept ? "accept" : "refuse"));
+      return accept;
+    };
+  }
+  Log log;
+  PlayerSettings settings;
+  HeadlessMainLoop loop;
+  RealClock clock;
+  TransitionEngine engine{loop, clock};
+  fake::FakeCursor cursor{log};
+  FakeExitWindow window{log};
+  ExitRules rules{window, engine, cursor, settings};
+  bool accept = true;
+};
+
+TEST(ExitRules, KeyEndsAfterPasswordInOrder) {
+  Fixture f(exits(false, false, true, false));
+  f.rules.DeactivateScrSaver(key(InputKind::KeyUp, 'Q'));
+  EXPECT_EQ(f.log, (Log{"timer.stop", "password accept", "timer.enable", "media.close", "window.close"}));
+}
+
+TEST(ExitRules, RefusedPasswordKeepsTheShowGoing) {
+  Fixture f(exits(false, false, true, false));
+  f.accept = false;
+  f.window.timer = false;
+  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, 'Q'));
+  EXPECT_EQ(f.log, (Log{"timer.stop", "password refuse", "timer.enable"}));
+  EXPECT_TRUE(f.window.timer);  // enabled whatever it was before
+  EXPECT_FALSE(f.rules.Suspended);
+}
+
+TEST(ExitRules, SuspendedIgnoresEverything) {
+  Fixture f(exits(true, true, true, true));
+  f.rules.Suspended = true;
+  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyEscape));
+  f.rules.DeactivateScrSaver(move(500, 500));
+  EXPECT_TRUE(f.log.empty());
+}
+
+TEST(ExitRules, MouseMoveWithExitOffShowsCursorEachTime) {
+  Fixture f(exits(false, false, true, false));
+  f.cursor.pos = {10, 10};
+  f.rules.FormShow();
+  EXPECT_EQ(f.rules.StartCursorPos, (ScreenPoint{10, 10}));
+  f.cursor.count = -1;
+  f.rules.DeactivateScrSaver(move(15, 15));
+  EXPECT_EQ(f.cursor.count, -1);
+  f.rules.DeactivateScrSaver(move(16, 10));
+  f.rules.DeactivateScrSaver(move(30, 30));
+  EXPECT_EQ(f.cursor.count, 1);
+  EXPECT_FALSE(f.window.closed);
+}
+
+TEST(ExitRules, SecondMonitorUsesTheSystemPointer) {
+  Fixture f(exits(true, false, false, false));
+  f.rules.SecondMonitor = true;
+  f.rules.StartCursorPos = {0, 0};
+  f.cursor.pos = {3, 3};
+  f.rules.DeactivateScrSaver(move(900, 900));  // mirror-window coordinates: not used
+  EXPECT_FALSE(f.window.closed);
+  f.cursor.pos = {0, 6};
+  f.rules.DeactivateScrSaver(move(0, 0));
+  EXPECT_TRUE(f.window.closed);
+}
+
+TEST(ExitRules, F1OpensHomePageF2SetsWallpaper) {
+  Fixture f(exits(false, false, true, false));
+  f.rules.Exitlink = "https://example.com/goodbye";
+  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyF2));
+  EXPECT_EQ(f.log, (Log{"wallpaper"}));
+  EXPECT_EQ(f.rules.Exitlink, "https://example.com/goodbye");
+  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyF1));
+  EXPECT_EQ(f.rules.Exitlink, std::string(kHomePage));
+  EXPECT_TRUE(f.window.closed);
+}
+
+TEST(ExitRules, NoComponentNoPasswordCheck) {
+  Fixture f(exits(false, true, false, false));
+  f.rules.VerifyPassword = nullptr;
+  f.rules.DeactivateScrSaver(key(InputKind::ActivateApp, 0));
+  EXPECT_EQ(f.log, (Log{"timer.stop", "timer.enable", "media.close", "window.close"}));
+}
+
+// A key during a transition: the transition stops without its final picture, then the end
+// is completed by the timer restart (as RestartTimer does), with the password.
+TEST(ExitRules, KeyDuringTransition) {
+  for (bool accept : {true, false}) {
+    Fixture f(exits(false, false, true, false));
+    f.accept = accept;
+    HeadlessSurface screen(64, 48, kBlack);
+    const Bitmap32 white(64, 48, kWhite);
+    f.engine.RunTransition(screen, white, 115, 40, 64);  // a slow crossfade
+    ASSERT_TRUE(f.engine.TransBusy);
+    f.rules.DeactivateScrSaver(key(InputKind::KeyDown, 'K'));
+    EXPECT_EQ(f.log, (Log{"media.close"}));  // no password while the screen still moves
+    EXPECT_TRUE(f.engine.TransAbort && f.engine.TransSkipFinalCopy);
+    f.engine.WaitIdle();
+    EXPECT_NE(screen.bitmap().pixel(0, 0), kWhite);  // no final full copy
+    if (f.engine.TransAbort) f.rules.FinishScreenSaver(true);
+    EXPECT_EQ(f.window.closed, accept);
+    if (!accept) {
+      EXPECT_FALSE(f.engine.TransAbort || f.engine.TransSkipFinalCopy);
+      EXPECT_TRUE(f.window.timer);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+class FakeCloseSteps : public CloseSteps {
+ public:
+  explicit FakeCloseSteps(fake::Log& log) : log_(log) {}
+  void StopTimer() override { log_.push_back("timer.stop"); }
+  void HideMainWindow() override { log_.push_back("window.hide"); }
+  void ShowCursor() override { log_.push_back("cursor.show"); }
+  void DeleteTempFile(const std::string& name) override { log_.push_back("delete " + name); }
+  void ReleaseHostComponent() override { log_.push_back("host.release"); }
+  void OpenAddress(const std::string& address) override { log_.push_back("open " + address); }
+  void SaveOptions() override { log_.push_back("save"); }
+  void ReleaseShow() override { log_.push_back("release"); }
+
+ private:
+  fake::Log& log_;
+};
+
+TEST(FormClose, StepsByMode) {
+  struct Case {
+    CloseFacts facts;
+    fake::Log tail;  // after the common first steps
+  };
+  const Case cases[] = {
+      {{true, false, "https://example.com/bye", "SSSND.mp3"},
+       {"delete SSSND.mp3", "open https://example.com/bye", "release"}},
+      {{true, false, "", ""}, {"release"}},
+      {{false, false, "https://example.com/bye", ""}, {"save"}},
+      {{true, true, "https://example.com/bye", "SSSND.mp3"}, {"release"}},
+  };
+  for (const Case& c : cases) {
+    fake::Log log;
+    FakeCloseSteps steps(log);
+    HeadlessMainLoop loop;
+    RealClock clock;
+    TransitionEngine engine(loop, clock);
+    FormClose(steps, engine, c.facts);
+    EXPECT_TRUE(engine.TransAbort);
+    fake::Log expected{"timer.stop", "window.hide", "cursor.show", "delete SSDATA.DAT", "host.release"};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(log, expected);
+  }
+}
+
+}  // namespace
+}  // namespace show

@@ -1,0 +1,209 @@
+// The configuration panel's Qt widgets against their model: clicks reach the handlers, the
+// rule that one exit condition stays on shows in the widgets, closing saves the fourteen
+// values, and the effect preview plays on its 119 x 95 surface through the Qt main loop.
+// Runs in-process on Qt's offscreen platform; the look is checked under Xvfb.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <fstream>
+#include <thread>
+
+#include "ShellFixture.h"
+#include "platform/headless/RealClock.h"
+#include "platform/posix/SettingsFile.h"
+#include "shells/linux/QtConfigPanel.h"
+#include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtSurface.h"
+#include "transitions/TransitionEngine.h"
+
+namespace shelltest {
+namespace {
+
+using namespace std::chrono_literals;
+using show::PlayerSettings;
+using show::SettingsValue;
+
+QApplication* App() {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+struct PanelFixture : ::testing::Test {
+  void SetUp() override {
+    if (!App()) GTEST_SKIP() << "a non-widget Qt application exists already";
+    PlayerSettings s;
+    s.Seconds = 5;
+    s.Stretch = 0;
+    s.DisplayOrder = 0;
+    s.Loop = true;
+    s.Effect = std::string("\x01\x02", 2);
+    s.EffectSpeed = 4;
+    s.ExitMouseMove = s.ExitMouseButton = s.ExitKeyboard = true;
+    settings = s;
+    model.FillFromSettings(settings);
+    window = std::make_unique<QWidget>();
+    view = std::make_unique<show::QtConfigPanelView>(model, window.get());
+  }
+  template <class W>
+  W* get(const std::string& name) {
+    auto* w = qobject_cast<W*>(view->widget(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  PlayerSettings settings;
+  show::TConfigPanel model;
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<show::QtConfigPanelView> view;  // a child of window; released with it
+  void TearDown() override {
+    view.release();
+    window.reset();
+  }
+};
+
+TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues) {
+  get<QRadioButton>("rbRandom")->click();
+  get<QRadioButton>("rbSizeNone")->click();
+  ASSERT_TRUE(get<QRadioButton>("rbPosRandom")->isEnabled()) << "the position group follows 'Do not change size'";
+  get<QRadioButton>("rbPosRandom")->click();
+  get<QCheckBox>("cbDesktop")->click();
+  get<QSpinBox>("edSeconds")->setValue(12);
+  get<QSlider>("tbEffectSpeed")->setValue(7);
+  get<QCheckBox>("cbMute")->click();
+  get<QCheckBox>("cbShuffle")->click();
+  get<QCheckBox>("cbLoop")->click();
+  get<QPushButton>("btnSelectNone")->click();
+  get<QListWidget>("lbEffects")->item(3)->setCheckState(Qt::Checked);
+  get<QCheckBox>("cbExitMouseMove")->click();
+  get<QCheckBox>("cbExitEscape")->click();
+
+  TempDir dir;
+  show::SettingsFile store(dir.path);
+  bool closed = false;
+  model.OnCloseMainWindow = [&] {
+    closed = true;
+    ASSERT_TRUE(model.Save(store, "Panel Test").ok());
+  };
+  get<QPushButton>("btnClose")->click();
+  ASSERT_TRUE(closed);
+
+  auto read = store.read("Panel Test");
+  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_TRUE(read.value().has_value());
+  const show::SettingsValues& v = *read.value();
+  const std::map<std::string, SettingsValue> expected = {
+      {"Seconds", SettingsValue::Int(12)},       {"Stretch", SettingsValue::Int(3)},
+      {"DisplayOrder", SettingsValue::Int(1)},   {"DesktopStart", SettingsValue::Int(1)},
+      {"Loop", SettingsValue::Int(0)},           {"Mute", SettingsValue::Int(1)},
+      {"ShuffleMelody", SettingsValue::Int(1)},  {"Effect", SettingsValue::Str("\x04")},
+      {"EffectSpeed", SettingsValue::Int(7)},    {"PlayOneRandom", SettingsValue::Int(0)},
+      {"ExitMouseMove", SettingsValue::Int(0)},  {"ExitMouseButton", SettingsValue::Int(1)},
+      {"ExitKeyboard", SettingsValue::Int(1)},   {"ExitESC", SettingsValue::Int(1)},
+  };
+  EXPECT_EQ(v.size(), 14u);
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(v.count(name)) << name;
+    EXPECT_EQ(v.at(name), value) << name;
+  }
+}
+
+TEST_F(PanelFixture, UncheckingTheLastExitConditionLeavesItChecked) {
+  get<QCheckBox>("cbExitMouseMove")->click();
+  get<QCheckBox>("cbExitMouseButton")->click();
+  QCheckBox* last = get<QCheckBox>("cbExitKeyboard");
+  last->click();
+  EXPECT_TRUE(last->isChecked());
+  EXPECT_TRUE(model.cbExitKeyboard.checked);
+  // Any other box may still go on and off.
+  QCheckBox* esc = get<QCheckBox>("cbExitEscape");
+  esc->click();
+  EXPECT_TRUE(esc->isChecked());
+  last->click();
+  EXPECT_FALSE(last->isChecked());
+}
+
+TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
+  show::QtMainThread mainThread;
+  show::RealClock clock;
+  show::TransitionEngine engine(mainThread, clock);
+  show::QtSurface& surface = view->previewSurface();
+  EXPECT_EQ(surface.size(), QSize(show::kSampleWidth, show::kSampleHeight));
+  model.AttachPreview(engine, surface);
+  model.PrepareForConfiguration(0);
+  view->sync();
+  EXPECT_TRUE(surface.bitmap() == model.ImgPT2Picture) << "the preview starts on the second sample";
+  EXPECT_FALSE(view->widget("tsSound") && get<QTabWidget>("PageControl")->isTabVisible(
+                   get<QTabWidget>("PageControl")->indexOf(view->widget("tsSound"))))
+      << "no melodies, no Sound tab";
+  view->startPreviewTimer();
+
+  QListWidget* list = get<QListWidget>("lbEffects");
+  list->setCurrentRow(0);  // "a click" on the first effect
+  EXPECT_TRUE(model.PreviewPending || engine.TransBusy);
+  QElapsedTimer t;
+  t.start();
+  // The 200 ms timer starts the preview; 32 steps of 10 ms end it well within two seconds.
+  while (t.elapsed() < 3000 && !(surface.bitmap() == model.ImgPT1Picture && !engine.TransBusy && !model.PreviewPending))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(surface.bitmap() == model.ImgPT1Picture) << "the first preview ends on the first sample";
+  EXPECT_GT(engine.LastFrameCount(), 1);
+  engine.WaitIdle();
+}
+
+// The whole dialog on an X server: each tab is captured for a look, and Escape closes the
+// dialog and saves the options.
+TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  TempDir dir, config, tmp;
+  const fs::path show = PackShow(dir.path, R"({
+    "header": { "Seconds": 7 },
+    "texts": { "Title": "Panel Look", "Website": "example.org", "Effect": [3, 4] },
+    "items": [ { "file": "sunrise.jpg" } ],
+    "melodies": [ "chime.wav" ]
+  })");
+  ASSERT_FALSE(show.empty());
+  Child saver({show.string(), "/c"}, x.env({"XDG_CONFIG_HOME=" + config.path.string(), "TMPDIR=" + tmp.path.string()}));
+  ASSERT_TRUE(x.waitForWindow("Panel Look", 10s));
+  std::this_thread::sleep_for(500ms);
+  const fs::path shots = fs::path(SHOW_BUILD_DIR) / "shell-screens";
+  fs::create_directories(shots);
+  const char* tabs[] = {"general", "position", "effects", "sound", "behavior"};
+  for (int i = 0; i < 5; ++i) {
+    if (i) {
+      x.xdotool({"key", "ctrl+Tab"});
+      std::this_thread::sleep_for(400ms);
+    }
+    const QImage shot = x.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QString::fromStdString((shots / (std::string("panel_") + tabs[i] + ".png")).string()));
+    // The dialog (505 x 312 without a banner) sits in the middle with the desktop's colours.
+    const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
+    EXPECT_NE(centre & 0xFFFFFF, 0u) << tabs[i];
+  }
+  x.xdotool({"key", "Escape"});
+  const auto status = saver.wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  show::SettingsFile store(config.path / "Pavonetrix");
+  auto read = store.read("Panel Look");
+  ASSERT_TRUE(read.ok() && read.value().has_value());
+  EXPECT_EQ(read.value()->size(), 14u);
+  EXPECT_EQ(read.value()->at("Seconds"), SettingsValue::Int(7));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,186 @@
+// showtool pack, info and extract, run as the user runs them.
+// GCC 12 warns falsely about "literal" + std::string&& (its bug 105329); the commands here
+// are built that way on purpose, for readability.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "package/PackageTestUtil.h"
+#include "package/ShowPackage.h"
+
+namespace show::test {
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun Showtool(const std::string& args) {
+  const char* tool = std::getenv("SHOWTOOL");
+  const std::string cmd = std::string(tool ? tool : SHOW_BUILD_DIR "/tools/showtool") + " " + args + " 2>&1";
+  ToolRun r{-1, {}};
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  return r;
+}
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A manifest using every field, over small files written for the test.
+fs::path WriteManifest(const fs::path& dir) {
+  WriteAll(dir / "a.jpg", Pattern(3000, 1));
+  WriteAll(dir / "b.png", std::string(4000, 'b'));
+  WriteAll(dir / "clip.mpeg", Pattern(500, 2));
+  WriteAll(dir / "m.gif", Pattern(200, 3));
+  WriteAll(dir / "bg.png", std::string(1000, 'g'));
+  WriteAll(dir / "song.mp3", Pattern(700, 4));
+  WriteAll(dir / "preview.bmp", std::string("BM").append(Pattern(100, 5)));
+  WriteAll(dir / "banner.bmp", std::string("BM").append(Pattern(60, 6)));
+  WriteAll(dir / "player", FakePlayer());
+  const char* manifest = R"({
+    "header": { "Seconds": 9, "DisplayOrder": 2, "Stretch": 3, "EffectSpeed": 4,
+                "BackColor": "#102030", "BackColor2": 255, "GradientStyle": 7,
+                "BackgroundImageMode": 0, "RandomColors": true, "RandomGradient": false,
+                "RepaintBackground": true, "Loop": false, "Mute": true, "ShuffleMelody": true,
+                "DesktopStart": true, "OpeningItem": true, "PlayOneRandom": true,
+                "ExitMouseMove": false, "ExitMouseButton": true, "ExitKeyboard": false,
+                "ExitESC": true, "HideGeneralTab": true, "HidePositionTab": false,
+                "HideEffectsTab": true, "HideSoundTab": false, "HideBehaviorTab": true },
+    "texts": { "Title": "Caf\u00e9 show", "AboutText": "About", "Website": "https://w.example/",
+               "F1link": "https://f1.example/", "Exitlink": "https://exit.example/",
+               "Bannerlink": "https://banner.example/", "Readme": "read me", "Text5": "five",
+               "Effect": "all" },
+    "items": [
+      { "file": "a.jpg", "CaptionText": "First", "CaptionPosition": 1, "CaptionColor": "#ff0000",
+        "CaptionMargin": 3, "CaptionBackColor": "#00ff00", "CaptionFont": "DejaVu Sans",
+        "CaptionStyle": 5, "CaptionSize": 22, "CaptionTransparent": 0, "CaptionAntialias": 0,
+        "CaptionShadow": 1, "ItemSeconds": 2, "ItemStretch": 1, "MaskIndex": 0 },
+      { "file": "b.png", "compress": false },
+      "clip.mpeg"
+    ],
+    "masks": [ "m.gif" ],
+    "background": "bg.png",
+    "melodies": [ { "file": "song.mp3", "compress": false } ],
+    "preview": "preview.bmp",
+    "banner": "banner.bmp"
+  })";
+  WriteAll(dir / "show.json", manifest);
+  return dir / "show.json";
+}
+
+TEST(Showtool, PackInfoExtractRoundTrip) {
+  const fs::path dir = ScratchDir();
+  const fs::path manifest = WriteManifest(dir);
+  const fs::path show = dir / "out.scr";
+  ToolRun pack = Showtool("pack " + Q(manifest) + " -o " + Q(show) + " --player " + Q(dir / "player"));
+  ASSERT_EQ(pack.status, 0) << pack.out;
+
+  ToolRun info = Showtool("info " + Q(show) + " --json");
+  ASSERT_EQ(info.status, 0) << info.out;
+  const auto j = nlohmann::json::parse(info.out);
+  const auto& h = j["header"];
+  EXPECT_EQ(h["Seconds"], 9);
+  EXPECT_EQ(h["DisplayOrder"], 2);
+  EXPECT_EQ(h["Stretch"], 3);
+  EXPECT_EQ(h["EffectSpeed"], 4);
+  EXPECT_EQ(h["BackColor"], 0x302010);  // "#RRGGBB" stored as 0x00BBGGRR
+  EXPECT_EQ(h["BackColor2"], 255);
+  EXPECT_EQ(h["GradientStyle"], 7);
+  EXPECT_EQ(h["ItemCount"], 3);
+  EXPECT_EQ(h["MaskCount"], 1);
+  EXPECT_EQ(h["MelodyCount"], 1);
+  EXPECT_EQ(h["BackgroundExt"], ".png");
+  EXPECT_EQ(h["BackgroundFullSize"], 1000);
+  EXPECT_EQ(h["PreviewSize"], 102);
+  EXPECT_EQ(h["BannerSize"], 62);
+  for (const char* flag : {"RandomColors", "RepaintBackground", "Mute", "ShuffleMelody", "DesktopStart",
+                           "OpeningItem", "PlayOneRandom", "ExitMouseButton", "ExitESC",
+                           "HideGeneralTab", "HideEffectsTab", "HideBehaviorTab"})
+    EXPECT_EQ(h[flag], true) << flag;
+  for (const char* flag : {"RandomGradient", "Loop", "ExitMouseMove", "ExitKeyboard",
+                           "HidePositionTab", "HideSoundTab"})
+    EXPECT_EQ(h[flag], false) << flag;
+
+  const auto& t = j["texts"];
+  EXPECT_EQ(t["Title"], "Caf\u00e9 show");
+  EXPECT_EQ(t["Exitlink"], "https://exit.example/");
+  EXPECT_EQ(t["all"].size(), 16u);
+  EXPECT_EQ(t["all"][4], "five");
+  EXPECT_EQ(t["all"][14], "read me");
+  const std::string effect = t["Effect"];
+  ASSERT_EQ(effect.size(), 116u);
+  EXPECT_EQ(effect[0], '\x01');
+  EXPECT_EQ(effect[115], '\x74');
+  EXPECT_NE(info.out.find("\"\\u0001\\u0002\\u0003"), std::string::npos);
+
+  const auto& item = j["items"][0];
+  EXPECT_EQ(item["Ext"], ".jpg");
+  EXPECT_EQ(item["CaptionText"], "First");
+  EXPECT_EQ(item["CaptionPosition"], 1);
+  EXPECT_EQ(item["CaptionColor"], 0x0000FF);
+  EXPECT_EQ(item["CaptionBackColor"], 0x00FF00);
+  EXPECT_EQ(item["CaptionFont"], "DejaVu Sans");
+  EXPECT_EQ(item["CaptionStyle"], 5);
+  EXPECT_EQ(item["CaptionSize"], 22);
+  EXPECT_EQ(item["CaptionMargin"], 3);
+  EXPECT_EQ(item["CaptionTransparent"], 0);
+  EXPECT_EQ(item["CaptionAntialias"], 0);
+  EXPECT_EQ(item["CaptionShadow"], 1);
+  EXPECT_EQ(item["ItemSeconds"], 2);
+  EXPECT_EQ(item["ItemStretch"], 1);
+  EXPECT_EQ(item["MaskIndex"], 0);
+  EXPECT_GT(item["CompressedSize"], 0);
+  EXPECT_EQ(j["items"][1]["CompressedSize"], 0);
+  EXPECT_EQ(j["items"][2]["Ext"], ".mpeg");
+  EXPECT_EQ(j["masks"][0]["Format"], 2);
+  EXPECT_EQ(j["melodies"][0]["Ext"], ".mp3");
+  EXPECT_EQ(j["melodies"][0]["CompressedSize"], 0);
+  EXPECT_EQ(j["DataStart"], static_cast<int64_t>(FakePlayer().size()));
+
+  const fs::path out = dir / "extracted";
+  ToolRun extract = Showtool("extract " + Q(show) + " " + Q(out));
+  ASSERT_EQ(extract.status, 0) << extract.out;
+  EXPECT_EQ(ReadAll(out / "item-000.jpg"), ReadAll(dir / "a.jpg"));
+  EXPECT_EQ(ReadAll(out / "item-001.png"), ReadAll(dir / "b.png"));
+  EXPECT_EQ(ReadAll(out / "item-002.mpeg"), ReadAll(dir / "clip.mpeg"));
+  EXPECT_EQ(ReadAll(out / "mask-000.gif"), ReadAll(dir / "m.gif"));
+  EXPECT_EQ(ReadAll(out / "background.png"), ReadAll(dir / "bg.png"));
+  EXPECT_EQ(ReadAll(out / "melody-000.mp3"), ReadAll(dir / "song.mp3"));
+  EXPECT_EQ(ReadAll(out / "preview.bmp"), ReadAll(dir / "preview.bmp"));
+
+  ToolRun text = Showtool("info " + Q(show));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("DataStart"), std::string::npos);
+}
+
+TEST(Showtool, FailuresSayWhyAndExitNonZero) {
+  const fs::path dir = ScratchDir();
+  WriteAll(dir / "plain", std::string(400, 'p'));
+  ToolRun info = Showtool("info " + Q(dir / "plain") + " --json");
+  EXPECT_EQ(info.status, 1);
+  EXPECT_NE(info.out.find("mark"), std::string::npos) << info.out;
+
+  WriteAll(dir / "bad.json", R"({"items": ["a.jpg"], "header": {"Sekonds": 3}})");
+  WriteAll(dir / "a.jpg", "x");
+  ToolRun pack = Showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "plain"));
+  EXPECT_NE(pack.status, 0);
+  EXPECT_NE(pack.out.find("Sekonds"), std::string::npos) << pack.out;
+
+  for (const char* cmd : {"pack", "info", "extract"}) {
+    ToolRun help = Showtool(std::string(cmd) + " --help");
+    EXPECT_EQ(help.status, 0) << cmd;
+    EXPECT_NE(help.out.find("usage: showtool"), std::string::npos) << cmd;
+  }
+}
+
+}  // namespace
+}  // namespace show::test
