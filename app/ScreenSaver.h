@@ -33,11 +33,13 @@ class EScreenSaverError : public std::runtime_error {
 class TFormNotOwner : public EScreenSaverError {
  public:
   TFormNotOwner()
-      : EScreenSaverError("The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?") {}
+      : EScreenSaverError(
+            "The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?") {}
 };
 class TDuplicateComponent : public EScreenSaverError {
  public:
-  TDuplicateComponent() : EScreenSaverError("Why would you want more than 1 TScreenSaver component on a Form?") {}
+  TDuplicateComponent()
+      : EScreenSaverError("Why would you want more than 1 TScreenSaver component on a Form?") {}
 };
 
 // The machine behind the component: its owner window and the desktop services it calls.

@@ -10,7 +10,9 @@ namespace show::bytes {
 inline uint32_t U32(const unsigned char* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
-inline int32_t I32(const unsigned char* p) { return static_cast<int32_t>(U32(p)); }
+inline int32_t I32(const unsigned char* p) {
+  return static_cast<int32_t>(U32(p));
+}
 
 inline void PutU32(unsigned char* p, uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -18,7 +20,9 @@ inline void PutU32(unsigned char* p, uint32_t v) {
   p[2] = static_cast<unsigned char>(v >> 16);
   p[3] = static_cast<unsigned char>(v >> 24);
 }
-inline void PutI32(unsigned char* p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
+inline void PutI32(unsigned char* p, int32_t v) {
+  PutU32(p, static_cast<uint32_t>(v));
+}
 
 // A fixed field of `size` bytes holding text up to its first NUL.
 inline std::string FixedText(const unsigned char* p, size_t size) {

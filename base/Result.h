@@ -14,7 +14,9 @@ struct Failure {
   std::string text;
 };
 
-inline Failure Fail(std::string text) { return Failure{std::move(text)}; }
+inline Failure Fail(std::string text) {
+  return Failure{std::move(text)};
+}
 
 template <class T>
 class [[nodiscard]] Result {
@@ -62,6 +64,8 @@ class [[nodiscard]] Result<void> {
 // For operations that produce nothing but can fail.
 using Status = Result<void>;
 
-inline Status Ok() { return Status(); }
+inline Status Ok() {
+  return Status();
+}
 
 }  // namespace show

@@ -23,8 +23,9 @@ using namespace show;
 // texture), so the entropy decoder does real work; written once per run.
 const std::string& cameraJpeg() {
   static const std::string path = [] {
-    std::string file = (std::filesystem::temp_directory_path() /
-                        ("bench_decode_" + std::to_string(getpid()) + ".jpg")).string();
+    std::string file =
+        (std::filesystem::temp_directory_path() / ("bench_decode_" + std::to_string(getpid()) + ".jpg"))
+            .string();
     Bitmap32 b(6000, 4000);
     std::uint32_t seed = 12345;
     for (int y = 0; y < b.height(); ++y) {

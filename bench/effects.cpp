@@ -42,7 +42,9 @@ double Median(std::vector<double> v) {
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Rig {
   const int width, height;
@@ -112,8 +114,8 @@ void RunEffect(benchmark::State& state, int id, int width, int height) {
     rig.surface.stopRecording();
     frames = rig.engine.LastFrameCount();
   }
-  Figures f{std::to_string(width) + "x" + std::to_string(height), show::kEffectTable[std::size_t(id)].name, frames,
-            Median(perFrame), Median(reference)};
+  Figures f{std::to_string(width) + "x" + std::to_string(height), show::kEffectTable[std::size_t(id)].name,
+            frames, Median(perFrame), Median(reference)};
   state.counters["frames"] = f.frames;
   state.counters["frame_ms"] = f.frameMs;
   state.counters["memcpy_ms"] = f.memcpyMs;
@@ -144,10 +146,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_results.empty()) {
-    std::printf("\n| Size | EffectId | Name | Frames | ms/frame | memcpy ms | ratio |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| Size | EffectId | Name | Frames | ms/frame | memcpy ms | ratio "
+        "|\n|---|---|---|---|---|---|---|\n");
     for (const auto& [key, f] : g_results)
-      std::printf("| %s | %d | %s | %d | %.3f | %.3f | %.2f |\n", f.size.c_str(), key.second, f.name.c_str(), f.frames,
-                  f.frameMs, f.memcpyMs, f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0.0);
+      std::printf("| %s | %d | %s | %d | %.3f | %.3f | %.2f |\n", f.size.c_str(), key.second, f.name.c_str(),
+                  f.frames, f.frameMs, f.memcpyMs, f.memcpyMs > 0 ? f.frameMs / f.memcpyMs : 0.0);
   }
   return 0;
 }

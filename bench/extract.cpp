@@ -32,7 +32,9 @@ double PeakRssMb() {
   return static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-fs::path Folder() { return show::GetTempFolder().value(); }
+fs::path Folder() {
+  return show::GetTempFolder().value();
+}
 
 void WriteSource(const fs::path& path, const std::string& blob) {
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -72,8 +72,12 @@ void runAgainstMemcpy(benchmark::State& state, int w, int h, Body&& body) {
   state.counters["x_memcpy"] = bodyCpu / copyCpu;
 }
 
-int widthOf(const benchmark::State& s) { return int(s.range(0)); }
-int heightOf(const benchmark::State& s) { return int(s.range(1)); }
+int widthOf(const benchmark::State& s) {
+  return int(s.range(0));
+}
+int heightOf(const benchmark::State& s) {
+  return int(s.range(1));
+}
 
 void BM_Memcpy(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
@@ -133,15 +137,18 @@ void BM_Bilinear4000x3000(benchmark::State& state) {
   Bitmap32 dst(w, h, 0);
   // Fitted as the placement does: 4:3 into 16:9, full height.
   const int fw = h * 4 / 3;
-  runAgainstMemcpy(state, w, h, [&] { drawBilinear(dst, {(w - fw) / 2, 0, (w - fw) / 2 + fw, h}, src, src.boundsRect()); });
+  runAgainstMemcpy(state, w, h, [&] {
+    drawBilinear(dst, {(w - fw) / 2, 0, (w - fw) / 2 + fw, h}, src, src.boundsRect());
+  });
 }
 
 void BM_Gradient(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
   const auto style = std::uint8_t(state.range(2));
   Bitmap32 canvas(w, h, 0), scratch(w, h, 0);
-  runAgainstMemcpy(state, w, h,
-                   [&] { DrawGradient(canvas, style, 0x00204080, 0x00F0C010, {0, 0, w, h}, scratch); });
+  runAgainstMemcpy(state, w, h, [&] {
+    DrawGradient(canvas, style, 0x00204080, 0x00F0C010, {0, 0, w, h}, scratch);
+  });
   state.SetLabel("style " + std::to_string(int(style)));
 }
 

@@ -63,7 +63,8 @@ Bitmap32 photo(int w, int h, int variant) {
       const int grain = int(seed >> 28) - 8;
       const double s = std::sin(x * 0.004 + variant) * std::cos(y * 0.006);
       auto c = [](int v) { return unsigned(v < 0 ? 0 : v > 255 ? 255 : v); };
-      row[x] = rgb(c(int(128 + 100 * s) + grain), c(int(90 + 60 * std::cos(x * 0.01)) + grain), c(int(160 - 90 * s) + grain));
+      row[x] = rgb(c(int(128 + 100 * s) + grain), c(int(90 + 60 * std::cos(x * 0.01)) + grain),
+                   c(int(160 - 90 * s) + grain));
     }
   }
   return b;

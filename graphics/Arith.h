@@ -28,11 +28,17 @@ namespace show {
   return ToIntSaturated(r);
 }
 
-[[nodiscard]] inline int Trunc(double v) { return ToIntSaturated(std::trunc(v)); }
+[[nodiscard]] inline int Trunc(double v) {
+  return ToIntSaturated(std::trunc(v));
+}
 
-[[nodiscard]] inline int Ceil(double v) { return ToIntSaturated(std::ceil(v)); }
+[[nodiscard]] inline int Ceil(double v) {
+  return ToIntSaturated(std::ceil(v));
+}
 
-[[nodiscard]] constexpr int Div(int a, int b) { return a / b; }
+[[nodiscard]] constexpr int Div(int a, int b) {
+  return a / b;
+}
 
 [[nodiscard]] constexpr int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;

@@ -20,7 +20,9 @@ void Bitmap32::assign(const Bitmap32& src) {
   if (!pixels_.empty()) std::memcpy(pixels_.data(), src.pixels_.data(), byteSize());
 }
 
-void Bitmap32::clear(Pixel color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Bitmap32::clear(Pixel color) {
+  std::fill(pixels_.begin(), pixels_.end(), color);
+}
 
 void Bitmap32::fillRect(const Rect& r, Pixel color) {
   const Rect c = r.intersected(boundsRect());
@@ -47,10 +49,12 @@ void copyRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rec
     d = s.offsetted(dstRect.left - srcRect.left, dstRect.top - srcRect.top);
     if (&dst == &src && d.top > s.top) {
       for (int y = s.height() - 1; y >= 0; --y)
-        std::memmove(dst.scanLine(d.top + y) + d.left, src.scanLine(s.top + y) + s.left, std::size_t(s.width()) * 4);
+        std::memmove(dst.scanLine(d.top + y) + d.left, src.scanLine(s.top + y) + s.left,
+                     std::size_t(s.width()) * 4);
     } else {
       for (int y = 0; y < s.height(); ++y)
-        std::memmove(dst.scanLine(d.top + y) + d.left, src.scanLine(s.top + y) + s.left, std::size_t(s.width()) * 4);
+        std::memmove(dst.scanLine(d.top + y) + d.left, src.scanLine(s.top + y) + s.left,
+                     std::size_t(s.width()) * 4);
     }
     return;
   }

@@ -56,8 +56,7 @@ Status writeBmp24(const Bitmap32& bitmap, const std::string& path) {
   if (!f) return Fail(path + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int writeErrno = errno;
-  if (std::fclose(f) != 0 || !written)
-    return Fail(path + ": " + std::strerror(written ? errno : writeErrno));
+  if (std::fclose(f) != 0 || !written) return Fail(path + ": " + std::strerror(written ? errno : writeErrno));
   return Ok();
 }
 

@@ -14,7 +14,8 @@ namespace {
 // One row at a single opacity, every byte alike (alpha included): the form GCC turns into
 // 16-bit vector multiplies. The caller guarantees that the source alpha bytes are 255, so
 // the alpha channel comes out as source-over alpha.
-void blendRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n, unsigned a) {
+void blendRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n,
+                      unsigned a) {
   const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t v = std::uint16_t(s[i] * ca + d[i] * cb + 128);
@@ -23,8 +24,8 @@ void blendRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict
 }
 
 // blendRowConstant with the destination's old bytes read from a third row.
-void mixRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict b, const std::uint8_t* __restrict t,
-                    std::size_t n, unsigned a) {
+void mixRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict b,
+                    const std::uint8_t* __restrict t, std::size_t n, unsigned a) {
   const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t v = std::uint16_t(t[i] * ca + b[i] * cb + 128);
@@ -32,7 +33,8 @@ void mixRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict b
   }
 }
 
-void scaleRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n, unsigned a) {
+void scaleRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n,
+                      unsigned a) {
   const std::uint16_t ca = std::uint16_t(a);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t v = std::uint16_t(s[i] * ca + 128);
@@ -93,8 +95,8 @@ void blendDraw(Bitmap32& dst, int x, int y, const Bitmap32& src, unsigned master
       if (masterAlpha == 255) {
         std::memcpy(dp, sp, n * sizeof(Pixel));
       } else {
-        blendRowConstant(reinterpret_cast<std::uint8_t*>(dp), reinterpret_cast<const std::uint8_t*>(sp), n * 4,
-                         masterAlpha);
+        blendRowConstant(reinterpret_cast<std::uint8_t*>(dp), reinterpret_cast<const std::uint8_t*>(sp),
+                         n * 4, masterAlpha);
       }
     } else {
       blendRowPerPixel(dp, sp, n, masterAlpha);
@@ -119,7 +121,8 @@ void scaleDraw(Bitmap32& dst, const Bitmap32& src, unsigned masterAlpha) {
   if (w <= 0 || h <= 0) return;
   for (int row = 0; row < h; ++row)
     scaleRowConstant(reinterpret_cast<std::uint8_t*>(dst.scanLine(row)),
-                     reinterpret_cast<const std::uint8_t*>(src.scanLine(row)), std::size_t(w) * 4, masterAlpha);
+                     reinterpret_cast<const std::uint8_t*>(src.scanLine(row)), std::size_t(w) * 4,
+                     masterAlpha);
 }
 
 void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask) {
@@ -171,8 +174,8 @@ std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, int srcLo,
 }
 
 // out = (a * (256 - f) + b * f + 128) >> 8 per byte; at most 65408, so 16-bit lanes hold it.
-void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
-              std::size_t n, std::uint32_t f) {
+void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
+              const std::uint8_t* __restrict b, std::size_t n, std::uint32_t f) {
   const std::uint16_t g = std::uint16_t(256 - f), h = std::uint16_t(f);
   for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * g + b[i] * h + 128) >> 8);
 }
@@ -180,7 +183,8 @@ void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a, co
 inline Pixel lerp(Pixel p, Pixel q, std::uint32_t f) {
   const std::uint32_t g = 256 - f;
   const std::uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const std::uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+  const std::uint32_t ag =
+      (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
   return rb | ag;
 }
 
@@ -248,7 +252,8 @@ class BilinearRows {
     const Pixel* line = line_;
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t f = cols[k].f;
-      out[k] = std::uint8_t(((line[cols[k].i0] & 255u) * (256 - f) + (line[cols[k].i1] & 255u) * f + 128) >> 8);
+      out[k] =
+          std::uint8_t(((line[cols[k].i0] & 255u) * (256 - f) + (line[cols[k].i1] & 255u) * f + 128) >> 8);
     }
   }
 

@@ -64,7 +64,8 @@ bool prepare(Prepared& p, const Bitmap32& dst, const Bitmap32& src) {
 void stretchRow(Prepared& p, Bitmap32& dst, const Bitmap32& src, int y) {
   const Rect& dstRect = p.part->dstRect;
   const Rect& srcRect = p.part->srcRect;
-  const int sy = srcRect.top + int(FloorDiv(std::int64_t(y - dstRect.top) * srcRect.height(), dstRect.height()));
+  const int sy =
+      srcRect.top + int(FloorDiv(std::int64_t(y - dstRect.top) * srcRect.height(), dstRect.height()));
   if (sy < 0 || sy >= src.height()) return;
   const int n = p.d.width();
   Pixel* __restrict out = dst.scanLine(y) + p.d.left;

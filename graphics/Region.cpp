@@ -117,7 +117,8 @@ struct Crossing {
 
 // Polygon rows: emitRow(y, spans) with spans sorted and separated.
 template <class EmitRow>
-void scanPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom, EmitRow&& emitRow) {
+void scanPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom,
+                 EmitRow&& emitRow) {
   if (points.size() < 3) return;
   std::vector<Edge> edges;
   edges.reserve(points.size());
@@ -245,7 +246,8 @@ class RegionBuilder {
 Region Region::rect(const Rect& r) {
   Region out;
   RegionBuilder b(out);
-  const Rect n = Rect(clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)).normalized();
+  const Rect n =
+      Rect(clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)).normalized();
   if (!n.isEmpty())
     for (int y = n.top; y < n.bottom; ++y) b.add(y, n.left, n.right);
   b.finish();
@@ -313,10 +315,14 @@ namespace {
 
 bool applyOp(RegionOp op, bool a, bool b) {
   switch (op) {
-    case RegionOp::And: return a && b;
-    case RegionOp::Or: return a || b;
-    case RegionOp::Xor: return a != b;
-    case RegionOp::Diff: return a && !b;
+    case RegionOp::And:
+      return a && b;
+    case RegionOp::Or:
+      return a || b;
+    case RegionOp::Xor:
+      return a != b;
+    case RegionOp::Diff:
+      return a && !b;
   }
   return false;
 }
@@ -442,7 +448,8 @@ void walkEllipse(const Rect& r, int clipTop, int clipBottom, const SpanRowFn& ro
   walkRoundRect(n, n.width(), n.height(), clipTop, clipBottom, rowFn);
 }
 
-void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom, const SpanRowFn& rowFn) {
+void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom,
+                 const SpanRowFn& rowFn) {
   scanPolygon(points, rule, clipTop, clipBottom, rowFn);
 }
 

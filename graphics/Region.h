@@ -86,7 +86,7 @@ class Region {
 
  private:
   friend class RegionBuilder;
-  int top_ = 0;                       // first row held
+  int top_ = 0;                          // first row held
   std::vector<std::uint32_t> rowStart_;  // spans of row top_+k: [rowStart_[k], rowStart_[k+1])
   std::vector<Span> spans_;
   Rect bounds_;
@@ -105,11 +105,13 @@ void fillRegion(Bitmap32& dst, const Region& region, Pixel color);
 using SpanRowFn = std::function<void(int y, std::span<const Span> spans)>;
 void walkRoundRect(const Rect& r, int ew, int eh, int clipTop, int clipBottom, const SpanRowFn& rowFn);
 void walkEllipse(const Rect& r, int clipTop, int clipBottom, const SpanRowFn& rowFn);
-void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom, const SpanRowFn& rowFn);
+void walkPolygon(std::span<const Vertex> points, FillRule rule, int clipTop, int clipBottom,
+                 const SpanRowFn& rowFn);
 
 // Solid fills with an invisible pen, for the gradient: the same pixels as the regions
 // above, painted without building one.
 void fillEllipse(Bitmap32& dst, const Rect& r, Pixel color);
-void fillPolygon(Bitmap32& dst, std::span<const Vertex> points, Pixel color, FillRule rule = FillRule::Winding);
+void fillPolygon(Bitmap32& dst, std::span<const Vertex> points, Pixel color,
+                 FillRule rule = FillRule::Winding);
 
 }  // namespace show

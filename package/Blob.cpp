@@ -29,8 +29,7 @@ Status CopyPlain(std::ifstream& in, int64_t count, const BlobSink& sink) {
   std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize)));
   while (count > 0) {
     const auto n = static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize));
-    if (!in.read(buffer.data(), static_cast<std::streamsize>(n)))
-      return Fail("read error in a stored blob");
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(n))) return Fail("read error in a stored blob");
     if (auto s = sink(buffer.data(), n); !s) return s;
     count -= static_cast<int64_t>(n);
   }
@@ -81,8 +80,8 @@ struct FileCloser {
 
 }  // namespace
 
-Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position,
-                int64_t storedSize, int64_t fullSize, const BlobSink& sink) {
+Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
+                int64_t fullSize, const BlobSink& sink) {
   std::ifstream in(source, std::ios::binary);
   if (!in) return Fail("cannot open " + source.string());
   in.seekg(0, std::ios::end);
@@ -104,8 +103,8 @@ Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t po
   return compressed ? Inflate(in, storedSize, fullSize, sink) : CopyPlain(in, fullSize, sink);
 }
 
-Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
-                   bool compressed, int64_t position, int64_t storedSize, int64_t fullSize) {
+Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
+                   int64_t position, int64_t storedSize, int64_t fullSize) {
   std::error_code ec;
   std::filesystem::remove(dest, ec);  // a link is removed itself, never its target
   // "x": created exclusively (O_CREAT | O_EXCL), so nothing that appears in between is

@@ -43,9 +43,8 @@ Result<Stored> Store(const std::string& data, bool compress, int level) {
 Result<std::string> Compress(const std::string& data, int level) {
   uLongf bound = compressBound(static_cast<uLong>(data.size()));
   std::string out(bound, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                level) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), level) != Z_OK)
     return Fail("zlib could not compress");
   out.resize(bound);
   return out;
@@ -79,8 +78,8 @@ Result<std::string> PackageWriter::Build() const {
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
     const auto bytes = EncodeSlide(r);
-    pkg.replace(itemStart + i * kSlideRecordSize, bytes.size(),
-                reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    pkg.replace(itemStart + i * kSlideRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
+                bytes.size());
   }
   h.ItemCount = static_cast<int32_t>(Items.size());
   h.ItemAreaSize = static_cast<int32_t>(pkg.size() - itemStart);
@@ -95,8 +94,8 @@ Result<std::string> PackageWriter::Build() const {
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
     const auto bytes = EncodeMask(r);
-    pkg.replace(maskStart + i * kMaskRecordSize, bytes.size(),
-                reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    pkg.replace(maskStart + i * kMaskRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
+                bytes.size());
   }
   h.MaskCount = static_cast<int32_t>(Masks.size());
   h.MaskAreaSize = static_cast<int32_t>(pkg.size() - maskStart);
@@ -123,8 +122,8 @@ Result<std::string> PackageWriter::Build() const {
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
     const auto bytes = EncodeMelody(r);
-    pkg.replace(musicStart + i * kMelodyRecordSize, bytes.size(),
-                reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    pkg.replace(musicStart + i * kMelodyRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
+                bytes.size());
   }
   h.MelodyCount = static_cast<int32_t>(Melodies.size());
   h.MusicAreaSize = static_cast<int32_t>(pkg.size() - musicStart);
@@ -150,8 +149,7 @@ Result<std::string> PackageWriter::Build() const {
   return pkg;
 }
 
-Status PackageWriter::Write(const std::filesystem::path& out,
-                            const std::filesystem::path& player) const {
+Status PackageWriter::Write(const std::filesystem::path& out, const std::filesystem::path& player) const {
   std::ifstream in(player, std::ios::binary);
   if (!in) return Fail("cannot read the player " + player.string());
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

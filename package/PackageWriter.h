@@ -36,12 +36,12 @@ class PackageWriter {
   std::vector<Item> Items;
   std::vector<Mask> Masks;
   std::vector<Melody> Melodies;
-  std::string Lead;            // block 1, never read by the player
-  std::string Preview;         // block 2, a BMP file stored plain
-  std::string Banner;          // block 3
-  std::string Background;      // picture file; stored compressed in block 6
-  std::string BackgroundExt;   // e.g. ".jpg"
-  std::string GapBeforeHeader; // bytes between the texts and the header (normally none)
+  std::string Lead;             // block 1, never read by the player
+  std::string Preview;          // block 2, a BMP file stored plain
+  std::string Banner;           // block 3
+  std::string Background;       // picture file; stored compressed in block 6
+  std::string BackgroundExt;    // e.g. ".jpg"
+  std::string GapBeforeHeader;  // bytes between the texts and the header (normally none)
   int CompressionLevel = 6;
 
   // The package bytes, to be appended to a player executable.

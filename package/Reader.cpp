@@ -32,14 +32,19 @@ class RangeReader {
   int64_t limit_;
 };
 
-const char* const kBlockNames[8] = {"",          "LeadSize",     "PreviewSize",    "BannerSize",
-                                    "ItemAreaSize", "MaskAreaSize", "BackgroundSize", "MusicAreaSize"};
+const char* const kBlockNames[8] = {"",
+                                    "LeadSize",
+                                    "PreviewSize",
+                                    "BannerSize",
+                                    "ItemAreaSize",
+                                    "MaskAreaSize",
+                                    "BackgroundSize",
+                                    "MusicAreaSize"};
 
 // Records of `count` x `recordSize` bytes at the start of a block of `blockSize`.
 template <class Record, class Decode>
 Result<std::vector<Record>> ReadRecords(RangeReader& reader, int64_t blockStart, int32_t count,
-                                        int32_t blockSize, int recordSize, const char* what,
-                                        Decode decode) {
+                                        int32_t blockSize, int recordSize, const char* what, Decode decode) {
   if (count < 0) return Fail(std::string(what) + ": negative count");
   // Both factors are below 2^31, so the product fits 64 bits.
   const int64_t bytes = int64_t{count} * recordSize;
@@ -86,8 +91,7 @@ Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool sett
 
   RangeReader reader(in, fileLength);
   unsigned char trailer[kTrailerSize];
-  if (auto s = reader.Read(headerStart, kTrailerSize, trailer, "the trailer"); !s)
-    return Failure{s.error()};
+  if (auto s = reader.Read(headerStart, kTrailerSize, trailer, "the trailer"); !s) return Failure{s.error()};
   if (std::memcmp(trailer + kPackageHeaderSize, kPackageMark, kPackageMarkSize) != 0)
     return Fail("no show package: the file does not end with the package mark");
 
@@ -97,12 +101,17 @@ Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool sett
   // copied or signed, so only the real length counts.
   h.FileLength = static_cast<int32_t>(fileLength);
 
-  if (h.DataSize < kTrailerSize || h.DataSize > fileLength)
-    return Fail("DataSize does not fit the file");
+  if (h.DataSize < kTrailerSize || h.DataSize > fileLength) return Fail("DataSize does not fit the file");
   p.DataStart = fileLength - h.DataSize;
 
-  const int32_t blockSizes[8] = {0,          h.LeadSize,     h.PreviewSize,    h.BannerSize,
-                                 h.ItemAreaSize, h.MaskAreaSize, h.BackgroundSize, h.MusicAreaSize};
+  const int32_t blockSizes[8] = {0,
+                                 h.LeadSize,
+                                 h.PreviewSize,
+                                 h.BannerSize,
+                                 h.ItemAreaSize,
+                                 h.MaskAreaSize,
+                                 h.BackgroundSize,
+                                 h.MusicAreaSize};
   int64_t at = p.DataStart;
   for (int k = 1; k <= 7; ++k) {
     if (blockSizes[k] < 0) return Fail(std::string(kBlockNames[k]) + " is negative");
@@ -133,9 +142,8 @@ Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool sett
                                        kMaskRecordSize, "the mask records", DecodeMask);
   if (!masks) return Failure{masks.error()};
   p.Masks = std::move(masks.value());
-  auto melodies =
-      ReadRecords<MelodyRecord>(reader, p.MusicAreaStart(), h.MelodyCount, h.MusicAreaSize,
-                                kMelodyRecordSize, "the melody records", DecodeMelody);
+  auto melodies = ReadRecords<MelodyRecord>(reader, p.MusicAreaStart(), h.MelodyCount, h.MusicAreaSize,
+                                            kMelodyRecordSize, "the melody records", DecodeMelody);
   if (!melodies) return Failure{melodies.error()};
   p.Melodies = std::move(melodies.value());
 

@@ -10,30 +10,78 @@ namespace {
 
 // Offsets of the header's fields; the 51 bytes from 113 on are the builder's and unused.
 enum HeaderOffset {
-  kDataSize = 0, kFileLength = 4, kItemCount = 8, kMelodyCount = 12, kMaskCount = 16,
-  kSeconds = 20, kDisplayOrder = 24, kItemAreaSize = 28, kBackgroundSize = 32,
-  kBackgroundFullSize = 36, kMaskAreaSize = 40, kPreviewSize = 44, kMusicAreaSize = 48,
-  kReserved52 = 52, kBannerSize = 56, kLeadSize = 60, kBackColor = 64, kBackColor2 = 68,
-  kGradientStyle = 72, kBackgroundImageMode = 76, kRandomColors = 80, kRandomGradient = 81,
-  kRepaintBackground = 82, kStretch = 84, kLoop = 88, kMute = 89, kShuffleMelody = 90,
-  kDesktopStart = 91, kOpeningItem = 92, kPlayOneRandom = 93, kExitMouseMove = 94,
-  kExitMouseButton = 95, kExitKeyboard = 96, kExitESC = 97, kHideGeneralTab = 98,
-  kHidePositionTab = 99, kHideEffectsTab = 100, kHideSoundTab = 101, kHideBehaviorTab = 102,
-  kEffectSpeed = 104, kBackgroundExt = 108,
+  kDataSize = 0,
+  kFileLength = 4,
+  kItemCount = 8,
+  kMelodyCount = 12,
+  kMaskCount = 16,
+  kSeconds = 20,
+  kDisplayOrder = 24,
+  kItemAreaSize = 28,
+  kBackgroundSize = 32,
+  kBackgroundFullSize = 36,
+  kMaskAreaSize = 40,
+  kPreviewSize = 44,
+  kMusicAreaSize = 48,
+  kReserved52 = 52,
+  kBannerSize = 56,
+  kLeadSize = 60,
+  kBackColor = 64,
+  kBackColor2 = 68,
+  kGradientStyle = 72,
+  kBackgroundImageMode = 76,
+  kRandomColors = 80,
+  kRandomGradient = 81,
+  kRepaintBackground = 82,
+  kStretch = 84,
+  kLoop = 88,
+  kMute = 89,
+  kShuffleMelody = 90,
+  kDesktopStart = 91,
+  kOpeningItem = 92,
+  kPlayOneRandom = 93,
+  kExitMouseMove = 94,
+  kExitMouseButton = 95,
+  kExitKeyboard = 96,
+  kExitESC = 97,
+  kHideGeneralTab = 98,
+  kHidePositionTab = 99,
+  kHideEffectsTab = 100,
+  kHideSoundTab = 101,
+  kHideBehaviorTab = 102,
+  kEffectSpeed = 104,
+  kBackgroundExt = 108,
 };
 
 enum SlideOffset {
-  kStart = 0, kSize = 4, kCompressedSize = 8, kExt = 12, kCaptionPosition = 20,
-  kCaptionColor = 24, kCaptionMargin = 28, kCaptionBackColor = 32, kCaptionFont = 36,
-  kCaptionStyle = 288, kCaptionSize = 292, kCaptionText = 296, kCaptionTransparent = 548,
-  kCaptionAntialias = 552, kCaptionShadow = 556, kItemSeconds = 560, kItemStretch = 564,
+  kStart = 0,
+  kSize = 4,
+  kCompressedSize = 8,
+  kExt = 12,
+  kCaptionPosition = 20,
+  kCaptionColor = 24,
+  kCaptionMargin = 28,
+  kCaptionBackColor = 32,
+  kCaptionFont = 36,
+  kCaptionStyle = 288,
+  kCaptionSize = 292,
+  kCaptionText = 296,
+  kCaptionTransparent = 548,
+  kCaptionAntialias = 552,
+  kCaptionShadow = 556,
+  kItemSeconds = 560,
+  kItemStretch = 564,
   kMaskIndex = 568,
 };
 constexpr size_t kExtSize = 5;
 constexpr size_t kMaskFormat = 12;
 
-bool Flag(const unsigned char* p, int offset) { return p[offset] != 0; }
-void PutFlag(unsigned char* p, int offset, bool v) { p[offset] = v ? 1 : 0; }
+bool Flag(const unsigned char* p, int offset) {
+  return p[offset] != 0;
+}
+void PutFlag(unsigned char* p, int offset, bool v) {
+  p[offset] = v ? 1 : 0;
+}
 
 }  // namespace
 

@@ -13,7 +13,12 @@ namespace show {
 
 // How the wallpaper picture is laid out; the numbers are the wallpaper command's modes.
 // Other numbers are passed through to the system as its own style value.
-enum WallpaperMode : int { kWallpaperTiled = 0, kWallpaperCentred = 1, kWallpaperStretched = 2, kWallpaperAtOrigin = 3 };
+enum WallpaperMode : int {
+  kWallpaperTiled = 0,
+  kWallpaperCentred = 1,
+  kWallpaperStretched = 2,
+  kWallpaperAtOrigin = 3
+};
 
 // The Windows wallpaper values for a mode, as strings: tiled, centred, stretched, placed
 // at (x, y), or any other number passed through as the style.

@@ -6,18 +6,18 @@ namespace show {
 
 // Input as the desktop shells report it, whatever the system's own messages look like.
 enum class InputKind {
-  MouseMove,         // x, y: the pointer in the main window's client (= screen) coordinates
+  MouseMove,  // x, y: the pointer in the main window's client (= screen) coordinates
   KeyDown,
   KeyUp,
-  SysKeyDown,        // a key pressed with Alt, or F10
+  SysKeyDown,  // a key pressed with Alt, or F10
   SysKeyUp,
-  Activate,          // the main window gains or loses the focus
-  ActivateApp,       // another application becomes active, or this one again
-  NcActivate,        // the window frame changes between active and inactive
+  Activate,     // the main window gains or loses the focus
+  ActivateApp,  // another application becomes active, or this one again
+  NcActivate,   // the window frame changes between active and inactive
   LeftButtonDown,
   RightButtonDown,
   MiddleButtonDown,
-  Other,             // anything else that passes the queue (paint, timer, button up ...)
+  Other,  // anything else that passes the queue (paint, timer, button up ...)
 };
 
 // Key codes follow the common virtual-key numbering: letters and digits are their upper-case

@@ -63,8 +63,7 @@ struct PictureInfo {
 [[nodiscard]] constexpr int pictureReduction(int width, int height, PictureSize maxSize) {
   if (maxSize.width <= 0 || maxSize.height <= 0) return 1;
   int factor = 1;
-  while (factor < 8 && width / (factor * 2) >= maxSize.width &&
-         height / (factor * 2) >= maxSize.height)
+  while (factor < 8 && width / (factor * 2) >= maxSize.width && height / (factor * 2) >= maxSize.height)
     factor *= 2;
   return factor;
 }

@@ -38,8 +38,8 @@ class TextRenderer {
   // text is opaque), clipped to the bitmap, onto a transparent text background. Line
   // breaks start new lines at x, laid out as measure() says. antialias = false draws
   // plain aliased glyphs, true smooths their edges.
-  virtual void draw(Bitmap32& target, const FontSpec& font, int x, int y, std::string_view text,
-                    Pixel color, bool antialias) = 0;
+  virtual void draw(Bitmap32& target, const FontSpec& font, int x, int y, std::string_view text, Pixel color,
+                    bool antialias) = 0;
 };
 
 }  // namespace show

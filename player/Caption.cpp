@@ -34,13 +34,20 @@ Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th) {
   const int left = m, right = SW - tw - m, centre = (SW - tw) / 2;
   const int top = m, bottom = SH - th - m, middle = (SH - th) / 2;
   switch (position) {
-    case 0: return {left, top};
-    case 1: return {right, top};
-    case 2: return {centre, top};
-    case 3: return {left, bottom};
-    case 4: return {right, bottom};
-    case 5: return {centre, bottom};
-    default: return {centre, middle};
+    case 0:
+      return {left, top};
+    case 1:
+      return {right, top};
+    case 2:
+      return {centre, top};
+    case 3:
+      return {left, bottom};
+    case 4:
+      return {right, bottom};
+    case 5:
+      return {centre, bottom};
+    default:
+      return {centre, middle};
   }
 }
 

@@ -14,17 +14,17 @@
 namespace show {
 
 struct CaptionSpec {
-  std::string Text;           // empty: no caption at all
-  std::uint32_t Color = 0;    // 0x00BBGGRR
+  std::string Text;         // empty: no caption at all
+  std::uint32_t Color = 0;  // 0x00BBGGRR
   std::uint32_t BackColor = 0;
-  std::string FontName;       // empty: "Verdana"
+  std::string FontName;  // empty: "Verdana"
   int Size = 10;
-  int Style = 0;              // 1 underline, 2 bold, 4 italic, 8 strike-out
-  int Position = 0;           // 0..5 by the table; any other value: centred both ways
-  int Margin = 0;             // distance from the screen edges, plus 5
-  bool Transparent = false;   // no box behind the text
-  bool Antialias = false;     // line by line, smoothed
-  bool Shadow = false;        // black copy one pixel right and down first
+  int Style = 0;             // 1 underline, 2 bold, 4 italic, 8 strike-out
+  int Position = 0;          // 0..5 by the table; any other value: centred both ways
+  int Margin = 0;            // distance from the screen edges, plus 5
+  bool Transparent = false;  // no box behind the text
+  bool Antialias = false;    // line by line, smoothed
+  bool Shadow = false;       // black copy one pixel right and down first
 };
 
 struct Point {
@@ -41,9 +41,9 @@ struct Point {
 
 // Where DrawCaption puts the text block and the box, for tests and the trace.
 struct CaptionLayout {
-  Rect block;       // the text block B moved to its place
-  Rect box;         // B grown by 5 on every side (painted unless Transparent)
-  int lineHeight;   // height of "A" in the font
+  Rect block;      // the text block B moved to its place
+  Rect box;        // B grown by 5 on every side (painted unless Transparent)
+  int lineHeight;  // height of "A" in the font
 };
 [[nodiscard]] CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text);
 

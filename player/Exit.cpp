@@ -6,7 +6,8 @@
 
 namespace show {
 
-ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPoint start, ScreenPoint pointer) {
+ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPoint start,
+                        ScreenPoint pointer) {
   ExitDecision d;
   if (m.kind == InputKind::MouseMove) {
     const bool moved = std::abs(pointer.x - start.x) > kMouseMoveTolerance ||
@@ -43,7 +44,8 @@ ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPo
   }
   // F2 made the wallpaper and the show goes on; ending it when the key comes back up would
   // make F2 end every show a moment after it acted.
-  if (d.ends && (m.kind == InputKind::KeyUp || m.kind == InputKind::SysKeyUp) && m.key == kKeyF2) d.ends = false;
+  if (d.ends && (m.kind == InputKind::KeyUp || m.kind == InputKind::SysKeyUp) && m.key == kKeyF2)
+    d.ends = false;
   return d;
 }
 

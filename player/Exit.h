@@ -74,7 +74,7 @@ struct ExitRules {
   bool Suspended = false;  // a password check is open: every message is ignored
   bool SecondMonitor = false;
   ScreenPoint StartCursorPos;
-  std::string Exitlink;    // opened when the show ends; F1 replaces it by the home page
+  std::string Exitlink;  // opened when the show ends; F1 replaces it by the home page
   // The host component's password check; empty once the component is released, and then
   // the show ends without a check.
   std::function<bool()> VerifyPassword;

@@ -196,28 +196,46 @@ std::uint8_t GradientStyleToStyle(int gradientStyle) {
   return kGradientStyleTable[std::size_t(gradientStyle - 1)];
 }
 
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2, const Rect& area,
-                  Bitmap32& scratch) {
+void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+                  const Rect& area, Bitmap32& scratch) {
   const int W = area.right, H = area.bottom;
   if (W <= 0 || H <= 0) return;
   scratch.setSize(W, H);
   scratch.clear(kBlack);
   const BandColors color(color1, color2);
   switch (style) {
-    case 1: verticalBands(scratch, color, H, W); break;
-    case 0: horizontalBands(scratch, color, W); break;
-    case 2: elliptic(scratch, color, W, H); break;
-    case 3: rectangular(scratch, color, W, H); break;
-    case 4: mirroredRows(scratch, color, W, H); break;
-    case 5: mirroredColumns(scratch, color, W); break;
-    case 10: centreFan(scratch, color, W, H); break;
-    case 12: diagonalFold(scratch, color, W, H); break;
-    default: break;
+    case 1:
+      verticalBands(scratch, color, H, W);
+      break;
+    case 0:
+      horizontalBands(scratch, color, W);
+      break;
+    case 2:
+      elliptic(scratch, color, W, H);
+      break;
+    case 3:
+      rectangular(scratch, color, W, H);
+      break;
+    case 4:
+      mirroredRows(scratch, color, W, H);
+      break;
+    case 5:
+      mirroredColumns(scratch, color, W);
+      break;
+    case 10:
+      centreFan(scratch, color, W, H);
+      break;
+    case 12:
+      diagonalFold(scratch, color, W, H);
+      break;
+    default:
+      break;
   }
   copyRect(canvas, {0, 0, W, H}, scratch, {0, 0, W, H});
 }
 
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2, const Rect& area) {
+void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+                  const Rect& area) {
   Bitmap32 scratch;
   DrawGradient(canvas, style, color1, color2, area, scratch);
 }

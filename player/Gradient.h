@@ -34,11 +34,12 @@ inline constexpr std::array<std::uint8_t, 8> kGradientStyleTable = {1, 0, 2, 3, 
 // gradient. Where a shape leaves pixels unpainted (styles 4 and 5 on an area less than two
 // pixels high or wide, an unknown style number) they are opaque black, the colour of a
 // fresh off-screen bitmap. An area without width or height leaves canvas untouched.
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2, const Rect& area);
+void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+                  const Rect& area);
 
 // The same, painting in scratch, which the caller keeps between fills: a fresh full-screen
 // buffer costs tens of milliseconds of page faults on its first write, a reused one nothing.
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2, const Rect& area,
-                  Bitmap32& scratch);
+void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+                  const Rect& area, Bitmap32& scratch);
 
 }  // namespace show

@@ -8,7 +8,8 @@ void NextMelody(MelodyState& s, int melodyCount, bool shuffle, bool loop, Random
   if (shuffle) {
     if (s.MelodyBag.empty() && !s.MelodyBagSpent) {
       for (int i = 0; i < melodyCount; ++i) s.MelodyBag.push_back(i);
-      for (int i = 0; i < melodyCount; ++i) std::swap(s.MelodyBag[std::size_t(i)], s.MelodyBag[std::size_t(random(melodyCount))]);
+      for (int i = 0; i < melodyCount; ++i)
+        std::swap(s.MelodyBag[std::size_t(i)], s.MelodyBag[std::size_t(random(melodyCount))]);
     }
     if (!s.MelodyBag.empty()) {
       s.CurrentMelody = s.MelodyBag.back();

@@ -8,7 +8,9 @@ namespace show {
 namespace {
 
 // Round with halves to the even neighbour (the default floating-point rounding mode).
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+int roundHalfEven(double v) {
+  return int(std::nearbyint(v));
+}
 
 Rect centred(int W, int H, int w, int h) {
   const int l = (W - w) / 2;

@@ -16,14 +16,14 @@ inline constexpr int kMaxEffectId = 116;
 
 struct PlayerSettings {
   int Seconds = 5;
-  int Stretch = 0;        // 0 fit, 1 stretch, 2 centre, 3 random place
-  int DisplayOrder = 0;   // 0 sequential, 1 random, 2 mixed
+  int Stretch = 0;       // 0 fit, 1 stretch, 2 centre, 3 random place
+  int DisplayOrder = 0;  // 0 sequential, 1 random, 2 mixed
   bool DesktopStart = false;
   bool Loop = false;
   bool Mute = false;
   bool ShuffleMelody = false;
-  std::string Effect;     // one byte per selected EffectId (1..116), in list order
-  int EffectSpeed = 5;    // 1 smooth .. 10 fast
+  std::string Effect;   // one byte per selected EffectId (1..116), in list order
+  int EffectSpeed = 5;  // 1 smooth .. 10 fast
   bool PlayOneRandom = false;
   bool ExitMouseMove = false;
   bool ExitMouseButton = false;
@@ -35,8 +35,8 @@ struct PlayerSettings {
 
 // The names of the stored values, in the order they are read and written.
 inline constexpr const char* kSettingNames[14] = {
-    "Seconds",     "Stretch",       "DisplayOrder",  "DesktopStart",    "Loop",
-    "Mute",        "ShuffleMelody", "Effect",        "EffectSpeed",     "PlayOneRandom",
+    "Seconds",       "Stretch",         "DisplayOrder", "DesktopStart", "Loop",
+    "Mute",          "ShuffleMelody",   "Effect",       "EffectSpeed",  "PlayOneRandom",
     "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC"};
 
 // The package's defaults, as stored (not yet brought into range).

@@ -25,17 +25,23 @@ bool sameExtension(const std::string& ext, const char* upper) {
 
 MediaNotify toPlaylistNotify(MediaNotifyValue v) {
   switch (v) {
-    case MediaNotifyValue::Successful: return MediaNotify::Successful;
-    case MediaNotifyValue::Superseded: return MediaNotify::Superseded;
-    case MediaNotifyValue::Aborted: return MediaNotify::Aborted;
-    default: return MediaNotify::Failure;
+    case MediaNotifyValue::Successful:
+      return MediaNotify::Successful;
+    case MediaNotifyValue::Superseded:
+      return MediaNotify::Superseded;
+    case MediaNotifyValue::Aborted:
+      return MediaNotify::Aborted;
+    default:
+      return MediaNotify::Failure;
   }
 }
 
 }  // namespace
 
 TSSWindow::TSSWindow(PlayerServices services, int clientWidth, int clientHeight, std::uint32_t seed)
-    : Random(seed), services_(std::move(services)), width_(std::max(clientWidth, 0)),
+    : Random(seed),
+      services_(std::move(services)),
+      width_(std::max(clientWidth, 0)),
       height_(std::max(clientHeight, 0)) {
   SecondMonitor = services_.MirrorImage != nullptr;
   services_.Timer.setEnabled(false);
@@ -152,9 +158,13 @@ void TSSWindow::ChooseNextCounter() {
                             Settings.Effect, Random);
 }
 
-int TSSWindow::RandomEffect() { return ::show::RandomEffect(Settings.Effect, Random); }
+int TSSWindow::RandomEffect() {
+  return ::show::RandomEffect(Settings.Effect, Random);
+}
 
-int TSSWindow::TransitionSteps() const { return ::show::TransitionSteps(width_, Settings.EffectSpeed); }
+int TSSWindow::TransitionSteps() const {
+  return ::show::TransitionSteps(width_, Settings.EffectSpeed);
+}
 
 int TSSWindow::intervalAfter(int item) const {
   if (item >= 0 && item < ItemCount() && Package.Items[std::size_t(item)].ItemSeconds > 0)
@@ -195,7 +205,8 @@ void TSSWindow::TimerTimer() {
   services_.Timer.setInterval(intervalAfter(ShownItem));
   if (ItemCount() > 1 && !VideoPlaying && !engine.TransBusy) services_.Timer.setEnabled(true);
   // A single Flash item re-shows itself: the builder's way of keeping an animation going.
-  if (ItemCount() == 1 && (sameExtension(Package.Items[0].Ext, ".SWF") || sameExtension(Package.Items[0].Ext, ".FLA")))
+  if (ItemCount() == 1 &&
+      (sameExtension(Package.Items[0].Ext, ".SWF") || sameExtension(Package.Items[0].Ext, ".FLA")))
     services_.Timer.setEnabled(true);
 }
 
@@ -227,7 +238,8 @@ bool TSSWindow::loadImage(int Index, bool DesktopShot) {
   if (h.RepaintBackground) {
     randomizeBackground();
     paintBackground();
-    if (BackgroundPicture) DrawBackgroundPicture(BackgroundBitmap, width_, height_, h.BackgroundImageMode, *BackgroundPicture);
+    if (BackgroundPicture)
+      DrawBackgroundPicture(BackgroundBitmap, width_, height_, h.BackgroundImageMode, *BackgroundPicture);
   }
   Bitmap32& frame = frame_;
   frame.setSize(width_, height_);
@@ -387,7 +399,8 @@ std::optional<std::string> TSSWindow::MelodySide::ExtractMelody(int index) {
 
 std::string TSSWindow::MelodySide::MelodyFile(int index) {
   if (index < 0 || std::size_t(index) >= w_.Package.Melodies.size()) return {};
-  return (w_.services_.tempFolder / ("SSSND" + SafeExtension(w_.Package.Melodies[std::size_t(index)].Ext))).string();
+  return (w_.services_.tempFolder / ("SSSND" + SafeExtension(w_.Package.Melodies[std::size_t(index)].Ext)))
+      .string();
 }
 
 bool TSSWindow::MelodySide::PlayMedia(const std::string& file) {
@@ -396,7 +409,9 @@ bool TSSWindow::MelodySide::PlayMedia(const std::string& file) {
   return mp.open(file).ok() && mp.play(true).ok();
 }
 
-void TSSWindow::MelodySide::CloseMedia() { w_.services_.MPlay.close(); }
+void TSSWindow::MelodySide::CloseMedia() {
+  w_.services_.MPlay.close();
+}
 
 void TSSWindow::MelodySide::VideoFinished() {
   w_.services_.PanelDisplay.setVisible(false);

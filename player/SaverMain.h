@@ -41,9 +41,9 @@ using PictureDecoder = std::function<Result<Bitmap32>(const std::string& path, P
 
 struct PlayerServices {
   TransitionEngine& engine;
-  Surface& Image32;                 // the main display
-  Surface* MirrorImage = nullptr;   // the second monitor's display; nullptr with one monitor
-  IntervalTimer& Timer;             // the slide timer
+  Surface& Image32;                // the main display
+  Surface* MirrorImage = nullptr;  // the second monitor's display; nullptr with one monitor
+  IntervalTimer& Timer;            // the slide timer
   MediaPlayer& MPlay;
   VideoPanel& PanelDisplay;
   TextRenderer& text;

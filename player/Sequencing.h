@@ -12,8 +12,8 @@ namespace show {
 enum DisplayOrderCode { kOrderSequential = 0, kOrderRandom = 1, kOrderMixed = 2 };
 
 struct SequenceState {
-  int CurrentItem = -1;         // the item the next tick shows; -1 before the first choice
-  std::vector<int> OrderBag;    // the rest of the current shuffle (mixed order), taken from its end
+  int CurrentItem = -1;       // the item the next tick shows; -1 before the first choice
+  std::vector<int> OrderBag;  // the rest of the current shuffle (mixed order), taken from its end
 };
 
 // Moves CurrentItem to the next item by DisplayOrder (any value other than random or

@@ -40,7 +40,8 @@ void WallpaperCommand::SetCurrentImageAsWallpaper(int shownPicture) {
     const FontSpec font{"Tahoma", 8, 0};
     Bitmap32& b = screen.bitmap();
     const TextExtent e = text->measure(font, kWallpaperMessage);
-    const Rect box = Rect::fromSize(100, 200, e.width, e.height).intersected(Rect(0, 0, b.width(), b.height()));
+    const Rect box =
+        Rect::fromSize(100, 200, e.width, e.height).intersected(Rect(0, 0, b.width(), b.height()));
     if (!box.isEmpty()) {
       b.fillRect(box, kWhite);
       text->draw(b, font, 100, 200, kWallpaperMessage, kBlack, false);

@@ -19,7 +19,6 @@ namespace show {
 
 inline constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
 
-
 // The mode the command uses: stretched for a show whose items are stretched (Stretch 1),
 // centred for every other; an item's own size mode is not consulted.
 [[nodiscard]] int WallpaperModeFor(const PlayerSettings& settings);
@@ -36,8 +35,8 @@ struct WallpaperCommand {
   const ShowPackage& package;
   const PlayerSettings& settings;
   Desktop& desktop;
-  Surface& screen;                  // Image32: where the message appears
-  TextRenderer* text = nullptr;     // none: the message is left out
+  Surface& screen;                   // Image32: where the message appears
+  TextRenderer* text = nullptr;      // none: the message is left out
   std::filesystem::path tempFolder;  // the player's private temporary folder
 
   // SetCurrentImageAsWallpaper for item `shownPicture` (-1: no picture on the screen, as

@@ -12,7 +12,9 @@ constexpr std::size_t kMaxSlides = 40;
 constexpr std::size_t kMaxSlideFolds = 2;
 constexpr std::size_t kMaxFolds = 40;
 
-Rect ordered(int x1, int y1, int x2, int y2) { return Rect{x1, y1, x2, y2}.normalized(); }
+Rect ordered(int x1, int y1, int x2, int y2) {
+  return Rect{x1, y1, x2, y2}.normalized();
+}
 
 // One axis of TSlide::Step: the destination and source ends of a picture shifted by offset
 // inside [lo, hi], and whether any of it is still inside.
@@ -91,7 +93,8 @@ bool TFold::Step() {
   // A band counts as on screen only when one of its ends is inside the image on each axis,
   // so a band wider than the image with both ends outside shows nothing.
   const auto inside = [](double v, int size) { return v >= 0 && v <= size; };
-  const bool onScreen = (inside(X, Width) || inside(X + BandW, Width)) && (inside(Y, Height) || inside(Y + BandH, Height));
+  const bool onScreen =
+      (inside(X, Width) || inside(X + BandW, Width)) && (inside(Y, Height) || inside(Y + BandH, Height));
   SrcRect = DstRect = onScreen ? r : Rect{};
   X += DX;
   Y += DY;

@@ -16,8 +16,8 @@ class TTransThread;
 
 class TSlide {
  public:
-  void Init(int x, int y, int steps, double dx, double dy, int left, int top, int right, int bottom, Surface& canvas,
-            const Bitmap32& bitmap);
+  void Init(int x, int y, int steps, double dx, double dy, int left, int top, int right, int bottom,
+            Surface& canvas, const Bitmap32& bitmap);
   // Advances one step; false once no step remains (then nothing changes any more).
   bool Step();
 

@@ -16,11 +16,20 @@ void LineDropEffects(TTransThread& t, int kind) {
   const double Wd = W, Hd = H;
   TFold band;
   switch (kind) {
-    case 1: band.Init(0, 0, Ceil(Wd / S), H, S, Wd / S, 0, t.Canvas, t.NewImage); break;
-    case 2: band.Init(W, 0, -Ceil(Wd / S), H, S, -Wd / S, 0, t.Canvas, t.NewImage); break;
-    case 3: band.Init(0, 0, W, Ceil(Hd / S), S, 0, Hd / S, t.Canvas, t.NewImage); break;
-    case 4: band.Init(0, H, W, -Ceil(Hd / S), S, 0, -Hd / S, t.Canvas, t.NewImage); break;
-    default: return;
+    case 1:
+      band.Init(0, 0, Ceil(Wd / S), H, S, Wd / S, 0, t.Canvas, t.NewImage);
+      break;
+    case 2:
+      band.Init(W, 0, -Ceil(Wd / S), H, S, -Wd / S, 0, t.Canvas, t.NewImage);
+      break;
+    case 3:
+      band.Init(0, 0, W, Ceil(Hd / S), S, 0, Hd / S, t.Canvas, t.NewImage);
+      break;
+    case 4:
+      band.Init(0, H, W, -Ceil(Hd / S), S, 0, -Hd / S, t.Canvas, t.NewImage);
+      break;
+    default:
+      return;
   }
   t.FrameStart = t.TickCount();
   // The last step's rectangle is never shown: S steps give S - 1 frames.
@@ -31,10 +40,18 @@ void LineDropEffects(TTransThread& t, int kind) {
     // The line at the band's moved front, stretched over what is not uncovered yet.
     const int p = Round(band.X), q = Round(band.Y);
     switch (kind) {
-      case 1: t.DstRect = {p, 0, W, H}, t.SrcRect = {p, 0, p + 1, H}; break;
-      case 2: t.DstRect = {0, 0, p, H}, t.SrcRect = {p, 0, p + 1, H}; break;
-      case 3: t.DstRect = {0, q, W, H}, t.SrcRect = {0, q, W, q + 1}; break;
-      case 4: t.DstRect = {0, 0, W, q}, t.SrcRect = {0, q, W, q + 1}; break;
+      case 1:
+        t.DstRect = {p, 0, W, H}, t.SrcRect = {p, 0, p + 1, H};
+        break;
+      case 2:
+        t.DstRect = {0, 0, p, H}, t.SrcRect = {p, 0, p + 1, H};
+        break;
+      case 3:
+        t.DstRect = {0, q, W, H}, t.SrcRect = {0, q, W, q + 1};
+        break;
+      case 4:
+        t.DstRect = {0, 0, W, q}, t.SrcRect = {0, q, W, q + 1};
+        break;
     }
     t.PresentNew();
     t.WaitFrame();
@@ -44,7 +61,9 @@ void LineDropEffects(TTransThread& t, int kind) {
 
 namespace {
 // The box half-width step: W div S, at least 1.
-int boxStep(int W, int S) { return std::max(W / S, 1); }
+int boxStep(int W, int S) {
+  return std::max(W / S, 1);
+}
 }  // namespace
 
 void BoxOutEffect(TTransThread& t, int /*kind*/) {

@@ -24,7 +24,9 @@ void RegionFramePainter::Frame(TTransThread& thread, Region region) {
 
 namespace {
 
-Region RoundBox(int l, int t, int r, int b, int ew, int eh) { return Region::roundRect(Rect(l, t, r, b), ew, eh); }
+Region RoundBox(int l, int t, int r, int b, int ew, int eh) {
+  return Region::roundRect(Rect(l, t, r, b), ew, eh);
+}
 
 }  // namespace
 

@@ -29,7 +29,9 @@ Region Union(std::initializer_list<Region> parts) {
 }
 
 // Ceiling of the real quotient num / den, num formed in 64-bit integers first.
-int C(std::int64_t num, int den) { return Ceil(double(num) / den); }
+int C(std::int64_t num, int den) {
+  return Ceil(double(num) / den);
+}
 
 // The clock hands: the wedge of the quarter that frame i falls in.
 Region ClockFrame(bool clockwise, int i, int W, int H, int n, Vertex c) {
@@ -125,34 +127,47 @@ Region PolygonFrame(int kind, int i, int W, int H, int steps) {
   const int A = C(2 * std::int64_t(W) * i, n), B = C(2 * std::int64_t(H) * i, n);
 
   switch (kind) {
-    case 1: return T({0, 0}, {0, B}, {A, 0});
-    case 2: return T({W, 0}, {W, B}, {W - A, 0});
-    case 3: return T({W, H}, {W, H - B}, {W - A, H});
-    case 4: return T({0, H}, {0, H - B}, {A, H});
+    case 1:
+      return T({0, 0}, {0, B}, {A, 0});
+    case 2:
+      return T({W, 0}, {W, B}, {W - A, 0});
+    case 3:
+      return T({W, H}, {W, H - B}, {W - A, H});
+    case 4:
+      return T({0, H}, {0, H - B}, {A, H});
     case 5:
-      return Union({T({0, 0}, c, {a, 0}), T({0, H}, c, {0, H - b}), T({W, H}, c, {W - a, H}),
-                    T({W, 0}, c, {W, b})});
+      return Union(
+          {T({0, 0}, c, {a, 0}), T({0, H}, c, {0, H - b}), T({W, H}, c, {W - a, H}), T({W, 0}, c, {W, b})});
     case 6:
-      return Union({T({W, 0}, c, {W - a, 0}), T({0, 0}, c, {0, b}), T({0, H}, c, {a, H}),
-                    T({W, H}, c, {W, H - b})});
-    case 7: return ClockFrame(true, i, W, H, n, c);
-    case 8: return ClockFrame(false, i, W, H, n, c);
-    case 9: return ChaosStarFrame(i, n, cx, cy, W, H);
-    case 10: return Union({T({0, 0}, {0, H}, {a, H - b}), T({W, H}, {W, 0}, {W - a, b})});
-    case 11: return TrianglesFrame(i, W, H, n);
+      return Union(
+          {T({W, 0}, c, {W - a, 0}), T({0, 0}, c, {0, b}), T({0, H}, c, {a, H}), T({W, H}, c, {W, H - b})});
+    case 7:
+      return ClockFrame(true, i, W, H, n, c);
+    case 8:
+      return ClockFrame(false, i, W, H, n, c);
+    case 9:
+      return ChaosStarFrame(i, n, cx, cy, W, H);
+    case 10:
+      return Union({T({0, 0}, {0, H}, {a, H - b}), T({W, H}, {W, 0}, {W - a, b})});
+    case 11:
+      return TrianglesFrame(i, W, H, n);
     case 12:
     case 13:
     case 14:
-    case 15: return QuarterClockFrame(kind, i, W, H, n);
+    case 15:
+      return QuarterClockFrame(kind, i, W, H, n);
     case 16:
-      return Union({T({0, 0}, {0, b}, {a, 0}), T({W, 0}, {W, b}, {W - a, 0}), T({W, H}, {W, H - b}, {W - a, H}),
-                    T({0, H}, {0, H - b}, {a, H})});
+      return Union({T({0, 0}, {0, b}, {a, 0}), T({W, 0}, {W, b}, {W - a, 0}),
+                    T({W, H}, {W, H - b}, {W - a, H}), T({0, H}, {0, H - b}, {a, H})});
     case 17:
       return Union({T(c, {cx, cy - b}, {cx - a, cy}), T(c, {cx, cy - b}, {cx + a, cy}),
                     T(c, {cx, cy + b}, {cx + a, cy}), T(c, {cx, cy + b}, {cx - a, cy})});
-    case 18: return Union({T({0, 0}, {0, b}, {a, 0}), T({W, H}, {W, H - b}, {W - a, H})});
-    case 19: return Union({T({W, 0}, {W, b}, {W - a, 0}), T({0, H}, {0, H - b}, {a, H})});
-    default: return {};
+    case 18:
+      return Union({T({0, 0}, {0, b}, {a, 0}), T({W, H}, {W, H - b}, {W - a, H})});
+    case 19:
+      return Union({T({W, 0}, {W, b}, {W - a, 0}), T({0, H}, {0, H - b}, {a, H})});
+    default:
+      return {};
   }
 }
 

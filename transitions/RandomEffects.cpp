@@ -27,7 +27,9 @@ std::int64_t FrameBound(int n) {
   return std::int64_t(n) * n * n;
 }
 
-int Part(int size, int k, int d) { return int(std::int64_t(size) * k / d); }
+int Part(int size, int k, int d) {
+  return int(std::int64_t(size) * k / d);
+}
 
 }  // namespace
 
@@ -37,11 +39,21 @@ void RandomShapeEffects(TTransThread& thread, int kind) {
   // d is at least 1: a picture lower than 4 (8) rows would otherwise divide by zero.
   int d = 1, perFrame = 1;
   switch (kind) {
-    case 1: d = std::min(n, H); break;
-    case 2: d = std::min(n, W); break;
-    case 3: d = std::min(n, H / 4); break;
-    case 4: d = std::min(n, H / 8); break;
-    default: d = 10; break;
+    case 1:
+      d = std::min(n, H);
+      break;
+    case 2:
+      d = std::min(n, W);
+      break;
+    case 3:
+      d = std::min(n, H / 4);
+      break;
+    case 4:
+      d = std::min(n, H / 8);
+      break;
+    default:
+      d = 10;
+      break;
   }
   d = std::max(d, 1);
   if (kind == 3 || kind == 4) perFrame = std::max(1, 4 * (d / 4));
@@ -74,7 +86,8 @@ void RandomShapeEffects(TTransThread& thread, int kind) {
         if (kind == 3)
           shape = Region::rect(Rect(Part(W, x, d), Part(H, y, d), Part(W, x + 1, d), Part(H, y + 1, d)));
         else
-          shape = Region::ellipse(Rect(Part(W, x - 1, d), Part(H, y - 1, d), Part(W, x + 1, d), Part(H, y + 1, d)));
+          shape = Region::ellipse(
+              Rect(Part(W, x - 1, d), Part(H, y - 1, d), Part(W, x + 1, d), Part(H, y + 1, d)));
       }
       shape.intersect(Rect(0, 0, W, H));
       if (!shape.isEmpty()) paintThroughRegion(thread.Work, thread.NewImage, shape);

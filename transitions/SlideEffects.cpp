@@ -31,14 +31,30 @@ void SlideEffects(TTransThread& t, int kind) {
   const Bitmap32& Old = t.OldImage;
 
   switch (kind) {
-    case 1: slide(0, 0, W, H, -W, -H, Wd / S, Hd / S, S, New); break;
-    case 2: slide(0, 0, W, H, W, -H, -Wd / S, Hd / S, S, New); break;
-    case 3: slide(0, 0, W, H, W, H, -Wd / S, -Hd / S, S, New); break;
-    case 4: slide(0, 0, W, H, -W, H, Wd / S, -Hd / S, S, New); break;
-    case 5: slide(0, 0, W, H, -W, 0, Wd / S, 0, S, New); break;
-    case 6: slide(0, 0, W, H, W, 0, -Wd / S, 0, S, New); break;
-    case 7: slide(0, 0, W, H, 0, H, 0, -Hd / S, S, New); break;
-    case 8: slide(0, 0, W, H, 0, -H, 0, Hd / S, S, New); break;
+    case 1:
+      slide(0, 0, W, H, -W, -H, Wd / S, Hd / S, S, New);
+      break;
+    case 2:
+      slide(0, 0, W, H, W, -H, -Wd / S, Hd / S, S, New);
+      break;
+    case 3:
+      slide(0, 0, W, H, W, H, -Wd / S, -Hd / S, S, New);
+      break;
+    case 4:
+      slide(0, 0, W, H, -W, H, Wd / S, -Hd / S, S, New);
+      break;
+    case 5:
+      slide(0, 0, W, H, -W, 0, Wd / S, 0, S, New);
+      break;
+    case 6:
+      slide(0, 0, W, H, W, 0, -Wd / S, 0, S, New);
+      break;
+    case 7:
+      slide(0, 0, W, H, 0, H, 0, -Hd / S, S, New);
+      break;
+    case 8:
+      slide(0, 0, W, H, 0, -H, 0, Hd / S, S, New);
+      break;
     case 9:  // "Door Close"
       slide(0, 0, w2, H, -w2, 0, Wd / S / 2, 0, S, New);
       slide(w2, 0, W, H, w2, 0, -Wd / S / 2, 0, S, New);
@@ -93,8 +109,8 @@ void SlideEffects(TTransThread& t, int kind) {
         slide(0, yT(r), Round(W - W * 0.1 * (r - 1)), yB(r), Round(0.75 * W * (r - 1) - W * r), 0, Wd / S, 0,
               S + (r - 1) * q, New);
       for (int j = 1; j <= 10; ++j)
-        slide(Round(W * 0.1 * j), (H * (10 - j)) / 10, W, (H * (11 - j)) / 10, Round(W * j - 0.75 * W * (j - 1)), 0,
-              -Wd / S, 0, S + (j - 1) * q, New);
+        slide(Round(W * 0.1 * j), (H * (10 - j)) / 10, W, (H * (11 - j)) / 10,
+              Round(W * j - 0.75 * W * (j - 1)), 0, -Wd / S, 0, S + (j - 1) * q, New);
       break;
     case 20:  // "Sliding Columns From Up & Bottom": the lower parts overlap the upper by a row
       for (int k = 1; k <= 10; ++k)
@@ -110,7 +126,8 @@ void SlideEffects(TTransThread& t, int kind) {
     case 22:  // "Blinds Slide Left"
       for (int k = 1; k <= 10; ++k) slide(xL(k), 0, xR(k), H, Ceil(Wd / 10), 0, -Wd / 10 / S, 0, S, New);
       break;
-    default: return;
+    default:
+      return;
   }
 
   t.FrameStart = t.TickCount();

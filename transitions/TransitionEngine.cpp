@@ -72,11 +72,17 @@ TTransThread::~TTransThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::uint32_t TTransThread::TickCount() { return engine_.clock_.tickCount(); }
+std::uint32_t TTransThread::TickCount() {
+  return engine_.clock_.tickCount();
+}
 
-bool TTransThread::Aborted() const { return engine_.TransAbort.load(); }
+bool TTransThread::Aborted() const {
+  return engine_.TransAbort.load();
+}
 
-int TTransThread::StepCount() const { return engine_.StepCount.load(); }
+int TTransThread::StepCount() const {
+  return engine_.StepCount.load();
+}
 
 int TTransThread::Random(int n) {
   if (n <= 0) return 0;

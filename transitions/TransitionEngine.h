@@ -29,7 +29,8 @@ class TransitionEngine;
 // main thread after its completion handler has run.
 class TTransThread {
  public:
-  TTransThread(TransitionEngine& engine, int effectId, Surface& canvas, const Bitmap32& bitmap, int frameTime);
+  TTransThread(TransitionEngine& engine, int effectId, Surface& canvas, const Bitmap32& bitmap,
+               int frameTime);
   ~TTransThread();
   TTransThread(const TTransThread&) = delete;
   TTransThread& operator=(const TTransThread&) = delete;
@@ -47,7 +48,7 @@ class TTransThread {
   int FrameTime;      // minimum duration of a frame, milliseconds
   int Width;          // of NewImage
   int Height;
-  Rect SrcRect;       // of the next presentation
+  Rect SrcRect;  // of the next presentation
   Rect DstRect;
   std::uint32_t FrameStart = 0;  // tick count at the start of the frame in progress
 

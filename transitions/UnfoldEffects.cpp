@@ -37,10 +37,18 @@ void addLines(Bands& b, bool rows, Pass odd, Pass even) {
     int pos = 0, extent = 0, steps = 0;
     double move = 0;
     switch (i % 2 ? odd : even) {
-      case Pass::FirstFromStart: pos = 0, extent = c, steps = S, move = d; break;
-      case Pass::FirstFromEnd: pos = size, extent = -c, steps = S + 1, move = -d; break;
-      case Pass::SecondFromStart: pos = -size, extent = c, steps = 2 * S, move = d; break;
-      case Pass::SecondFromEnd: pos = 2 * size, extent = -c, steps = 2 * S + 1, move = -d; break;
+      case Pass::FirstFromStart:
+        pos = 0, extent = c, steps = S, move = d;
+        break;
+      case Pass::FirstFromEnd:
+        pos = size, extent = -c, steps = S + 1, move = -d;
+        break;
+      case Pass::SecondFromStart:
+        pos = -size, extent = c, steps = 2 * S, move = d;
+        break;
+      case Pass::SecondFromEnd:
+        pos = 2 * size, extent = -c, steps = 2 * S + 1, move = -d;
+        break;
     }
     const int line = (i - 1) * across;
     if (rows)
@@ -59,17 +67,27 @@ void UnfoldEffects(TTransThread& t, int kind) {
   const int cW = Ceil(Wd / S), cH = Ceil(Hd / S);
   Bands b{t, {}};
   b.folds.reserve(32);
-  const auto add = [&](int x, int y, int bw, int bh, int steps, double dx, double dy) { b.add(x, y, bw, bh, steps, dx, dy); };
+  const auto add = [&](int x, int y, int bw, int bh, int steps, double dx, double dy) {
+    b.add(x, y, bw, bh, steps, dx, dy);
+  };
   // The local step counts below divide the image; a tiny image or step count must not make
   // them 0.
   const auto atLeast1 = [](int v) { return std::max(v, 1); };
 
   switch (kind) {
     // ---- edge wipes
-    case 1: add(0, 0, cW, H, S, Wd / S, 0); break;
-    case 2: add(W, 0, -cW, H, S + 1, -Wd / S, 0); break;
-    case 3: add(0, 0, W, cH, S, 0, Hd / S); break;
-    case 4: add(0, H, W, -cH, S + 1, 0, -Hd / S); break;
+    case 1:
+      add(0, 0, cW, H, S, Wd / S, 0);
+      break;
+    case 2:
+      add(W, 0, -cW, H, S + 1, -Wd / S, 0);
+      break;
+    case 3:
+      add(0, 0, W, cH, S, 0, Hd / S);
+      break;
+    case 4:
+      add(0, H, W, -cH, S + 1, 0, -Hd / S);
+      break;
     // ---- corner wipes: an L-shaped front of two bands
     case 5:
       add(0, -H, cW, H, S, Wd / S, Hd / S);
@@ -154,15 +172,15 @@ void UnfoldEffects(TTransThread& t, int kind) {
       const auto m = [&](int k) { return Round((k - 1) * (S * 0.15) + S); };
       if (kind == 19) {
         for (int k = 1; k <= 10; ++k)
-          add(Round(0.75 * W * (k - 1) - W * (k - 1)), (H * (k - 1)) / 10, Ceil(Wd / S + 1), Ceil(Hd / 10), m(k),
-              Wd / S, 0);
+          add(Round(0.75 * W * (k - 1) - W * (k - 1)), (H * (k - 1)) / 10, Ceil(Wd / S + 1), Ceil(Hd / 10),
+              m(k), Wd / S, 0);
         for (int j = 1; j <= 10; ++j)
           add(Round(W * j - 0.75 * W * (j - 1)), (H * (11 - j)) / 10, -Ceil(Wd / S + 1), Ceil(Hd / 10), m(j),
               -Wd / S, 0);
       } else {
         for (int k = 1; k <= 10; ++k)
-          add((W * (k - 1)) / 10, Round(0.75 * H * (k - 1) - H * (k - 1)), Ceil(Wd / 10), Ceil(Hd / S + 1), m(k), 0,
-              Hd / S);
+          add((W * (k - 1)) / 10, Round(0.75 * H * (k - 1) - H * (k - 1)), Ceil(Wd / 10), Ceil(Hd / S + 1),
+              m(k), 0, Hd / S);
         for (int j = 1; j <= 10; ++j)
           add((W * (11 - j)) / 10, Round(H * j - 0.75 * H * (j - 1)), Ceil(Wd / 10), -cH, m(j), 0, -Hd / S);
       }
@@ -190,16 +208,36 @@ void UnfoldEffects(TTransThread& t, int kind) {
       break;
     }
     // ---- thirty-two lines
-    case 25: addLines(b, true, Pass::FirstFromStart, Pass::SecondFromStart); break;
-    case 26: addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromEnd); break;
-    case 27: addLines(b, true, Pass::FirstFromStart, Pass::SecondFromEnd); break;
-    case 28: addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromStart); break;
-    case 29: addLines(b, true, Pass::FirstFromStart, Pass::FirstFromEnd); break;
-    case 30: addLines(b, false, Pass::FirstFromStart, Pass::SecondFromStart); break;
-    case 31: addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromEnd); break;
-    case 32: addLines(b, false, Pass::FirstFromStart, Pass::SecondFromEnd); break;
-    case 33: addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromStart); break;
-    case 34: addLines(b, false, Pass::FirstFromStart, Pass::FirstFromEnd); break;
+    case 25:
+      addLines(b, true, Pass::FirstFromStart, Pass::SecondFromStart);
+      break;
+    case 26:
+      addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromEnd);
+      break;
+    case 27:
+      addLines(b, true, Pass::FirstFromStart, Pass::SecondFromEnd);
+      break;
+    case 28:
+      addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromStart);
+      break;
+    case 29:
+      addLines(b, true, Pass::FirstFromStart, Pass::FirstFromEnd);
+      break;
+    case 30:
+      addLines(b, false, Pass::FirstFromStart, Pass::SecondFromStart);
+      break;
+    case 31:
+      addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromEnd);
+      break;
+    case 32:
+      addLines(b, false, Pass::FirstFromStart, Pass::SecondFromEnd);
+      break;
+    case 33:
+      addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromStart);
+      break;
+    case 34:
+      addLines(b, false, Pass::FirstFromStart, Pass::FirstFromEnd);
+      break;
     // ---- cross lines: the local count follows the height also for the vertical combs
     case 35:
     case 36:
@@ -261,7 +299,8 @@ void UnfoldEffects(TTransThread& t, int kind) {
       }
       break;
     }
-    default: return;
+    default:
+      return;
   }
 
   for (;;) {

@@ -11,8 +11,8 @@ class TZoom {
  public:
   // Start rectangle (x, y, width, height), the step budget, the per-step motion of the
   // left, top, right and bottom edges, and the part of the image that is drawn.
-  void Init(double x, double y, double width, double height, int steps, double dL, double dT, double dR, double dB,
-            const Rect& source);
+  void Init(double x, double y, double width, double height, int steps, double dL, double dT, double dR,
+            double dB, const Rect& source);
   // Moves the edges one step and updates DstRect; false when no step is left afterwards.
   // With no step left it changes nothing and answers false.
   bool Step();

@@ -47,15 +47,33 @@ void ZoomEffects(TTransThread& thread, int kind) {
   int count = 1;
   TZoom& z = zooms[0];
   switch (kind) {
-    case 1: z.Init(w / 2, h / 2, 0, 0, n, -W / (2 * N), -H / (2 * N), W / (2 * N), H / (2 * N), whole); break;
-    case 2: z.Init(0, 0, 0, 0, n, 0, 0, W / N, H / N, whole); break;
-    case 3: z.Init(W, 0, 0, 0, n, -W / N, 0, 0, H / N, whole); break;
-    case 4: z.Init(0, H, 0, 0, n, 0, -H / N, W / N, 0, whole); break;
-    case 5: z.Init(W, H, 0, 0, n, -W / N, -H / N, 0, 0, whole); break;
-    case 6: z.Init(0, 0, 0, H, n, 0, 0, W / N, 0, whole); break;
-    case 7: z.Init(0, 0, W, 0, n, 0, 0, 0, H / N, whole); break;
-    case 8: z.Init(W, 0, 0, H, n, -W / N, 0, 0, 0, whole); break;
-    case 9: z.Init(0, H, W, 0, n, 0, -H / N, 0, 0, whole); break;
+    case 1:
+      z.Init(w / 2, h / 2, 0, 0, n, -W / (2 * N), -H / (2 * N), W / (2 * N), H / (2 * N), whole);
+      break;
+    case 2:
+      z.Init(0, 0, 0, 0, n, 0, 0, W / N, H / N, whole);
+      break;
+    case 3:
+      z.Init(W, 0, 0, 0, n, -W / N, 0, 0, H / N, whole);
+      break;
+    case 4:
+      z.Init(0, H, 0, 0, n, 0, -H / N, W / N, 0, whole);
+      break;
+    case 5:
+      z.Init(W, H, 0, 0, n, -W / N, -H / N, 0, 0, whole);
+      break;
+    case 6:
+      z.Init(0, 0, 0, H, n, 0, 0, W / N, 0, whole);
+      break;
+    case 7:
+      z.Init(0, 0, W, 0, n, 0, 0, 0, H / N, whole);
+      break;
+    case 8:
+      z.Init(W, 0, 0, H, n, -W / N, 0, 0, 0, whole);
+      break;
+    case 9:
+      z.Init(0, H, W, 0, n, 0, -H / N, 0, 0, whole);
+      break;
     case 10:
       z.Init(0, 0, 0, H, n, 0, 0, W / (2 * N), 0, Rect(0, 0, w / 2, h));
       zooms[1].Init(W, 0, 0, H, n, -W / (2 * N), 0, 0, 0, Rect(w / 2, 0, w, h));
@@ -76,7 +94,8 @@ void ZoomEffects(TTransThread& thread, int kind) {
       count = 4;
       break;
     }
-    default: return;
+    default:
+      return;
   }
 
   for (;;) {
@@ -90,7 +109,8 @@ void ZoomEffects(TTransThread& thread, int kind) {
     }
     // The parts side by side are squeezed in one sweep down the rows, then presented one
     // by one.
-    stretchNearest(thread.Work, thread.NewImage, std::span<const StretchPart>(parts.data(), std::size_t(count)));
+    stretchNearest(thread.Work, thread.NewImage,
+                   std::span<const StretchPart>(parts.data(), std::size_t(count)));
     for (int k = 0; k < count; ++k) {
       thread.SrcRect = thread.DstRect = zooms[std::size_t(k)].DstRect;
       thread.PresentWork();

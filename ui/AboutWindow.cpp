@@ -12,7 +12,8 @@ TAboutWindow::TAboutWindow()
   Link.pointer = PointerShape::Hand;
 }
 
-void TAboutWindow::FormShow(const std::string& title, const std::string& aboutText, const std::string& website) {
+void TAboutWindow::FormShow(const std::string& title, const std::string& aboutText,
+                            const std::string& website) {
   if (!title.empty()) Title.caption = title;
   if (!aboutText.empty()) Text.caption = aboutText;
   website_ = website;
@@ -22,7 +23,9 @@ void TAboutWindow::FormShow(const std::string& title, const std::string& aboutTe
     Link.visible = false;
 }
 
-void TAboutWindow::LinkClick(Shell& shell) { OpenAddress(shell, website_, Handle, ShowMode::Normal); }
+void TAboutWindow::LinkClick(Shell& shell) {
+  OpenAddress(shell, website_, Handle, ShowMode::Normal);
+}
 
 void TAboutWindow::btnCloseClick() {
   Visible = false;

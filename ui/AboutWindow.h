@@ -25,8 +25,8 @@ class TAboutWindow {
 
   std::string Caption = "About";
   WindowSize ClientSize{314, 168};
-  bool Visible = false;        // created hidden at program start
-  WindowHandle Handle = 0;     // the shell's window, owner of what the link opens
+  bool Visible = false;     // created hidden at program start
+  WindowHandle Handle = 0;  // the shell's window, owner of what the link opens
   std::function<void()> OnClose;
 
   TControl Title;

@@ -10,14 +10,18 @@ constexpr ControlKind I = ControlKind::Image;
 constexpr ControlKind L = ControlKind::Label;
 constexpr ControlKind T = ControlKind::TabSheet;
 
-Rect at(int x, int y, int w, int h) { return Rect::fromSize(x, y, w, h); }
+Rect at(int x, int y, int w, int h) {
+  return Rect::fromSize(x, y, w, h);
+}
 
 // Every page shows its group boxes at the same width.
 constexpr int kGroupWidth = 375;
 constexpr int kRowWidth = 350;
 constexpr int kRowHeight = 17;
 
-SettingsValue flag(bool b) { return SettingsValue::Int(b ? 1 : 0); }
+SettingsValue flag(bool b) {
+  return SettingsValue::Int(b ? 1 : 0);
+}
 
 }  // namespace
 
@@ -28,7 +32,8 @@ TConfigPanel::TConfigPanel()
       imgBanner(I, "imgBanner", "PanelWebBanner", at(1, 1, 468, 60)),
       ConfigControlsPanel(P, "ConfigControlsPanel", "CfgBox", at(0, kBannerStripHeight, 505, 312)),
       PageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 70, 20),
-      Link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13), "This screen saver was created with Pavonetrix"),
+      Link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13),
+           "This screen saver was created with Pavonetrix"),
       btnAbout("btnAbout", "ConfigControlsPanel", at(418, 28, 75, 25), "About..."),
       btnWebsite("btnWebsite", "ConfigControlsPanel", at(418, 60, 75, 25), "Website..."),
       btnClose("btnClose", "ConfigControlsPanel", at(418, 263, 75, 25), "Close", true, true),
@@ -43,7 +48,8 @@ TConfigPanel::TConfigPanel()
       rbRandom("rbRandom", "gbOrder", at(12, 42, kRowWidth, kRowHeight), "&Random"),
       rbMixed("rbMixed", "gbOrder", at(12, 64, kRowWidth, kRowHeight), "&Mixed"),
       GroupBox2("GroupBox2", "tsGeneral", at(8, 170, kGroupWidth, 49), "Startup"),
-      cbDesktop("cbDesktop", "GroupBox2", at(12, 20, kRowWidth, kRowHeight), "S&tart image painting on Desktop"),
+      cbDesktop("cbDesktop", "GroupBox2", at(12, 20, kRowWidth, kRowHeight),
+                "S&tart image painting on Desktop"),
 
       tsPosition(T, "tsPosition", "PageControl", at(4, 24, 391, 253), "Position"),
       gbSize("gbSize", "tsPosition", at(8, 8, kGroupWidth, 90), "Item Size"),
@@ -66,7 +72,8 @@ TConfigPanel::TConfigPanel()
       ImgPT2(I, "ImgPT2", "GroupBox9", at(236, 18, kSampleWidth, kSampleHeight)),
       GroupBox6("GroupBox6", "tsEffects", at(8, 174, kGroupWidth, 66), "Speed"),
       Label16(L, "Label16", "GroupBox6", at(12, 30, 40, 13), "Smooth"),
-      tbEffectSpeed("tbEffectSpeed", "GroupBox6", at(60, 20, 250, 33), kMinEffectSpeed, kMaxEffectSpeed, 4, 1),
+      tbEffectSpeed("tbEffectSpeed", "GroupBox6", at(60, 20, 250, 33), kMinEffectSpeed, kMaxEffectSpeed, 4,
+                    1),
       Label26(L, "Label26", "GroupBox6", at(320, 30, 40, 13), "Fast"),
 
       tsSound(T, "tsSound", "PageControl", at(4, 24, 391, 253), "Sound"),
@@ -80,10 +87,12 @@ TConfigPanel::TConfigPanel()
 
       tsBehavior(T, "tsBehavior", "PageControl", at(4, 24, 391, 253), "Behavior"),
       GroupBox12("GroupBox12", "tsBehavior", at(8, 8, kGroupWidth, 112), "Exit Contitions"),
-      cbExitMouseMove("cbExitMouseMove", "GroupBox12", at(12, 20, kRowWidth, kRowHeight), "&Mouse Move", true),
-      cbExitMouseButton("cbExitMouseButton", "GroupBox12", at(12, 42, kRowWidth, kRowHeight), "Mouse &Button Click",
-                        true),
-      cbExitKeyboard("cbExitKeyboard", "GroupBox12", at(12, 64, kRowWidth, kRowHeight), "&Keyboard Button", true),
+      cbExitMouseMove("cbExitMouseMove", "GroupBox12", at(12, 20, kRowWidth, kRowHeight), "&Mouse Move",
+                      true),
+      cbExitMouseButton("cbExitMouseButton", "GroupBox12", at(12, 42, kRowWidth, kRowHeight),
+                        "Mouse &Button Click", true),
+      cbExitKeyboard("cbExitKeyboard", "GroupBox12", at(12, 64, kRowWidth, kRowHeight), "&Keyboard Button",
+                     true),
       cbExitEscape("cbExitEscape", "GroupBox12", at(12, 86, kRowWidth, kRowHeight), "&ESC Button") {
   CfgBox.visible = false;
   PageControl.activePage = tsGeneral.name;
@@ -101,17 +110,61 @@ TConfigPanel::TConfigPanel()
 }
 
 std::vector<TControl*> TConfigPanel::Controls() {
-  return {&CfgBox,       &BannerPlaceHolderPanel, &PanelWebBanner, &imgBanner,     &ConfigControlsPanel,
-          &PageControl,  &Link,                   &btnAbout,       &btnWebsite,    &btnClose,
-          &tsGeneral,    &GroupBox3,              &Label12,        &edSeconds,     &Label13,
-          &gbOrder,      &rbSequential,           &rbRandom,       &rbMixed,       &GroupBox2,
-          &cbDesktop,    &tsPosition,             &gbSize,         &rbSizeResize,  &rbSizeStretch,
-          &rbSizeNone,   &gbPosition,             &rbPosCenter,    &rbPosRandom,   &tsEffects,
-          &GroupBox9,    &lbEffects,              &btnSelectAll,   &btnSelectNone, &Panel3,
-          &ImgPreviewTrans, &ImgPT1,              &ImgPT2,         &GroupBox6,     &Label16,
-          &tbEffectSpeed, &Label26,               &tsSound,        &GroupBox10,    &cbMute,
-          &GroupBox1,    &cbLoop,                 &cbShuffle,      &cbPlayOneRandom, &tsBehavior,
-          &GroupBox12,   &cbExitMouseMove,        &cbExitMouseButton, &cbExitKeyboard, &cbExitEscape};
+  return {&CfgBox,
+          &BannerPlaceHolderPanel,
+          &PanelWebBanner,
+          &imgBanner,
+          &ConfigControlsPanel,
+          &PageControl,
+          &Link,
+          &btnAbout,
+          &btnWebsite,
+          &btnClose,
+          &tsGeneral,
+          &GroupBox3,
+          &Label12,
+          &edSeconds,
+          &Label13,
+          &gbOrder,
+          &rbSequential,
+          &rbRandom,
+          &rbMixed,
+          &GroupBox2,
+          &cbDesktop,
+          &tsPosition,
+          &gbSize,
+          &rbSizeResize,
+          &rbSizeStretch,
+          &rbSizeNone,
+          &gbPosition,
+          &rbPosCenter,
+          &rbPosRandom,
+          &tsEffects,
+          &GroupBox9,
+          &lbEffects,
+          &btnSelectAll,
+          &btnSelectNone,
+          &Panel3,
+          &ImgPreviewTrans,
+          &ImgPT1,
+          &ImgPT2,
+          &GroupBox6,
+          &Label16,
+          &tbEffectSpeed,
+          &Label26,
+          &tsSound,
+          &GroupBox10,
+          &cbMute,
+          &GroupBox1,
+          &cbLoop,
+          &cbShuffle,
+          &cbPlayOneRandom,
+          &tsBehavior,
+          &GroupBox12,
+          &cbExitMouseMove,
+          &cbExitMouseButton,
+          &cbExitKeyboard,
+          &cbExitEscape};
 }
 
 TControl* TConfigPanel::Find(const std::string& name) {
@@ -153,7 +206,8 @@ void TConfigPanel::FillFromSettings(const PlayerSettings& s) {
   cbExitEscape.checked = s.ExitESC;
 }
 
-void TConfigPanel::ApplyPackage(const PackageHeader& h, const std::string& title, const std::string& website) {
+void TConfigPanel::ApplyPackage(const PackageHeader& h, const std::string& title,
+                                const std::string& website) {
   WindowCaption = title;
   btnWebsite.visible = !website.empty();
   tsGeneral.visible = !h.HideGeneralTab;
@@ -195,7 +249,8 @@ void TConfigPanel::TextToEffects(const std::string& text) {
   // indexing past the list.
   for (char c : text) {
     const int id = static_cast<unsigned char>(c);
-    if (id >= 1 && id <= static_cast<int>(lbEffects.items.size())) lbEffects.checked[std::size_t(id - 1)] = true;
+    if (id >= 1 && id <= static_cast<int>(lbEffects.items.size()))
+      lbEffects.checked[std::size_t(id - 1)] = true;
   }
 }
 
@@ -236,7 +291,9 @@ void TConfigPanel::PrepareForConfiguration(int melodyCount) {
   }
 }
 
-WindowSize TConfigPanel::DialogSize() const { return {CfgBox.bounds.width(), CfgBox.bounds.height()}; }
+WindowSize TConfigPanel::DialogSize() const {
+  return {CfgBox.bounds.width(), CfgBox.bounds.height()};
+}
 
 void TConfigPanel::rbSizeResizeClick() {
   const bool unchanged = rbSizeNone.checked;
@@ -267,9 +324,13 @@ void TConfigPanel::rbSequentialClick() {
     gbOrder.tag = 2;
 }
 
-void TConfigPanel::btnSelectAllClick() { lbEffects.checked.assign(lbEffects.items.size(), true); }
+void TConfigPanel::btnSelectAllClick() {
+  lbEffects.checked.assign(lbEffects.items.size(), true);
+}
 
-void TConfigPanel::btnSelectNoneClick() { lbEffects.checked.assign(lbEffects.items.size(), false); }
+void TConfigPanel::btnSelectNoneClick() {
+  lbEffects.checked.assign(lbEffects.items.size(), false);
+}
 
 void TConfigPanel::lbEffectsClick() {
   if (engine_) engine_->TransAbort = true;
@@ -291,7 +352,8 @@ bool TConfigPanel::isExitBox(const TCheckBox& box) const {
 }
 
 void TConfigPanel::cbExitKeyboardClick(TCheckBox& sender) {
-  if (!cbExitMouseMove.checked && !cbExitMouseButton.checked && !cbExitKeyboard.checked && !cbExitEscape.checked)
+  if (!cbExitMouseMove.checked && !cbExitMouseButton.checked && !cbExitKeyboard.checked &&
+      !cbExitEscape.checked)
     sender.checked = true;
 }
 

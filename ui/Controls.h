@@ -12,8 +12,18 @@
 namespace show {
 
 enum class ControlKind {
-  Panel, Image, Label, Button, CheckBox, RadioButton, GroupBox, SpinEdit, TrackBar, CheckListBox,
-  PageControl, TabSheet,
+  Panel,
+  Image,
+  Label,
+  Button,
+  CheckBox,
+  RadioButton,
+  GroupBox,
+  SpinEdit,
+  TrackBar,
+  CheckListBox,
+  PageControl,
+  TabSheet,
 };
 
 enum class PointerShape { Default, Hand };
@@ -51,7 +61,9 @@ struct TGroupBox : TControl {
 
 struct TButton : TControl {
   TButton(std::string n, std::string p, Rect b, std::string c, bool def = false, bool cancel = false)
-      : TControl(ControlKind::Button, std::move(n), std::move(p), b, std::move(c)), isDefault(def), isCancel(cancel) {}
+      : TControl(ControlKind::Button, std::move(n), std::move(p), b, std::move(c)),
+        isDefault(def),
+        isCancel(cancel) {}
   bool isDefault;  // Enter presses it
   bool isCancel;   // Escape presses it
 };
@@ -59,8 +71,13 @@ struct TButton : TControl {
 // A spin edit of whole numbers; the value always stays within its range.
 struct TSpinEdit : TControl {
   TSpinEdit(std::string n, std::string p, Rect b, int lo, int hi, int v)
-      : TControl(ControlKind::SpinEdit, std::move(n), std::move(p), b), minValue(lo), maxValue(hi), value(v) {}
-  void setValue(long long v) { value = static_cast<int>(v < minValue ? minValue : v > maxValue ? maxValue : v); }
+      : TControl(ControlKind::SpinEdit, std::move(n), std::move(p), b),
+        minValue(lo),
+        maxValue(hi),
+        value(v) {}
+  void setValue(long long v) {
+    value = static_cast<int>(v < minValue ? minValue : v > maxValue ? maxValue : v);
+  }
   int minValue;
   int maxValue;
   int value;
@@ -69,7 +86,11 @@ struct TSpinEdit : TControl {
 // A track bar; the position always stays within its range.
 struct TTrackBar : TControl {
   TTrackBar(std::string n, std::string p, Rect b, int lo, int hi, int pos, int page)
-      : TControl(ControlKind::TrackBar, std::move(n), std::move(p), b), min(lo), max(hi), position(pos), pageSize(page) {}
+      : TControl(ControlKind::TrackBar, std::move(n), std::move(p), b),
+        min(lo),
+        max(hi),
+        position(pos),
+        pageSize(page) {}
   void setPosition(long long v) { position = static_cast<int>(v < min ? min : v > max ? max : v); }
   int min;
   int max;

@@ -25,7 +25,8 @@ bool parseInt(const std::string& s, std::int64_t& out) {
 // The key's code, 0 when the name is unknown.
 int keyCode(const std::string& name) {
   const std::string n = upper(name);
-  if (n.size() == 1 && (std::isalpha(static_cast<unsigned char>(n[0])) || std::isdigit(static_cast<unsigned char>(n[0]))))
+  if (n.size() == 1 &&
+      (std::isalpha(static_cast<unsigned char>(n[0])) || std::isdigit(static_cast<unsigned char>(n[0]))))
     return n[0];
   if (n == "ESCAPE" || n == "ESC") return kKeyEscape;
   if (n.size() >= 2 && n[0] == 'F') {
@@ -36,9 +37,9 @@ int keyCode(const std::string& name) {
     const char* name;
     int code;
   };
-  static const Named named[] = {{"SPACE", 0x20},  {"RETURN", 0x0D}, {"ENTER", 0x0D}, {"TAB", 0x09},
-                                {"BACKSPACE", 0x08}, {"LEFT", 0x25}, {"UP", 0x26},     {"RIGHT", 0x27},
-                                {"DOWN", 0x28},   {"SHIFT", 0x10},  {"CONTROL", 0x11}, {"CTRL", 0x11},
+  static const Named named[] = {{"SPACE", 0x20},     {"RETURN", 0x0D}, {"ENTER", 0x0D},   {"TAB", 0x09},
+                                {"BACKSPACE", 0x08}, {"LEFT", 0x25},   {"UP", 0x26},      {"RIGHT", 0x27},
+                                {"DOWN", 0x28},      {"SHIFT", 0x10},  {"CONTROL", 0x11}, {"CTRL", 0x11},
                                 {"ALT", 0x12}};
   for (const Named& k : named)
     if (n == k.name) return k.code;
@@ -134,9 +135,13 @@ void HeadlessExit::Feed(const ScriptEvent& event) {
   rules_.DeactivateScrSaver(event.message);
 }
 
-void HeadlessExit::StopTimer() { player_.Timer().setEnabled(false); }
+void HeadlessExit::StopTimer() {
+  player_.Timer().setEnabled(false);
+}
 
-void HeadlessExit::EnableTimer() { player_.Timer().setEnabled(true); }
+void HeadlessExit::EnableTimer() {
+  player_.Timer().setEnabled(true);
+}
 
 void HeadlessExit::CloseMediaAndDeleteFile() {
   const std::string file = player_.Media().fileName();
@@ -161,8 +166,8 @@ void HeadlessExit::CloseMainWindow() {
 
 void HeadlessExit::SetCurrentImageAsWallpaper() {
   TSSWindow& w = player_.Window();
-  WallpaperCommand command{w.Package, w.Settings, desktop_, player_.Screen(), options_.text,
-                           options_.tempFolder};
+  WallpaperCommand command{w.Package,        w.Settings,    desktop_,
+                           player_.Screen(), options_.text, options_.tempFolder};
   command.SetCurrentImageAsWallpaper(w.ShownPicture);
 }
 

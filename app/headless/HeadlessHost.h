@@ -36,7 +36,9 @@ class HeadlessCursor final : public Cursor {
 // Traces "shell-open ADDRESS" and "shell-refused ADDRESS".
 class HeadlessShell final : public Shell {
  public:
-  void openAddress(const std::string& address, WindowHandle, ShowMode) override { trace("shell-open " + address); }
+  void openAddress(const std::string& address, WindowHandle, ShowMode) override {
+    trace("shell-open " + address);
+  }
   void addressRefused(const std::string& address) override { trace("shell-refused " + address); }
   TraceFn Trace;
 
@@ -61,11 +63,11 @@ struct ScriptEvent {
 [[nodiscard]] Result<std::vector<ScriptEvent>> ParseInputScript(const std::string& text);
 
 struct HeadlessExitOptions {
-  ScreenPoint cursor;                    // where the pointer is when the show appears
-  std::optional<bool> passwordAccepts;   // unset: no password is set
-  std::filesystem::path wallpaperFolder; // where the wallpaper command writes its file
-  std::filesystem::path tempFolder;      // the player's temporary folder
-  TextRenderer* text = nullptr;          // for the wallpaper note; none: no note
+  ScreenPoint cursor;                     // where the pointer is when the show appears
+  std::optional<bool> passwordAccepts;    // unset: no password is set
+  std::filesystem::path wallpaperFolder;  // where the wallpaper command writes its file
+  std::filesystem::path tempFolder;       // the player's temporary folder
+  TextRenderer* text = nullptr;           // for the wallpaper note; none: no note
 };
 
 // The exit rules, wallpaper command and close steps of one headless show. Attach after

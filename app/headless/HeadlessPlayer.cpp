@@ -13,9 +13,8 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
   timer_.Trace = traceFn;
   media_.Trace = traceFn;
   desktop_.Trace = traceFn;
-  PlayerServices services{engine_,  screen_, mirror_.get(), timer_,   media_, panel_,
-                          text,     desktop_, desktop_,     std::move(decode), o.tempFolder,
-                          o.store};
+  PlayerServices services{engine_,  screen_,  mirror_.get(),     timer_,       media_, panel_, text,
+                          desktop_, desktop_, std::move(decode), o.tempFolder, o.store};
   window_ = std::make_unique<TSSWindow>(std::move(services), o.width, o.height, o.seed);
   window_->Trace = traceFn;
   if (o.cacheBudget) window_->ImageCache.setBudget(o.cacheBudget);
@@ -30,9 +29,13 @@ void HeadlessPlayer::trace(const std::string& event) {
   if (TraceLine) TraceLine(std::to_string(clock_.elapsed()) + " " + event);
 }
 
-bool HeadlessPlayer::Load(const std::filesystem::path& show) { return window_->ReadData(show, false); }
+bool HeadlessPlayer::Load(const std::filesystem::path& show) {
+  return window_->ReadData(show, false);
+}
 
-void HeadlessPlayer::Start() { window_->StartShow(); }
+void HeadlessPlayer::Start() {
+  window_->StartShow();
+}
 
 void HeadlessPlayer::RunUntil(std::int64_t ms, const std::function<bool()>& stop) {
   for (;;) {
@@ -65,7 +68,8 @@ Bitmap32 HeadlessPlayer::ScreenPicture() const {
   if (panel_.visible()) {
     const Rect b = panel_.bounds();
     picture.fillRect(b, rgb(24, 24, 28));
-    const Rect card = Rect::fromSize(b.left + b.width() / 3, b.top + b.height() / 3, b.width() / 3, b.height() / 3);
+    const Rect card =
+        Rect::fromSize(b.left + b.width() / 3, b.top + b.height() / 3, b.width() / 3, b.height() / 3);
     picture.fillRect(card, rgb(200, 200, 200));
   }
   return picture;

@@ -29,12 +29,12 @@ namespace show {
 struct HeadlessPlayerOptions {
   int width = 800;
   int height = 600;
-  int monitors = 1;                      // 2 adds the mirror display on a second monitor
+  int monitors = 1;  // 2 adds the mirror display on a second monitor
   std::uint32_t seed = 1;
-  int mediaMs = 10000;                   // how long every melody and video "plays"
-  SettingsStore* store = nullptr;        // the saved options; nullptr: package defaults only
-  std::filesystem::path tempFolder;      // where the temporary files go (must exist)
-  std::size_t cacheBudget = 0;           // picture cache budget in bytes; 0: PictureCache's default
+  int mediaMs = 10000;               // how long every melody and video "plays"
+  SettingsStore* store = nullptr;    // the saved options; nullptr: package defaults only
+  std::filesystem::path tempFolder;  // where the temporary files go (must exist)
+  std::size_t cacheBudget = 0;       // picture cache budget in bytes; 0: PictureCache's default
 };
 
 class HeadlessPlayer {

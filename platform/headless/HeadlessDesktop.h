@@ -20,7 +20,9 @@ class HeadlessDesktop final : public Desktop, public ScreenCapture {
   void enableWindow(WindowHandle, bool) override {}
   void setForegroundWindow(WindowHandle) override {}
   WindowHandle foregroundWindow() override { return 0; }
-  void setScreenSaverRunning(bool running) override { trace(running ? "saver-running on" : "saver-running off"); }
+  void setScreenSaverRunning(bool running) override {
+    trace(running ? "saver-running on" : "saver-running off");
+  }
   void setTaskbarVisible(bool visible) override { trace(visible ? "taskbar show" : "taskbar hide"); }
   std::string wallpaperFilePath() override { return wallpaperPath; }
   void setWallpaper(const std::string& path, int mode, int, int) override {

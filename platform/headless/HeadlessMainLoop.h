@@ -32,8 +32,8 @@ class HeadlessMainLoop final : public MainThread {
  private:
   struct SyncCall;
   struct Item {
-    std::function<void()> fn;     // a posted call
-    SyncCall* sync = nullptr;     // or a synchronous call whose caller waits
+    std::function<void()> fn;  // a posted call
+    SyncCall* sync = nullptr;  // or a synchronous call whose caller waits
   };
 
   bool takeAll(std::deque<Item>& out, int waitMs);

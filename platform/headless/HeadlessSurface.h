@@ -18,7 +18,8 @@ class HeadlessSurface final : public Surface {
   };
   // Called at each frame end, on the main thread: the 1-based frame number, the screen and
   // the frame's flushes. A handler may set the engine's flags (abort after K frames).
-  using FrameHandler = std::function<void(int frame, const Bitmap32& screen, const std::vector<Rect>& flushes)>;
+  using FrameHandler =
+      std::function<void(int frame, const Bitmap32& screen, const std::vector<Rect>& flushes)>;
 
   HeadlessSurface(int width, int height, Pixel fill = kBlack);
 

@@ -2,6 +2,8 @@
 
 namespace show {
 
-std::FILE* openNewFile(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wbx"); }
+std::FILE* openNewFile(const std::filesystem::path& path) {
+  return std::fopen(path.c_str(), "wbx");
+}
 
 }  // namespace show

@@ -24,7 +24,9 @@ std::filesystem::path UserTempRoot() {
   return "/tmp";
 }
 
-bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+bool ProcessAlive(pid_t pid) {
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
 
 }  // namespace
 
@@ -41,8 +43,7 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
     if (end != rest.c_str() + dash || pid <= 0 || pid > 0x7fffffff || pid == getpid()) continue;
     struct stat st;
     // lstat: a link under this name is someone else's business, never followed.
-    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-      continue;
+    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
     if (ProcessAlive(static_cast<pid_t>(pid))) continue;
     std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
   }
@@ -69,8 +70,7 @@ void RemoveFolderAtExit() {
 Result<std::filesystem::path> CreateFolder() {
   const std::filesystem::path root = UserTempRoot();
   RemoveStaleTempFolders(root);
-  std::string pattern =
-      (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+  std::string pattern = (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.
   if (!mkdtemp(pattern.data())) return Fail("cannot create a temporary folder in " + root.string());
   Folder() = pattern;

@@ -42,7 +42,9 @@ void QtMainThread::runSync(const std::function<void()>& fn) {
   if (call.error) std::rethrow_exception(call.error);
 }
 
-void QtMainThread::post(std::function<void()> fn) { enqueue(Item{std::move(fn), nullptr}); }
+void QtMainThread::post(std::function<void()> fn) {
+  enqueue(Item{std::move(fn), nullptr});
+}
 
 bool QtMainThread::drain() {
   std::deque<Item> batch;

@@ -23,7 +23,9 @@ QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent), video_(new QVideo
   QWidget::setVisible(false);
 }
 
-void QtVideoPanel::setBounds(const Rect& b) { setGeometry(b.left, b.top, b.width(), b.height()); }
+void QtVideoPanel::setBounds(const Rect& b) {
+  setGeometry(b.left, b.top, b.width(), b.height());
+}
 
 Rect QtVideoPanel::bounds() const {
   const QRect g = geometry();
@@ -46,10 +48,11 @@ QtMediaPlayer::QtMediaPlayer() : player_(new QMediaPlayer) {
   }
   silentEnd_.setSingleShot(true);
   QObject::connect(&silentEnd_, &QTimer::timeout, [this] { ended(MediaNotifyValue::Successful); });
-  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia) ended(MediaNotifyValue::Successful);
-    if (status == QMediaPlayer::InvalidMedia) ended(MediaNotifyValue::Failure);
-  });
+  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged,
+                   [this](QMediaPlayer::MediaStatus status) {
+                     if (status == QMediaPlayer::EndOfMedia) ended(MediaNotifyValue::Successful);
+                     if (status == QMediaPlayer::InvalidMedia) ended(MediaNotifyValue::Failure);
+                   });
   QObject::connect(player_.get(), &QMediaPlayer::errorOccurred,
                    [this](QMediaPlayer::Error error, const QString&) {
                      if (error != QMediaPlayer::NoError) ended(MediaNotifyValue::Failure);

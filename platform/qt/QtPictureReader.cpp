@@ -35,9 +35,8 @@ const char* formatForExtension(std::string_view ext) {
   std::string e(ext);
   for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
   static constexpr std::pair<const char*, const char*> table[] = {
-      {"bmp", "bmp"},  {"dib", "bmp"},  {"ico", "ico"},   {"jpg", "jpeg"},
-      {"jpeg", "jpeg"}, {"jpe", "jpeg"}, {"jfif", "jpeg"}, {"png", "png"},
-      {"gif", "gif"},  {"tif", "tiff"}, {"tiff", "tiff"},
+      {"bmp", "bmp"},   {"dib", "bmp"}, {"ico", "ico"}, {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"jpe", "jpeg"},
+      {"jfif", "jpeg"}, {"png", "png"}, {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"},
   };
   for (auto [name, format] : table)
     if (e == name) return format;
@@ -121,8 +120,7 @@ Status openChecked(const std::string& path, OpenReader& r) {
   const char* format = formatForExtension(extensionOf(path));
   if (!format) return Fail(path + ": no picture reader for extension '" + extensionOf(path) + "'");
   r.file.setFileName(QString::fromStdString(path));
-  if (!r.file.open(QIODevice::ReadOnly))
-    return Fail(path + ": " + r.file.errorString().toStdString());
+  if (!r.file.open(QIODevice::ReadOnly)) return Fail(path + ": " + r.file.errorString().toStdString());
   r.head = r.file.peek(64);
   r.reader.setDevice(&r.file);
   r.reader.setFormat(format);
@@ -158,7 +156,9 @@ void copyOpaque(const QImage& image, Bitmap32& out) {
 
 }  // namespace
 
-bool isPictureExtension(std::string_view ext) { return formatForExtension(ext) != nullptr; }
+bool isPictureExtension(std::string_view ext) {
+  return formatForExtension(ext) != nullptr;
+}
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenReader r;
@@ -194,8 +194,8 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   // pixel of freshly touched memory would cost as much as the decoding itself.
   Bitmap32 out;
   out.setSize(target.width(), target.height());
-  QImage image(reinterpret_cast<uchar*>(out.data()), target.width(), target.height(),
-               target.width() * 4, QImage::Format_RGB32);
+  QImage image(reinterpret_cast<uchar*>(out.data()), target.width(), target.height(), target.width() * 4,
+               QImage::Format_RGB32);
   const bool jpeg = format == "jpeg";
   if (jpeg) {
     tlsJpegShortData.clear();

@@ -68,8 +68,7 @@ Status writeGif(const Bitmap32& bitmap, const std::string& path) {
   ColorMapObject* map = GifMakeMapObject(256, palette);
   bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) != GIF_ERROR &&
             EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
-  for (int y = 0; ok && y < h; ++y)
-    ok = EGifPutLine(gif, index.data() + std::size_t(y) * w, w) != GIF_ERROR;
+  for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, index.data() + std::size_t(y) * w, w) != GIF_ERROR;
   if (!ok) error = gif->Error;
   GifFreeMapObject(map);
   int closeError = 0;

@@ -18,7 +18,9 @@ QList<QScreen*> OrderedScreens() {
 }
 }  // namespace
 
-int MonitorCount() { return static_cast<int>(QGuiApplication::screens().size()); }
+int MonitorCount() {
+  return static_cast<int>(QGuiApplication::screens().size());
+}
 
 std::optional<Rect> MonitorRect(int index) {
   const QList<QScreen*> screens = OrderedScreens();
@@ -30,8 +32,9 @@ std::optional<Rect> MonitorRect(int index) {
 void QtScreenCapture::CaptureDesktop(Bitmap32& canvas) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen || canvas.empty()) return;
-  const QImage shot = screen->grabWindow(0, 0, 0, canvas.width(), canvas.height()).toImage().convertToFormat(
-      QImage::Format_RGB32);
+  const QImage shot = screen->grabWindow(0, 0, 0, canvas.width(), canvas.height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
   if (shot.isNull()) return;
   const int w = std::min(shot.width(), canvas.width()), h = std::min(shot.height(), canvas.height());
   for (int y = 0; y < h; ++y) {

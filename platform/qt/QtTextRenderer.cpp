@@ -19,10 +19,10 @@ namespace {
 
 // Windows-1252 in 0x80..0x9F; the rest of the code page is Latin-1. 0 marks the five
 // unassigned codes, which show as the replacement character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString fromAnsi(std::string_view s) {
   QString out;
@@ -74,7 +74,9 @@ QFont makeFont(const FontSpec& fontSpec, bool antialias) {
 
 }  // namespace
 
-QtTextRenderer::QtTextRenderer() { ensureQtGui(); }
+QtTextRenderer::QtTextRenderer() {
+  ensureQtGui();
+}
 
 std::string QtTextRenderer::resolvedFamily(const std::string& face) {
   ensureQtGui();

@@ -3,15 +3,18 @@
 #include <windows.h>
 #include <shlobj.h>
 
-
 namespace show {
 
 namespace {
 
 constexpr wchar_t kWallpaperFileName[] = L"Screen Saver Wallpaper.bmp";
 
-HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(h)); }
-WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(h)); }
+HWND hwndOf(WindowHandle h) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(h));
+}
+WindowHandle handleOf(HWND h) {
+  return static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(h));
+}
 
 std::wstring widen(const std::string& text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
@@ -35,7 +38,8 @@ void setString(HKEY key, const wchar_t* name, const std::wstring& value) {
 // Whether the file can be created or replaced, found by trying; a file made only to find
 // out is removed again.
 bool canWrite(const std::wstring& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   CloseHandle(h);
@@ -71,7 +75,9 @@ void Win32Desktop::setForegroundWindow(WindowHandle window) {
   if (window) SetForegroundWindow(hwndOf(window));
 }
 
-WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
+WindowHandle Win32Desktop::foregroundWindow() {
+  return handleOf(GetForegroundWindow());
+}
 
 void Win32Desktop::setScreenSaverRunning(bool running) {
   UINT previous = 0;
@@ -88,8 +94,10 @@ void Win32Desktop::setTaskbarVisible(bool visible) {
 std::string Win32Desktop::wallpaperFilePath() {
   wchar_t buffer[MAX_PATH + 1];
   std::wstring windows, appData;
-  if (const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH + 1); n > 0 && n <= MAX_PATH) windows.assign(buffer, n);
-  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buffer))) appData = buffer;
+  if (const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH + 1); n > 0 && n <= MAX_PATH)
+    windows.assign(buffer, n);
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buffer)))
+    appData = buffer;
   return WallpaperFileIn(windows, appData);
 }
 
@@ -98,8 +106,8 @@ void Win32Desktop::setWallpaper(const std::string& path, int mode, int x, int y)
   const std::wstring file = widen(path);
   const WallpaperValues v = WallpaperValuesFor(mode, x, y);
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) == ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) == ERROR_SUCCESS) {
     setString(key, L"Wallpaper", file);
     setString(key, L"TileWallpaper", widen(v.TileWallpaper));
     setString(key, L"WallpaperStyle", widen(v.WallpaperStyle));

@@ -91,8 +91,8 @@ void Win32MainThread::processMessages(int waitMs) {
   for (;;) {
     const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= static_cast<DWORD>(waitMs)) return;
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(waitMs) - elapsed, QS_SENDMESSAGE | QS_POSTMESSAGE,
-                                MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(waitMs) - elapsed,
+                                QS_SENDMESSAGE | QS_POSTMESSAGE, MWMO_INPUTAVAILABLE);
     if (pump()) return;
   }
 }

@@ -25,10 +25,14 @@ std::string McdError(MCIERROR error) {
 
 MediaNotifyValue FromMci(WPARAM flags) {
   switch (flags) {
-    case MCI_NOTIFY_SUCCESSFUL: return MediaNotifyValue::Successful;
-    case MCI_NOTIFY_SUPERSEDED: return MediaNotifyValue::Superseded;
-    case MCI_NOTIFY_ABORTED: return MediaNotifyValue::Aborted;
-    default: return MediaNotifyValue::Failure;
+    case MCI_NOTIFY_SUCCESSFUL:
+      return MediaNotifyValue::Successful;
+    case MCI_NOTIFY_SUPERSEDED:
+      return MediaNotifyValue::Superseded;
+    case MCI_NOTIFY_ABORTED:
+      return MediaNotifyValue::Aborted;
+    default:
+      return MediaNotifyValue::Failure;
   }
 }
 
@@ -51,8 +55,8 @@ Win32VideoPanel::Win32VideoPanel(HWND parent) {
   wc.lpszClassName = kPanelClass;
   RegisterClassExW(&wc);
   // Disabled from the start: a click on the video must reach the exit rules of the parent.
-  window_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_DISABLED | WS_CLIPCHILDREN, 0, 0, 0, 0, parent, nullptr,
-                            instance, nullptr);
+  window_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_DISABLED | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
+                            nullptr, instance, nullptr);
 }
 
 Win32VideoPanel::~Win32VideoPanel() {
@@ -181,7 +185,8 @@ bool Win32MediaPlayer::hasVideo() const {
   if (!device_) return false;
   MCI_GETDEVCAPS_PARMS caps{};
   caps.dwItem = MCI_GETDEVCAPS_HAS_VIDEO;
-  if (mciSendCommandW(device_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, DWORD_PTR(&caps))) return false;
+  if (mciSendCommandW(device_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, DWORD_PTR(&caps)))
+    return false;
   return caps.dwReturn != 0;
 }
 

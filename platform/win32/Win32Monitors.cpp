@@ -12,7 +12,8 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(monitor, &info)) {
     const RECT& r = info.rcMonitor;
-    list->push_back({Rect(int(r.left), int(r.top), int(r.right), int(r.bottom)), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    list->push_back({Rect(int(r.left), int(r.top), int(r.right), int(r.bottom)),
+                     (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   }
   return TRUE;
 }

@@ -8,7 +8,9 @@ namespace show {
 
 namespace {
 
-HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(h)); }
+HWND hwndOf(WindowHandle h) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(h));
+}
 
 // A library of the system folder, freed when the object goes.
 class SystemLibrary {

@@ -15,7 +15,8 @@ namespace show {
 class Win32Password final : public PasswordService {
  public:
   // `desktopKey` below HKEY_CURRENT_USER; tests give a scratch key of their own.
-  explicit Win32Password(std::string desktopKey = "Control Panel\\Desktop") : desktopKey_(std::move(desktopKey)) {}
+  explicit Win32Password(std::string desktopKey = "Control Panel\\Desktop")
+      : desktopKey_(std::move(desktopKey)) {}
 
   [[nodiscard]] PasswordSwitch passwordSwitch() override;
   PasswordCheck verifyPassword(WindowHandle owner) override;

@@ -83,7 +83,8 @@ IWICImagingFactory* factory() {
 int orientationOf(IWICBitmapFrameDecode* frame, const GUID& container) {
   Com<IWICMetadataQueryReader> query;
   if (FAILED(frame->GetMetadataQueryReader(query.out())) || !query) return 1;
-  const wchar_t* name = container == GUID_ContainerFormatJpeg ? L"/app1/ifd/{ushort=274}" : L"/ifd/{ushort=274}";
+  const wchar_t* name =
+      container == GUID_ContainerFormatJpeg ? L"/app1/ifd/{ushort=274}" : L"/ifd/{ushort=274}";
   PROPVARIANT value;
   PropVariantInit(&value);
   int orientation = 1;
@@ -95,18 +96,28 @@ int orientationOf(IWICBitmapFrameDecode* frame, const GUID& container) {
 // WIC's rotation (clockwise) and flip that make an EXIF orientation upright.
 WICBitmapTransformOptions transformFor(int orientation) {
   switch (orientation) {
-    case 2: return WICBitmapTransformFlipHorizontal;
-    case 3: return WICBitmapTransformRotate180;
-    case 4: return WICBitmapTransformFlipVertical;
-    case 5: return WICBitmapTransformOptions(WICBitmapTransformRotate90 | WICBitmapTransformFlipHorizontal);
-    case 6: return WICBitmapTransformRotate90;
-    case 7: return WICBitmapTransformOptions(WICBitmapTransformRotate270 | WICBitmapTransformFlipHorizontal);
-    case 8: return WICBitmapTransformRotate270;
-    default: return WICBitmapTransformRotate0;
+    case 2:
+      return WICBitmapTransformFlipHorizontal;
+    case 3:
+      return WICBitmapTransformRotate180;
+    case 4:
+      return WICBitmapTransformFlipVertical;
+    case 5:
+      return WICBitmapTransformOptions(WICBitmapTransformRotate90 | WICBitmapTransformFlipHorizontal);
+    case 6:
+      return WICBitmapTransformRotate90;
+    case 7:
+      return WICBitmapTransformOptions(WICBitmapTransformRotate270 | WICBitmapTransformFlipHorizontal);
+    case 8:
+      return WICBitmapTransformRotate270;
+    default:
+      return WICBitmapTransformRotate0;
   }
 }
 
-bool swapsSides(int orientation) { return orientation >= 5; }
+bool swapsSides(int orientation) {
+  return orientation >= 5;
+}
 
 struct OpenPicture {
   Com<IWICBitmapDecoder> decoder;
@@ -123,7 +134,8 @@ Status openChecked(const std::string& path, OpenPicture& p) {
   IWICImagingFactory* f = factory();
   if (!f) return Fail(path + ": the imaging component is not available");
   Com<IWICStream> stream;
-  if (FAILED(f->CreateStream(stream.out())) || FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
+  if (FAILED(f->CreateStream(stream.out())) ||
+      FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
     return Fail(path + ": cannot open the file");
   if (FAILED(f->CreateDecoder(*container, nullptr, p.decoder.out())) ||
       FAILED(p.decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)) ||
@@ -140,7 +152,9 @@ Status openChecked(const std::string& path, OpenPicture& p) {
 
 }  // namespace
 
-bool isPictureExtension(std::string_view ext) { return containerForExtension(ext) != nullptr; }
+bool isPictureExtension(std::string_view ext) {
+  return containerForExtension(ext) != nullptr;
+}
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenPicture p;
@@ -177,8 +191,8 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   // Premultiplied BGRA laid over black is just its colour bytes with full alpha.
   Com<IWICFormatConverter> converter;
   if (FAILED(f->CreateFormatConverter(converter.out())) ||
-      FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
+      FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                   0.0, WICBitmapPaletteTypeCustom)))
     return Fail(path + ": cannot convert the picture's pixels");
   UINT w = 0, h = 0;
   if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return Fail(path + ": picture has no size");

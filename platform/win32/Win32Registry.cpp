@@ -24,8 +24,8 @@ std::uint64_t fnv1a(const std::string& s) {
 
 std::string errorText(LONG code) {
   char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 DWORD(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, DWORD(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string out = text ? text : "error " + std::to_string(code);
   if (text) LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
@@ -96,7 +96,8 @@ std::string SafeTitleKeyName(const std::string& title) {
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(title)));
     out.resize(kMaxKeyName - 17);
     // A cut must not leave half a %HH escape.
-    while (!out.empty() && (out.back() == '%' || (out.size() >= 2 && out[out.size() - 2] == '%'))) out.pop_back();
+    while (!out.empty() && (out.back() == '%' || (out.size() >= 2 && out[out.size() - 2] == '%')))
+      out.pop_back();
     out += '~';
     out += hash;
   }
@@ -111,7 +112,8 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
   const std::string path = keyPathFor(title);
   Key key;
   const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.out());
-  if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) return std::optional<SettingsValues>();
+  if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND)
+    return std::optional<SettingsValues>();
   if (opened != ERROR_SUCCESS) return Fail("cannot open HKCU\\" + path + ": " + errorText(opened));
 
   SettingsValues values;

@@ -38,7 +38,8 @@ HFONT makeFont(const FontSpec& font, bool antialias) {
 // Draws or measures in a memory device context with the font selected.
 class FontDc {
  public:
-  FontDc(const FontSpec& font, bool antialias) : dc_(CreateCompatibleDC(nullptr)), font_(makeFont(font, antialias)) {
+  FontDc(const FontSpec& font, bool antialias)
+      : dc_(CreateCompatibleDC(nullptr)), font_(makeFont(font, antialias)) {
     if (dc_ && font_) old_ = SelectObject(dc_, font_);
   }
   ~FontDc() {

@@ -13,7 +13,9 @@ std::map<UINT_PTR, Win32IntervalTimer*>& Timers() {
 }
 }  // namespace
 
-Win32IntervalTimer::~Win32IntervalTimer() { stop(); }
+Win32IntervalTimer::~Win32IntervalTimer() {
+  stop();
+}
 
 void Win32IntervalTimer::stop() {
   if (!id_) return;

@@ -22,8 +22,12 @@ namespace show {
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-QRect Geometry(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+QString Text(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+QRect Geometry(const Rect& r) {
+  return QRect(r.left, r.top, r.width(), r.height());
+}
 
 // A label that reports a click (the links and the banner).
 class ClickLabel final : public QLabel {
@@ -57,7 +61,8 @@ QtConfigPanelView::QtConfigPanelView(TConfigPanel& model, QWidget* window)
   // The main window is black for the show; the dialog has the desktop's own colours.
   box->setPalette(QApplication::palette(box));
   box->setAutoFillBackground(true);
-  for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+  for (QKeySequence key :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, box);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { model_.btnCloseClick(); });
@@ -77,7 +82,9 @@ QWidget* QtConfigPanelView::widget(const std::string& name) const {
   return it == widgets_.end() ? nullptr : it->second;
 }
 
-void QtConfigPanelView::startPreviewTimer() { timer_->start(); }
+void QtConfigPanelView::startPreviewTimer() {
+  timer_->start();
+}
 
 void QtConfigPanelView::showPage(const std::string& name) {
   if (QWidget* page = widget(name)) tabs_->setCurrentWidget(page);
@@ -108,7 +115,10 @@ void QtConfigPanelView::build(TControl& c) {
       } else {
         auto* label = new ClickLabel(parent);
         label->setAlignment(Qt::AlignCenter);
-        if (&c == &model_.imgBanner) label->onClick = [this] { if (OnBanner) OnBanner(); };
+        if (&c == &model_.imgBanner)
+          label->onClick = [this] {
+            if (OnBanner) OnBanner();
+          };
         w = label;
       }
       break;
@@ -117,7 +127,9 @@ void QtConfigPanelView::build(TControl& c) {
       auto* label = new ClickLabel(Text(c.caption), parent);
       if (&c == &model_.Link) {
         StyleAsLink(label);
-        label->onClick = [this] { if (OnLink) OnLink(); };
+        label->onClick = [this] {
+          if (OnLink) OnLink();
+        };
       }
       w = label;
       break;
@@ -128,11 +140,16 @@ void QtConfigPanelView::build(TControl& c) {
       button->setDefault(b.isDefault);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, &b] {
-        if (&b == &model_.btnClose) model_.btnCloseClick();
-        else if (&b == &model_.btnAbout) { if (OnAbout) OnAbout(); }
-        else if (&b == &model_.btnWebsite) { if (OnWebsite) OnWebsite(); }
-        else if (&b == &model_.btnSelectAll) model_.btnSelectAllClick();
-        else if (&b == &model_.btnSelectNone) model_.btnSelectNoneClick();
+        if (&b == &model_.btnClose)
+          model_.btnCloseClick();
+        else if (&b == &model_.btnAbout) {
+          if (OnAbout) OnAbout();
+        } else if (&b == &model_.btnWebsite) {
+          if (OnWebsite) OnWebsite();
+        } else if (&b == &model_.btnSelectAll)
+          model_.btnSelectAllClick();
+        else if (&b == &model_.btnSelectNone)
+          model_.btnSelectNoneClick();
         sync();
       });
       w = button;
@@ -141,7 +158,8 @@ void QtConfigPanelView::build(TControl& c) {
     case ControlKind::CheckBox: {
       auto& box = static_cast<TCheckBox&>(c);
       auto* check = new QCheckBox(Text(c.caption), parent);
-      connect(check, &QCheckBox::clicked, this, [this, &box](bool checkedNow) { checkBoxClicked(box, checkedNow); });
+      connect(check, &QCheckBox::clicked, this,
+              [this, &box](bool checkedNow) { checkBoxClicked(box, checkedNow); });
       w = check;
       break;
     }
@@ -157,7 +175,9 @@ void QtConfigPanelView::build(TControl& c) {
       w = button;
       break;
     }
-    case ControlKind::GroupBox: w = new QGroupBox(Text(c.caption), parent); break;
+    case ControlKind::GroupBox:
+      w = new QGroupBox(Text(c.caption), parent);
+      break;
     case ControlKind::SpinEdit: {
       auto& spin = static_cast<TSpinEdit&>(c);
       auto* box = new QSpinBox(parent);
@@ -223,7 +243,8 @@ void QtConfigPanelView::build(TControl& c) {
       w = tabs_;
       break;
     }
-    case ControlKind::TabSheet: break;
+    case ControlKind::TabSheet:
+      break;
   }
   w->setObjectName(Text(c.name));
   widgets_[c.name] = w;
@@ -260,12 +281,18 @@ void QtConfigPanelView::sync() {
     }
     applyCommon(*c, w);
     switch (c->kind) {
-      case ControlKind::CheckBox: static_cast<QCheckBox*>(w)->setChecked(static_cast<TCheckBox*>(c)->checked); break;
+      case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(w)->setChecked(static_cast<TCheckBox*>(c)->checked);
+        break;
       case ControlKind::RadioButton:
         static_cast<QRadioButton*>(w)->setChecked(static_cast<TRadioButton*>(c)->checked);
         break;
-      case ControlKind::SpinEdit: static_cast<QSpinBox*>(w)->setValue(static_cast<TSpinEdit*>(c)->value); break;
-      case ControlKind::TrackBar: static_cast<QSlider*>(w)->setValue(static_cast<TTrackBar*>(c)->position); break;
+      case ControlKind::SpinEdit:
+        static_cast<QSpinBox*>(w)->setValue(static_cast<TSpinEdit*>(c)->value);
+        break;
+      case ControlKind::TrackBar:
+        static_cast<QSlider*>(w)->setValue(static_cast<TTrackBar*>(c)->position);
+        break;
       case ControlKind::CheckListBox: {
         auto* lb = static_cast<TCheckListBox*>(c);
         for (int i = 0; i < list_->count(); ++i)
@@ -280,9 +307,14 @@ void QtConfigPanelView::sync() {
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
         break;
       }
-      case ControlKind::Button: static_cast<QPushButton*>(w)->setText(Text(c->caption)); break;
-      case ControlKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(Text(c->caption)); break;
-      default: break;
+      case ControlKind::Button:
+        static_cast<QPushButton*>(w)->setText(Text(c->caption));
+        break;
+      case ControlKind::GroupBox:
+        static_cast<QGroupBox*>(w)->setTitle(Text(c->caption));
+        break;
+      default:
+        break;
     }
   }
   window_->setWindowTitle(Text(model_.WindowCaption));
@@ -292,7 +324,8 @@ void QtConfigPanelView::sync() {
 // --- the About window ---
 
 QtAboutDialog::QtAboutDialog(TAboutWindow& model, QWidget* parent) : QDialog(parent), model_(model) {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(model.ClientSize.width, model.ClientSize.height);
   title_ = new QLabel(this);
   QFont big = font();
@@ -305,7 +338,9 @@ QtAboutDialog::QtAboutDialog(TAboutWindow& model, QWidget* parent) : QDialog(par
   auto* link = new ClickLabel(this);
   StyleAsLink(link);
   link->setCursor(Qt::PointingHandCursor);
-  link->onClick = [this] { if (OnLink) OnLink(); };
+  link->onClick = [this] {
+    if (OnLink) OnLink();
+  };
   link_ = link;
   auto* close = new QPushButton(Text(model.btnClose.caption), this);
   close->setDefault(true);

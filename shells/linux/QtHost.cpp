@@ -43,7 +43,8 @@ std::optional<WindowSize> ForeignWindowSize(WindowHandle window) {
   if (!c || window <= 0) return std::nullopt;
   xcb_generic_error_t* error = nullptr;
   std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
-      xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(window)), &error), &std::free);
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(window)), &error),
+      &std::free);
   std::free(error);
   if (!reply) return std::nullopt;
   return WindowSize{reply->width, reply->height};
@@ -92,13 +93,18 @@ WindowSize QtMainWindow::screenSize() const {
   return s ? WindowSize{s->geometry().width(), s->geometry().height()} : WindowSize{};
 }
 
-WindowHandle QtMainWindow::handle() { return static_cast<WindowHandle>(winId()); }
+WindowHandle QtMainWindow::handle() {
+  return static_cast<WindowHandle>(winId());
+}
 
-void QtMainWindow::setWindowState(WindowState state) { state_ = state; }
+void QtMainWindow::setWindowState(WindowState state) {
+  state_ = state;
+}
 
 void QtMainWindow::setBorderStyle(BorderStyle style) {
   border_ = style;
-  Qt::WindowFlags f = windowFlags() & ~(Qt::FramelessWindowHint | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  Qt::WindowFlags f =
+      windowFlags() & ~(Qt::FramelessWindowHint | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   if (style == BorderStyle::None) f |= Qt::FramelessWindowHint;
   if (style == BorderStyle::Dialog) f |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
   setWindowFlags(f);
@@ -131,7 +137,8 @@ void QtMainWindow::embedFilling(WindowHandle parent) {
 bool QtMainWindow::followForeignParent() {
   const std::optional<WindowSize> size = ForeignWindowSize(foreignParent_);
   if (!size) return false;
-  if (filling_ && (size->width != width() || size->height != height())) setGeometry(0, 0, size->width, size->height);
+  if (filling_ && (size->width != width() || size->height != height()))
+    setGeometry(0, 0, size->width, size->height);
   return true;
 }
 
@@ -140,7 +147,9 @@ Rect QtMainWindow::bounds() const {
   return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
 }
 
-void QtMainWindow::setBounds(const Rect& b) { setGeometry(b.left, b.top, b.width(), b.height()); }
+void QtMainWindow::setBounds(const Rect& b) {
+  setGeometry(b.left, b.top, b.width(), b.height());
+}
 
 void QtMainWindow::setClientSize(WindowSize size) {
   if (border_ == BorderStyle::Dialog)
@@ -156,7 +165,9 @@ void QtMainWindow::centreOnScreen() {
   move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-bool QtMainWindow::hasPanel(const std::string& name) const { return panels_.count(name) != 0; }
+bool QtMainWindow::hasPanel(const std::string& name) const {
+  return panels_.count(name) != 0;
+}
 
 void QtMainWindow::setPanelVisible(const std::string& name, bool visible) {
   if (auto it = panels_.find(name); it != panels_.end()) it->second->setVisible(visible);
@@ -224,7 +235,8 @@ void QtMainWindow::resizeEvent(QResizeEvent* event) {
   // Display controls marked to fill the window follow its size (Image32, PrImage, and the
   // preview scaled into its host window).
   for (QObject* child : children())
-    if (auto* w = qobject_cast<QWidget*>(child); w && w->property("fillsWindow").toBool()) w->setGeometry(rect());
+    if (auto* w = qobject_cast<QWidget*>(child); w && w->property("fillsWindow").toBool())
+      w->setGeometry(rect());
   QWidget::resizeEvent(event);
 }
 
@@ -261,9 +273,12 @@ std::string QtDesktop::wallpaperFilePath() {
 
 const char* GnomePictureOption(int mode) {
   switch (mode) {
-    case kWallpaperTiled: return "wallpaper";
-    case kWallpaperStretched: return "stretched";
-    default: return "centered";
+    case kWallpaperTiled:
+      return "wallpaper";
+    case kWallpaperStretched:
+      return "stretched";
+    default:
+      return "centered";
   }
 }
 
@@ -293,7 +308,8 @@ bool SetGnomeWallpaper(const std::string& path, int mode) {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+      &std::free);
   return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -337,7 +353,8 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
   const QImage canvas = LayOut(picture.convertToFormat(QImage::Format_RGB32),
                                QSize(screen->width_in_pixels, screen->height_in_pixels), mode, x, y);
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
-  xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, screen->width_in_pixels, screen->height_in_pixels);
+  xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
+                    screen->height_in_pixels);
   const xcb_gcontext_t gc = xcb_generate_id(c);
   xcb_create_gc(c, gc, pixmap, 0, nullptr);
   // Strips small enough for any server's request size limit.
@@ -345,14 +362,16 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
   const int rows = std::max(1, 200000 / stride);
   for (int top = 0; top < canvas.height(); top += rows) {
     const int n = std::min(rows, canvas.height() - top);
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(canvas.width()), std::uint16_t(n), 0,
-                  std::int16_t(top), 0, screen->root_depth, std::uint32_t(n * stride), canvas.constScanLine(top));
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(canvas.width()), std::uint16_t(n),
+                  0, std::int16_t(top), 0, screen->root_depth, std::uint32_t(n * stride),
+                  canvas.constScanLine(top));
   }
   xcb_free_gc(c, gc);
   // The previous retained background (ours or another setter's) is freed the usual way.
   const xcb_atom_t esetroot = Atom(c, "ESETROOT_PMAP_ID"), xrootpmap = Atom(c, "_XROOTPMAP_ID");
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> old(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, esetroot, XCB_ATOM_PIXMAP, 0, 1), nullptr),
+      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, esetroot, XCB_ATOM_PIXMAP, 0, 1),
+                             nullptr),
       &std::free);
   if (old && old->type == XCB_ATOM_PIXMAP && xcb_get_property_value_length(old.get()) == 4)
     xcb_kill_client(c, *static_cast<std::uint32_t*>(xcb_get_property_value(old.get())));

@@ -12,33 +12,64 @@ int VirtualKeyOf(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Escape: return kKeyEscape;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: case Qt::Key_AltGr: return 0x12;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Print: return 0x2C;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Meta: case Qt::Key_Super_L: return 0x5B;
-    case Qt::Key_Super_R: return 0x5C;
-    case Qt::Key_Menu: return 0x5D;
-    case Qt::Key_NumLock: return 0x90;
-    case Qt::Key_ScrollLock: return 0x91;
-    default: return 0;
+    case Qt::Key_Escape:
+      return kKeyEscape;
+    case Qt::Key_Backspace:
+      return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+      return 0x12;
+    case Qt::Key_Pause:
+      return 0x13;
+    case Qt::Key_CapsLock:
+      return 0x14;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Print:
+      return 0x2C;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+      return 0x5B;
+    case Qt::Key_Super_R:
+      return 0x5C;
+    case Qt::Key_Menu:
+      return 0x5D;
+    case Qt::Key_NumLock:
+      return 0x90;
+    case Qt::Key_ScrollLock:
+      return 0x91;
+    default:
+      return 0;
   }
 }
 
@@ -54,10 +85,14 @@ std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       switch (static_cast<QMouseEvent*>(event)->button()) {
-        case Qt::LeftButton: return InputMessage{InputKind::LeftButtonDown, 0, 0, 0};
-        case Qt::RightButton: return InputMessage{InputKind::RightButtonDown, 0, 0, 0};
-        case Qt::MiddleButton: return InputMessage{InputKind::MiddleButtonDown, 0, 0, 0};
-        default: return std::nullopt;
+        case Qt::LeftButton:
+          return InputMessage{InputKind::LeftButtonDown, 0, 0, 0};
+        case Qt::RightButton:
+          return InputMessage{InputKind::RightButtonDown, 0, 0, 0};
+        case Qt::MiddleButton:
+          return InputMessage{InputKind::MiddleButtonDown, 0, 0, 0};
+        default:
+          return std::nullopt;
       }
     }
     case QEvent::KeyPress:
@@ -68,13 +103,14 @@ std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
       // key repeats as presses alone, so the release that only belongs to a repeat is none.
       if (!down && key->isAutoRepeat()) return std::nullopt;
       // Keys pressed with Alt, Alt itself and F10 are the system keys of the exit rules.
-      const bool system = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt ||
-                          key->key() == Qt::Key_F10;
+      const bool system =
+          (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt || key->key() == Qt::Key_F10;
       const InputKind kind = system ? (down ? InputKind::SysKeyDown : InputKind::SysKeyUp)
                                     : (down ? InputKind::KeyDown : InputKind::KeyUp);
       return InputMessage{kind, VirtualKeyOf(key->key()), 0, 0};
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -169,7 +169,9 @@ int Run(const fs::path& self, CommandLine cl) {
       player.Trace = [&](const std::string& line) {
         if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
       };
-      player.OnSlideShown = [&] { pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount()); };
+      player.OnSlideShown = [&] {
+        pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount());
+      };
     }
     shell.image32Widget().immediate = true;  // the first picture goes to the screen at once
   };

@@ -44,8 +44,8 @@ void Win32AboutDialog::create() {
   // Centred on the screen, as designed.
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  window_ = CreateWindowExW(exStyle, kAboutClass, win32ui::Wide(model_.Caption).c_str(), style, x, y, w, h, owner_,
-                            nullptr, instance, this);
+  window_ = CreateWindowExW(exStyle, kAboutClass, win32ui::Wide(model_.Caption).c_str(), style, x, y, w, h,
+                            owner_, nullptr, instance, this);
   if (!window_) return;
 
   auto label = [&](const TControl& c, DWORD extra, HFONT font, int width) {
@@ -53,8 +53,8 @@ void Win32AboutDialog::create() {
     // Show texts are shown as they are: an "&" in a title is a character, not an access key.
     HWND hwnd = CreateWindowExW(0, L"STATIC", win32ui::Wide(c.caption).c_str(),
                                 WS_CHILD | SS_LEFT | SS_NOPREFIX | extra | (c.visible ? WS_VISIBLE : 0),
-                                units_(b.left), units_(b.top), width, units_(b.height()), window_, nullptr, instance,
-                                nullptr);
+                                units_(b.left), units_(b.top), width, units_(b.height()), window_, nullptr,
+                                instance, nullptr);
     SendMessageW(hwnd, WM_SETFONT, WPARAM(font), FALSE);
     return hwnd;
   };
@@ -63,14 +63,15 @@ void Win32AboutDialog::create() {
                  win32ui::TextWidth(window_, titleFont_, win32ui::Wide(model_.Title.caption)) + 1));
   label(model_.Text, 0, font_, units_(model_.Text.bounds.width()));
   // The link is as wide as its text, up to its designed width.
-  const int linkWidth = std::min(units_(model_.Link.bounds.width()),
-                                 win32ui::TextWidth(window_, linkFont_, win32ui::Wide(model_.Link.caption)) + 1);
+  const int linkWidth =
+      std::min(units_(model_.Link.bounds.width()),
+               win32ui::TextWidth(window_, linkFont_, win32ui::Wide(model_.Link.caption)) + 1);
   link_ = label(model_.Link, SS_NOTIFY | SS_ENDELLIPSIS, linkFont_, linkWidth);
 
   const Rect b = model_.btnClose.bounds;
   HWND close = CreateWindowExW(0, L"BUTTON", win32ui::Wide(model_.btnClose.caption).c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, units_(b.left), units_(b.top),
-                               units_(b.width()), units_(b.height()), window_,
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, units_(b.left),
+                               units_(b.top), units_(b.width()), units_(b.height()), window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
   SendMessageW(close, WM_SETFONT, WPARAM(font_), FALSE);
   SetFocus(close);

@@ -35,17 +35,38 @@ InputMessage TranslateInput(const MSG& msg) {
       m.y = int(p.y);
       break;
     }
-    case WM_KEYDOWN: m.kind = InputKind::KeyDown; break;
-    case WM_KEYUP: m.kind = InputKind::KeyUp; break;
-    case WM_SYSKEYDOWN: m.kind = InputKind::SysKeyDown; break;
-    case WM_SYSKEYUP: m.kind = InputKind::SysKeyUp; break;
-    case WM_ACTIVATE: m.kind = InputKind::Activate; break;
-    case WM_ACTIVATEAPP: m.kind = InputKind::ActivateApp; break;
-    case WM_NCACTIVATE: m.kind = InputKind::NcActivate; break;
-    case WM_LBUTTONDOWN: m.kind = InputKind::LeftButtonDown; break;
-    case WM_RBUTTONDOWN: m.kind = InputKind::RightButtonDown; break;
-    case WM_MBUTTONDOWN: m.kind = InputKind::MiddleButtonDown; break;
-    default: break;
+    case WM_KEYDOWN:
+      m.kind = InputKind::KeyDown;
+      break;
+    case WM_KEYUP:
+      m.kind = InputKind::KeyUp;
+      break;
+    case WM_SYSKEYDOWN:
+      m.kind = InputKind::SysKeyDown;
+      break;
+    case WM_SYSKEYUP:
+      m.kind = InputKind::SysKeyUp;
+      break;
+    case WM_ACTIVATE:
+      m.kind = InputKind::Activate;
+      break;
+    case WM_ACTIVATEAPP:
+      m.kind = InputKind::ActivateApp;
+      break;
+    case WM_NCACTIVATE:
+      m.kind = InputKind::NcActivate;
+      break;
+    case WM_LBUTTONDOWN:
+      m.kind = InputKind::LeftButtonDown;
+      break;
+    case WM_RBUTTONDOWN:
+      m.kind = InputKind::RightButtonDown;
+      break;
+    case WM_MBUTTONDOWN:
+      m.kind = InputKind::MiddleButtonDown;
+      break;
+    default:
+      break;
   }
   if (m.kind == InputKind::KeyDown || m.kind == InputKind::KeyUp || m.kind == InputKind::SysKeyDown ||
       m.kind == InputKind::SysKeyUp)

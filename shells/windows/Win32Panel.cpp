@@ -15,7 +15,9 @@ constexpr int kFirstId = 1000;
 // The up-down arrows of the spin edit take this much of its designed width.
 constexpr int kUpDownWidth = 17;
 
-bool IsContainer(const TControl& c) { return c.kind == ControlKind::Panel || c.kind == ControlKind::TabSheet; }
+bool IsContainer(const TControl& c) {
+  return c.kind == ControlKind::Panel || c.kind == ControlKind::TabSheet;
+}
 
 std::wstring WindowText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
@@ -128,8 +130,8 @@ void Win32PanelView::build(TControl& c) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring caption = win32ui::Wide(c.caption);
   auto make = [&](DWORD exStyle, const wchar_t* cls, DWORD style) {
-    return CreateWindowExW(exStyle, cls, caption.c_str(), WS_CHILD | style, 0, 0, 0, 0, w.container, id, instance,
-                           this);
+    return CreateWindowExW(exStyle, cls, caption.c_str(), WS_CHILD | style, 0, 0, 0, 0, w.container, id,
+                           instance, this);
   };
   switch (c.kind) {
     case ControlKind::Panel: {
@@ -155,7 +157,8 @@ void Win32PanelView::build(TControl& c) {
       w.hwnd = make(0, L"STATIC", SS_LEFT | (&c == &model_.Link ? SS_NOTIFY : 0));
       break;
     case ControlKind::Button:
-      w.hwnd = make(0, L"BUTTON", WS_TABSTOP | (static_cast<TButton&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+      w.hwnd = make(0, L"BUTTON",
+                    WS_TABSTOP | (static_cast<TButton&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
       break;
     case ControlKind::CheckBox:
       // Not automatic: the model toggles the box and may refuse (the last exit condition).
@@ -171,8 +174,9 @@ void Win32PanelView::build(TControl& c) {
     case ControlKind::SpinEdit: {
       auto& spin = static_cast<TSpinEdit&>(c);
       w.hwnd = make(WS_EX_CLIENTEDGE, L"EDIT", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL);
-      w.buddy = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                0, 0, 0, 0, w.container, nullptr, instance, nullptr);
+      w.buddy =
+          CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                          0, 0, 0, 0, w.container, nullptr, instance, nullptr);
       SendMessageW(w.buddy, UDM_SETBUDDY, WPARAM(w.hwnd), 0);
       SendMessageW(w.buddy, UDM_SETRANGE32, WPARAM(spin.minValue), LPARAM(spin.maxValue));
       SendMessageW(w.hwnd, EM_LIMITTEXT, 4, 0);
@@ -233,8 +237,9 @@ void Win32PanelView::place(const Widget& w) {
   const int height = units_(c.bounds.height());
   if (c.kind == ControlKind::Label) {
     // Labels size themselves to their text, as the designer's labels do.
-    width = std::max(width, win32ui::TextWidth(w.hwnd, &c == &model_.Link ? linkFont_ : font_,
-                                               win32ui::Wide(c.caption)) + 1);
+    width = std::max(
+        width,
+        win32ui::TextWidth(w.hwnd, &c == &model_.Link ? linkFont_ : font_, win32ui::Wide(c.caption)) + 1);
   }
   if (w.buddy) {
     const int arrows = units_(kUpDownWidth);
@@ -276,7 +281,8 @@ void Win32PanelView::syncTabs() {
     if (w.control->kind != ControlKind::TabSheet) continue;
     place(w);
     const bool show = current >= 0 && w.control == shownSheets_[std::size_t(current)];
-    if (((GetWindowLongW(w.hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != show) ShowWindow(w.hwnd, show ? SW_SHOWNA : SW_HIDE);
+    if (((GetWindowLongW(w.hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != show)
+      ShowWindow(w.hwnd, show ? SW_SHOWNA : SW_HIDE);
   }
 }
 
@@ -294,10 +300,12 @@ void Win32PanelView::sync() {
     if (w.buddy) ShowWindow(w.buddy, visible ? SW_SHOWNA : SW_HIDE);
     switch (c.kind) {
       case ControlKind::CheckBox:
-        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TCheckBox&>(c).checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TCheckBox&>(c).checked ? BST_CHECKED : BST_UNCHECKED,
+                     0);
         break;
       case ControlKind::RadioButton:
-        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TRadioButton&>(c).checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TRadioButton&>(c).checked ? BST_CHECKED : BST_UNCHECKED,
+                     0);
         break;
       case ControlKind::SpinEdit: {
         const int value = static_cast<TSpinEdit&>(c).value;
@@ -307,7 +315,8 @@ void Win32PanelView::sync() {
       }
       case ControlKind::TrackBar: {
         const int position = static_cast<TTrackBar&>(c).position;
-        if (SendMessageW(w.hwnd, TBM_GETPOS, 0, 0) != position) SendMessageW(w.hwnd, TBM_SETPOS, TRUE, position);
+        if (SendMessageW(w.hwnd, TBM_GETPOS, 0, 0) != position)
+          SendMessageW(w.hwnd, TBM_SETPOS, TRUE, position);
         break;
       }
       case ControlKind::CheckListBox: {
@@ -319,7 +328,8 @@ void Win32PanelView::sync() {
         if (selected != lb.itemIndex) {
           if (selected >= 0) ListView_SetItemState(w.hwnd, selected, 0, LVIS_SELECTED);
           if (lb.itemIndex >= 0) {
-            ListView_SetItemState(w.hwnd, lb.itemIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(w.hwnd, lb.itemIndex, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
             ListView_EnsureVisible(w.hwnd, lb.itemIndex, FALSE);
           }
         }
@@ -409,7 +419,8 @@ void Win32PanelView::notify(Widget& w, const NMHDR& header) {
   auto& lb = static_cast<TCheckListBox&>(c);
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if (change.iItem < 0 || std::size_t(change.iItem) >= lb.checked.size() || !(change.uChanged & LVIF_STATE)) return;
+    if (change.iItem < 0 || std::size_t(change.iItem) >= lb.checked.size() || !(change.uChanged & LVIF_STATE))
+      return;
     const UINT oldImage = (change.uOldState & LVIS_STATEIMAGEMASK) >> 12;
     const UINT newImage = (change.uNewState & LVIS_STATEIMAGEMASK) >> 12;
     if (oldImage != 0 && newImage != oldImage) {
@@ -458,7 +469,8 @@ bool Win32PanelView::containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       return false;
     }
     case WM_HSCROLL:
-      if (Widget* w = byWindow(reinterpret_cast<HWND>(lParam)); w && w->control->kind == ControlKind::TrackBar) {
+      if (Widget* w = byWindow(reinterpret_cast<HWND>(lParam));
+          w && w->control->kind == ControlKind::TrackBar) {
         if (!syncing_)
           static_cast<TTrackBar*>(w->control)->setPosition(SendMessageW(w->hwnd, TBM_GETPOS, 0, 0));
         *result = 0;
@@ -475,7 +487,8 @@ bool Win32PanelView::containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       }
       return false;
     case WM_SETCURSOR:
-      if (Widget* w = byWindow(reinterpret_cast<HWND>(wParam)); w && w->control->pointer == PointerShape::Hand) {
+      if (Widget* w = byWindow(reinterpret_cast<HWND>(wParam));
+          w && w->control->pointer == PointerShape::Hand) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         *result = TRUE;
         return true;

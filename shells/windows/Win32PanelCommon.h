@@ -67,7 +67,8 @@ inline constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 // through this message (Tab, and the access key of a label, which gives the focus to the
 // control after it), which a plain window would ignore.
 inline LRESULT MoveDialogFocus(HWND dialog, WPARAM wParam, LPARAM lParam) {
-  HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+  HWND target =
+      LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
   if (target) {
     SetFocus(target);
     if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);

@@ -78,15 +78,16 @@ bool ConfigDialog::createWindow() {
   wc.lpszClassName = kDialogClass;
   RegisterClassExW(&wc);
   window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kDialogClass, L"Screen Saver",
-                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100, 100, owner_, nullptr,
-                            instance, this);
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100, 100, owner_,
+                            nullptr, instance, this);
   return window_ != nullptr;
 }
 
 int ConfigDialog::run() {
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof icc;
-  icc.dwICC = ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
+  icc.dwICC =
+      ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&icc);
   if (!createWindow()) return 1;
 
@@ -99,8 +100,17 @@ int ConfigDialog::run() {
   Win32TextRenderer text;
   Win32ScreenCapture capture;
   Win32Desktop desktop;
-  PlayerServices services{ctx_.engine, image32, nullptr, timer, media, panelDisplay, text, capture, desktop,
-                          [](const std::string& p, PictureSize s) { return readPicture(p, s); }, ctx_.tempFolder,
+  PlayerServices services{ctx_.engine,
+                          image32,
+                          nullptr,
+                          timer,
+                          media,
+                          panelDisplay,
+                          text,
+                          capture,
+                          desktop,
+                          [](const std::string& p, PictureSize s) { return readPicture(p, s); },
+                          ctx_.tempFolder,
                           ctx_.store};
   player_ = std::make_unique<TSSWindow>(services, 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
   if (!player_->ReadData(ctx_.self, true)) {
@@ -119,7 +129,9 @@ int ConfigDialog::run() {
 
   view_ = std::make_unique<Win32PanelView>(panel_, window_);
   view_->OnAbout = [this] { showAbout(); };
-  view_->OnWebsite = [this] { btnWebsiteClick(website_, ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_))); };
+  view_->OnWebsite = [this] {
+    btnWebsiteClick(website_, ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_)));
+  };
   view_->OnBanner = [this] { imgBannerClick(player_->Package.Bannerlink(), ctx_.shell); };
   view_->OnLink = [this] { LinkClick(ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_))); };
 
@@ -137,8 +149,8 @@ int ConfigDialog::run() {
                      DWORD(GetWindowLongW(window_, GWL_EXSTYLE)));
   const int w = frame.right - frame.left;
   const int h = frame.bottom - frame.top;
-  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-               h, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 
   // The display settings' window stays disabled while the panel is open.
   if (owner_) EnableWindow(owner_, FALSE);
@@ -147,7 +159,8 @@ int ConfigDialog::run() {
   UpdateWindow(window_);
   if (HWND close = view_->widget(panel_.btnClose.name)) SetFocus(close);
   SetTimer(window_, kPreviewTimer, UINT(panel_.tmrPreviewTrans.interval), nullptr);
-  if (const int ms = EnvMilliseconds("SHOW_PANEL_CLOSE_MS")) SetTimer(window_, kCloseTimer, UINT(ms), nullptr);
+  if (const int ms = EnvMilliseconds("SHOW_PANEL_CLOSE_MS"))
+    SetTimer(window_, kCloseTimer, UINT(ms), nullptr);
 
   MSG msg;
   int code = 0;

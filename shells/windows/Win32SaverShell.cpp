@@ -16,8 +16,12 @@ const wchar_t kMainClass[] = L"ShowSaverWindow";
 const wchar_t kMirrorClass[] = L"ShowSaverMirror";
 const wchar_t kCaption[] = L"Screen Saver";
 
-HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(h)); }
-WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(h)); }
+HWND hwndOf(WindowHandle h) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(h));
+}
+WindowHandle handleOf(HWND h) {
+  return static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(h));
+}
 
 void registerClass(const wchar_t* name, WNDPROC proc) {
   WNDCLASSEXW wc{};
@@ -30,7 +34,9 @@ void registerClass(const wchar_t* name, WNDPROC proc) {
   RegisterClassExW(&wc);  // a second registration fails harmlessly
 }
 
-Rect primaryScreen() { return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
+Rect primaryScreen() {
+  return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
 
 }  // namespace
 
@@ -61,15 +67,17 @@ DWORD Win32MainWindow::exStyle() const {
 }
 
 // A maximised window covers the primary monitor whole (a popup has no frame to keep).
-Rect Win32MainWindow::placement() const { return state_ == WindowState::Maximized ? primaryScreen() : bounds_; }
+Rect Win32MainWindow::placement() const {
+  return state_ == WindowState::Maximized ? primaryScreen() : bounds_;
+}
 
 WindowHandle Win32MainWindow::handle() {
   // Once closed the window is never made again: the display controls belong to it.
   if (!hwnd_ && !closed_) {
     registerClass(kMainClass, &Win32MainWindow::WindowProc);
     const Rect r = placement();
-    CreateWindowExW(exStyle(), kMainClass, kCaption, style(), r.left, r.top, r.width(), r.height(), nullptr, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    CreateWindowExW(exStyle(), kMainClass, kCaption, style(), r.left, r.top, r.width(), r.height(), nullptr,
+                    nullptr, GetModuleHandleW(nullptr), this);
   }
   return handleOf(hwnd_);
 }
@@ -93,7 +101,9 @@ void Win32MainWindow::showInfoMessage(const std::string& text) {
   MessageBoxA(hwnd_, text.c_str(), "Screen Saver", MB_OK | MB_ICONINFORMATION);
 }
 
-WindowSize Win32MainWindow::screenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+WindowSize Win32MainWindow::screenSize() const {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 void Win32MainWindow::setWindowState(WindowState state) {
   state_ = state;
@@ -190,7 +200,8 @@ LRESULT CALLBACK Win32MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam,
 LRESULT Win32MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const HWND hwnd = hwnd_;
   if (hook_)
-    if (auto answer = hook_(WindowMessage{msg, std::uint64_t(wParam), std::int64_t(lParam)})) return LRESULT(*answer);
+    if (auto answer = hook_(WindowMessage{msg, std::uint64_t(wParam), std::int64_t(lParam)}))
+      return LRESULT(*answer);
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -257,7 +268,8 @@ VideoPanel& Win32SaverShell::panelDisplay() {
 void Win32SaverShell::showPreviewPicture(const Bitmap32& picture) {
   Surface& surface = image32();
   surface.bitmap().assign(picture);
-  if (const char* dump = std::getenv("SHOW_PREVIEW_DUMP"); dump && *dump) (void)writeBmp24(surface.bitmap(), dump);
+  if (const char* dump = std::getenv("SHOW_PREVIEW_DUMP"); dump && *dump)
+    (void)writeBmp24(surface.bitmap(), dump);
   if (window_.hwnd()) InvalidateRect(window_.hwnd(), nullptr, FALSE);
 }
 
@@ -293,7 +305,9 @@ bool Win32SaverShell::followForeignParent() {
   return parent && IsWindow(parent);
 }
 
-int Win32SaverShell::monitorCount() { return int(Monitors().size()); }
+int Win32SaverShell::monitorCount() {
+  return int(Monitors().size());
+}
 
 std::optional<Rect> Win32SaverShell::monitorRect(int index) {
   const std::vector<Rect> list = PrimaryFirst(Monitors());
@@ -323,8 +337,9 @@ LRESULT CALLBACK Win32SaverShell::MirrorProc(HWND hwnd, UINT msg, WPARAM wParam,
 
 Surface* Win32SaverShell::createMirrorWindow(const Rect& r) {
   registerClass(kMirrorClass, &Win32SaverShell::MirrorProc);
-  mirrorForm_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMirrorClass, kCaption, WS_POPUP, r.left, r.top,
-                                r.width(), r.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  mirrorForm_ =
+      CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMirrorClass, kCaption, WS_POPUP, r.left, r.top,
+                      r.width(), r.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!mirrorForm_) return nullptr;
   mirrorImage_ = std::make_unique<Win32Surface>(mirrorForm_);
   mirrorImage_->bitmap().setSize(r.width(), r.height());

@@ -154,7 +154,9 @@ class Win32SaverShell final : public SaverShell {
   Surface* createMirrorWindow(const Rect& bounds) override;
   void closeMirrorWindow() override;
 
-  void installInputFilter(std::function<void(const InputMessage&)> filter) override { filter_ = std::move(filter); }
+  void installInputFilter(std::function<void(const InputMessage&)> filter) override {
+    filter_ = std::move(filter);
+  }
   void removeInputFilter() override { filter_ = nullptr; }
 
   void showLoaderFailure(const std::string& why) override;

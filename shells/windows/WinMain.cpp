@@ -148,7 +148,9 @@ int Run() {
       player.Trace = [&](const std::string& line) {
         if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
       };
-      player.OnSlideShown = [&] { pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount()); };
+      player.OnSlideShown = [&] {
+        pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount());
+      };
     };
   if (app.Start()) MessageLoop(shell);
   if (!app.Closed()) app.FormClose();

@@ -91,7 +91,8 @@ class HeadlessExitTest : public ::testing::Test {
 
   // Runs the show with `script` for `ms` simulated milliseconds; returns the trace lines
   // without their times.
-  std::vector<std::string> run(const std::string& script, std::optional<bool> password, std::int64_t ms = 30000) {
+  std::vector<std::string> run(const std::string& script, std::optional<bool> password,
+                               std::int64_t ms = 30000) {
     HeadlessPlayerOptions o;
     o.width = 64;
     o.height = 48;

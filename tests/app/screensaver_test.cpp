@@ -47,13 +47,15 @@ TEST_P(SelectModeTest, LetterAndRoutine) {
   for (const auto& r : raised) EXPECT_EQ(r, c.event);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, SelectModeTest,
-    ::testing::Values(ModeCase{{"/S"}, 'S', "main"}, ModeCase{{"/s"}, 'S', "main"}, ModeCase{{"-s"}, 'S', "main"},
-                      ModeCase{{"s"}, '\0', "config"}, ModeCase{{"/c:1234"}, 'C', "config"},
-                      ModeCase{{"/c", "1234"}, 'C', "config"}, ModeCase{{"/a"}, 'A', "password"},
-                      ModeCase{{"/p", "123"}, 'P', "preview"}, ModeCase{{}, '\0', "config"},
-                      ModeCase{{"/"}, '\0', "config"}, ModeCase{{"/Screensaver"}, 'S', "main"}));
+INSTANTIATE_TEST_SUITE_P(CommandLines, SelectModeTest,
+                         ::testing::Values(ModeCase{{"/S"}, 'S', "main"}, ModeCase{{"/s"}, 'S', "main"},
+                                           ModeCase{{"-s"}, 'S', "main"}, ModeCase{{"s"}, '\0', "config"},
+                                           ModeCase{{"/c:1234"}, 'C', "config"},
+                                           ModeCase{{"/c", "1234"}, 'C', "config"},
+                                           ModeCase{{"/a"}, 'A', "password"},
+                                           ModeCase{{"/p", "123"}, 'P', "preview"},
+                                           ModeCase{{}, '\0', "config"}, ModeCase{{"/"}, '\0', "config"},
+                                           ModeCase{{"/Screensaver"}, 'S', "main"}));
 
 TEST(ParseWindowHandle, DecimalOnly) {
   EXPECT_EQ(ParseWindowHandle("123"), 123);
@@ -80,7 +82,8 @@ TEST(ScreenSaver, DefaultsAsDesigned) {
                d.OnBeforePasswordSet);
   EXPECT_STREQ(TFormNotOwner().what(),
                "The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?");
-  EXPECT_STREQ(TDuplicateComponent().what(), "Why would you want more than 1 TScreenSaver component on a Form?");
+  EXPECT_STREQ(TDuplicateComponent().what(),
+               "Why would you want more than 1 TScreenSaver component on a Form?");
 }
 
 TEST(ScreenSaver, MainSaverStepsInOrderAndUndoneByDestructor) {
@@ -90,8 +93,9 @@ TEST(ScreenSaver, MainSaverStepsInOrderAndUndoneByDestructor) {
     saver.OnBeforeMainSaverActive = [&](TScreenSaver&) { m.log.push_back("event before"); };
     saver.OnMainSaverActive = [&](TScreenSaver&) { m.log.push_back("event main"); };
     saver.DoMainSaver();
-    EXPECT_EQ(m.log, (Log{"event before", "app.hide", "desktop.saver-running on", "cursor.hide", "window.maximized",
-                          "window.border none", "window.ontop", "window.create", "hook.install", "event main"}));
+    EXPECT_EQ(m.log,
+              (Log{"event before", "app.hide", "desktop.saver-running on", "cursor.hide", "window.maximized",
+                   "window.border none", "window.ontop", "window.create", "hook.install", "event main"}));
     EXPECT_EQ(m.cursor.count, -1);
     m.log.clear();
   }
@@ -111,7 +115,7 @@ TEST(ScreenSaver, WindowProcAnswersOnlyTheScreensaveCommand) {
   s.saver.DoMainSaver();
   ASSERT_TRUE(s.m.window.hook);
   EXPECT_EQ(s.m.window.hook({kWmSysCommand, kScScreenSave, 0}), std::optional<std::int64_t>(0));
-  EXPECT_EQ(s.m.window.hook({kWmSysCommand, 0xF020, 0}), std::nullopt);       // minimise passes
+  EXPECT_EQ(s.m.window.hook({kWmSysCommand, 0xF020, 0}), std::nullopt);             // minimise passes
   EXPECT_EQ(s.m.window.hook({kWmSysCommand, kScScreenSave | 1, 0}), std::nullopt);  // exact value only
   EXPECT_EQ(s.m.window.hook({0x0100, kScScreenSave, 0}), std::nullopt);
 }
@@ -125,8 +129,9 @@ TEST(ScreenSaver, DestructorRunsInEveryModeButUnhooksOnlyWhatWasHooked) {
 TEST(ScreenSaver, PreviewEmbedsAt152x112WhateverTheParent) {
   Saver s({"/p", "4242"});
   s.saver.DoPreview();
-  EXPECT_EQ(s.m.log, (Log{"app.hide", "app.style tool+topmost", "window.create", "window.embed 4242",
-                          "window.bounds 100,50 1024x768", "window.scale 152/1024", "window.bounds 0,0 152x112"}));
+  EXPECT_EQ(s.m.log,
+            (Log{"app.hide", "app.style tool+topmost", "window.create", "window.embed 4242",
+                 "window.bounds 100,50 1024x768", "window.scale 152/1024", "window.bounds 0,0 152x112"}));
 }
 
 TEST(ScreenSaver, PreviewWithoutMaximizeScalesFromOwnWidth) {
@@ -170,9 +175,9 @@ TEST(ScreenSaver, PanelStyleKeepsDisplayPropertiesDisabledUntilDestroyed) {
     saver.ConfigurationBoxPanel = "CfgBox";
     saver.OnConfigBoxActive = [&](TScreenSaver&) { ++configEvents; };
     saver.Loaded();
-    EXPECT_EQ(m.log, (Log{"panel.hide CfgBox", "panel.hide-others CfgBox", "panel.front CfgBox", "window.normal",
-                          "window.border dialog", "window.client 505x381", "window.centre", "desktop.disable 31",
-                          "desktop.foreground 31"}));
+    EXPECT_EQ(m.log, (Log{"panel.hide CfgBox", "panel.hide-others CfgBox", "panel.front CfgBox",
+                          "window.normal", "window.border dialog", "window.client 505x381", "window.centre",
+                          "desktop.disable 31", "desktop.foreground 31"}));
     EXPECT_FALSE(m.window.terminated);
     m.log.clear();
   }
@@ -202,9 +207,9 @@ TEST(ScreenSaver, MessageBoxStyleRaisesTwiceAndTerminates) {
   s.saver.OnConfigBoxActive = [&](TScreenSaver&) { s.m.log.push_back("event config"); };
   s.saver.OnBeforeConfigBoxActive = [&](TScreenSaver&) { s.m.log.push_back("event before"); };
   s.saver.DoConfigBox();
-  EXPECT_EQ(s.m.log, (Log{"event before", "desktop.disable 8", "window.normal", "window.bounds -740,50 640x480",
-                          "app.message No options", "event config", "desktop.enable 8", "desktop.foreground 8",
-                          "app.terminate", "event config"}));
+  EXPECT_EQ(s.m.log, (Log{"event before", "desktop.disable 8", "window.normal",
+                          "window.bounds -740,50 640x480", "app.message No options", "event config",
+                          "desktop.enable 8", "desktop.foreground 8", "app.terminate", "event config"}));
 }
 
 TEST(ScreenSaver, ConfigurationBoxOffOnlyRaisesEvents) {
@@ -224,8 +229,8 @@ TEST(ScreenSaver, PasswordSetAskedWithOwnerAndTerminates) {
     Saver s(args);
     s.saver.OnPasswordSet = [&](TScreenSaver&) { s.m.log.push_back("event password"); };
     s.saver.DoPasswordSet();
-    EXPECT_EQ(s.m.log, (Log{"app.hide", "window.minimized", "app.style tool+topmost", "password.change " + owner,
-                            "event password", "app.terminate"}));
+    EXPECT_EQ(s.m.log, (Log{"app.hide", "window.minimized", "app.style tool+topmost",
+                            "password.change " + owner, "event password", "app.terminate"}));
   }
 }
 

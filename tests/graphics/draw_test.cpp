@@ -11,8 +11,10 @@ TEST(Arith, RoundHalvesToEven) {
   const struct {
     double v;
     int r;
-  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {262.5, 262}, {337.5, 338},
-               {2.4999, 2}, {-2.6, -3}, {1e300, 2147483647}, {-1e300, -2147483647 - 1}, {NAN, 0}};
+  } cases[] = {
+      {0.5, 0},     {1.5, 2},     {2.5, 2},    {-0.5, 0},  {-1.5, -2},          {-2.5, -2},
+      {262.5, 262}, {337.5, 338}, {2.4999, 2}, {-2.6, -3}, {1e300, 2147483647}, {-1e300, -2147483647 - 1},
+      {NAN, 0}};
   for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
 }
 
@@ -42,14 +44,14 @@ TEST(Arith, MulDivRoundsHalvesAwayFromZero) {
       {-3, -1, 2, 2},
       {3, 1, -2, -2},
       {7, 0, 3, 0},
-      {1, 1, 0, -1},         // zero denominator
+      {1, 1, 0, -1},  // zero denominator
       {0, 5, 0, -1},
       {65536, 65536, 1, -1},  // result does not fit
       {65536, 65536, 2, -1},
       {65536, 32768, 1, -1},
       {-65536, 32768, 1, -2147483647 - 1},
       {2000000000, 2000000000, 2000000000, 2000000000},  // 64-bit intermediate
-      {150, 255, 300, 128},   // 127.5 -> 128
+      {150, 255, 300, 128},                              // 127.5 -> 128
   };
   for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
 }
@@ -59,7 +61,8 @@ TEST(Blend, MasterAlphaTable) {
   const struct {
     unsigned a;
     Pixel expect;
-  } cases[] = {{0, rgb(10, 200, 100)}, {128, rgb(133, 100, 178)}, {255, rgb(255, 0, 255)}, {999, rgb(255, 0, 255)}};
+  } cases[] = {
+      {0, rgb(10, 200, 100)}, {128, rgb(133, 100, 178)}, {255, rgb(255, 0, 255)}, {999, rgb(255, 0, 255)}};
   for (const auto& c : cases) {
     Bitmap32 dst(37, 3, rgb(10, 200, 100));  // odd width: no tail left unprocessed
     const Bitmap32 src(37, 3, rgb(255, 0, 255));
@@ -97,7 +100,8 @@ TEST(Blend, ClipsAtAnOffset) {
   Bitmap32 dst(4, 4, kBlack);
   blendDraw(dst, 3, -2, Bitmap32(3, 3, kWhite), 255);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.pixel(x, y), (x == 3 && y == 0) ? kWhite : kBlack) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(dst.pixel(x, y), (x == 3 && y == 0) ? kWhite : kBlack) << x << "," << y;
   blendDraw(dst, 0, 0, dst, 128);  // onto itself: unchanged colours
   EXPECT_EQ(dst.pixel(3, 0), kWhite);
 }
@@ -154,7 +158,8 @@ TEST(Bilinear, ClipsDestinationAndClampsSource) {
   // Destination partly outside: the visible part is drawn, nothing else touched.
   drawBilinear(dst, {-3, 1, 3, 7}, src, src.boundsRect());
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.pixel(x, y), y >= 1 ? rgb(10, 20, 30) : kBlack) << x << "," << y;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(dst.pixel(x, y), y >= 1 ? rgb(10, 20, 30) : kBlack) << x << "," << y;
   // A source rectangle beyond the bitmap repeats the edge instead of reading outside.
   Bitmap32 d2(4, 4, kBlack);
   drawBilinear(d2, d2.boundsRect(), src, {-5, -5, 10, 10});
@@ -167,14 +172,16 @@ TEST(Bilinear, ClipsDestinationAndClampsSource) {
 static Bitmap32 ScatteredPicture(int w, int h, unsigned seed) {
   Bitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
+    for (int x = 0; x < w; ++x)
+      b.setPixel(x, y, (Pixel(x * 37 + y * 101 + seed) * 2654435761u) | 0xFF000000u);
   return b;
 }
 
 // The one-pass fade frames give exactly the pixels of the copy-then-blend they replace,
 // over odd widths (the vector loops' tails) and bitmaps of different sizes (clipping).
 TEST(Blend, MixAndScaleEqualCopyThenBlend) {
-  const Bitmap32 bottom = ScatteredPicture(19, 7, 1), top = ScatteredPicture(19, 7, 2), small = ScatteredPicture(5, 3, 3);
+  const Bitmap32 bottom = ScatteredPicture(19, 7, 1), top = ScatteredPicture(19, 7, 2),
+                 small = ScatteredPicture(5, 3, 3);
   for (unsigned a : {0u, 1u, 77u, 128u, 254u, 255u, 300u}) {
     Bitmap32 expected, mixed(19, 7, kBlack);
     expected.assign(bottom);
@@ -213,7 +220,8 @@ TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
       const Rect visible = R.intersected(expected.boundsRect());
       if (!visible.isEmpty()) {
         const Rect local = R.offsetted(-visible.left, -visible.top);
-        Bitmap32 layer(visible.width(), visible.height()), maskLayer(visible.width(), visible.height(), kBlack);
+        Bitmap32 layer(visible.width(), visible.height()),
+            maskLayer(visible.width(), visible.height(), kBlack);
         drawBilinear(maskLayer, local, *mask, mask->boundsRect());
         drawBilinear(layer, local, pic, pic.boundsRect());
         alphaFromMaskBlue(layer, maskLayer);

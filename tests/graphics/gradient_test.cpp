@@ -12,7 +12,7 @@ using namespace show;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0x000000FF;   // 0x00BBGGRR
+constexpr std::uint32_t kRed = 0x000000FF;  // 0x00BBGGRR
 constexpr std::uint32_t kBlue = 0x00FF0000;
 constexpr std::uint8_t kStyles[] = {1, 0, 2, 3, 4, 5, 10, 12};
 
@@ -23,7 +23,9 @@ Bitmap32 gradient(std::uint8_t style, std::uint32_t c1, std::uint32_t c2, int w,
 }
 
 // Band i of 255 between red and blue: red falls, blue rises.
-Pixel redToBlue(int i, int n = 255) { return rgb(unsigned(255 + MulDiv(i, -255, n)) & 255, 0, unsigned(MulDiv(i, 255, n)) & 255); }
+Pixel redToBlue(int i, int n = 255) {
+  return rgb(unsigned(255 + MulDiv(i, -255, n)) & 255, 0, unsigned(MulDiv(i, 255, n)) & 255);
+}
 
 // The nested styles painted literally, every band over the previous ones, as the oracle
 // for the painter that skips hidden pixels.
@@ -68,7 +70,8 @@ TEST(Gradient, EqualColoursGiveAUniformFill) {
       const Bitmap32 b = gradient(style, 0x00336699, 0x00336699, w, h);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          ASSERT_EQ(b.pixel(x, y), fromColorRef(0x00336699)) << "style " << int(style) << " at " << x << "," << y;
+          ASSERT_EQ(b.pixel(x, y), fromColorRef(0x00336699))
+              << "style " << int(style) << " at " << x << "," << y;
     }
 }
 
@@ -101,7 +104,8 @@ TEST(Gradient, EllipticCornersAreCoveredFromThirtyTwoPixels) {
   // later bands reach them); the exact colours are checked by the in-order oracle below.
   for (const auto& [w, h] : {std::pair{32, 32}, std::pair{40, 90}, std::pair{640, 360}}) {
     const Bitmap32 b = gradient(2, kRed, kBlue, w, h);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
       EXPECT_NE(b.pixel(x, y), kBlack) << w << "x" << h << " at " << x << "," << y;
     EXPECT_LE(blueOf(b.pixel(0, 0)), unsigned(MulDiv(8, 255, 155))) << w << "x" << h;
     // Towards the centre (W/2 + 2, H/2 + 2) the colour closes in on the second one.

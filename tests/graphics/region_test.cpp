@@ -41,8 +41,8 @@ TEST(Region, RectangleFollowsExclusiveEdgesAndSwapsCrossedOnes) {
 }
 
 TEST(Region, EllipseIsSymmetricAndInscribed) {
-  for (const Rect box : {Rect(0, 0, 9, 7), Rect(3, 2, 23, 12), Rect(-5, -4, 6, 40), Rect(0, 0, 1, 1),
-                         Rect(0, 0, 2, 5)}) {
+  for (const Rect box :
+       {Rect(0, 0, 9, 7), Rect(3, 2, 23, 12), Rect(-5, -4, 6, 40), Rect(0, 0, 1, 1), Rect(0, 0, 2, 5)}) {
     const Region e = Region::ellipse(box);
     SCOPED_TRACE(picture(e, box.right, box.bottom));
     EXPECT_EQ(e.bounds(), box) << "touches all four sides of its box";
@@ -146,7 +146,8 @@ bool insidePolygon(std::span<const Vertex> p, int x, int y, FillRule rule) {
     const Vertex top = a.y < b.y ? a : b, bottom = a.y < b.y ? b : a;
     if (2 * y + 1 < 2 * top.y || 2 * y + 1 > 2 * bottom.y) continue;
     // x_e <= x + 1/2 with x_e = top.x + (y + 1/2 - top.y) (bottom.x - top.x) / (bottom.y - top.y).
-    const std::int64_t lhs = std::int64_t(2 * top.x) * (bottom.y - top.y) + std::int64_t(2 * y + 1 - 2 * top.y) * (bottom.x - top.x);
+    const std::int64_t lhs = std::int64_t(2 * top.x) * (bottom.y - top.y) +
+                             std::int64_t(2 * y + 1 - 2 * top.y) * (bottom.x - top.x);
     if (lhs <= std::int64_t(2 * x + 1) * (bottom.y - top.y)) {
       winding += a.y < b.y ? 1 : -1;
       ++crossings;
@@ -168,7 +169,8 @@ TEST(Region, PolygonsAgreeWithAPerPixelTest) {
       const Region r = Region::polygon(p, rule);
       for (int y = -6; y < 36; ++y)
         for (int x = -6; x < 46; ++x)
-          ASSERT_EQ(r.contains(x, y), insidePolygon(p, x, y, rule)) << "round " << round << " at " << x << "," << y;
+          ASSERT_EQ(r.contains(x, y), insidePolygon(p, x, y, rule))
+              << "round " << round << " at " << x << "," << y;
     }
   }
 }

@@ -37,7 +37,13 @@ inline fs::path ScratchDir() {
 }
 
 // Bytes standing in for the player program in front of the package.
-inline std::string FakePlayer() { return std::string("\x7f" "ELF fake player\n", 17) + std::string(300, 'p'); }
+inline std::string FakePlayer() {
+  return std::string(
+             "\x7f"
+             "ELF fake player\n",
+             17) +
+         std::string(300, 'p');
+}
 
 inline std::string Pattern(size_t n, unsigned seed) {
   std::string s(n, '\0');

@@ -76,11 +76,12 @@ TEST(ExtractBlob, RangesOutsideTheFileAreRefusedBeforeWriting) {
     bool compressed;
     int64_t position, stored, full;
   } cases[] = {
-      {false, 100, 0, 11},        {false, 111, 0, 1},         {false, -1, 0, 5},
-      {false, 100, 0, -1},        {false, 0x7fffffff, 0, 1},  {false, 0x7ffffff0, 0, 0x7fffffff},
-      {true, 100, 11, 5},         {true, 100, -1, 5},         {true, 100, 5, -1},
-      {true, 100, 5, kMaxInflatedSize + 1},                   {true, INT64_MAX, 5, 5},
-      {false, 5, 0, INT64_MAX},
+      {false, 100, 0, 11},       {false, 111, 0, 1},
+      {false, -1, 0, 5},         {false, 100, 0, -1},
+      {false, 0x7fffffff, 0, 1}, {false, 0x7ffffff0, 0, 0x7fffffff},
+      {true, 100, 11, 5},        {true, 100, -1, 5},
+      {true, 100, 5, -1},        {true, 100, 5, kMaxInflatedSize + 1},
+      {true, INT64_MAX, 5, 5},   {false, 5, 0, INT64_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(ExtractBlob(f.path, out, c.compressed, c.position, c.stored, c.full).ok())
@@ -109,8 +110,8 @@ TEST(ExtractBlob, ZeroBombHelperInflatesCompletelyAndChecksOut) {
   const std::string bomb = ZeroBombStream(int64_t{8} << 20);
   std::string out(size_t{8} << 20, 'x');
   uLongf n = static_cast<uLongf>(out.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
-                       reinterpret_cast<const Bytef*>(bomb.data()), static_cast<uLong>(bomb.size())),
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bomb.data()),
+                       static_cast<uLong>(bomb.size())),
             Z_OK);
   EXPECT_EQ(n, out.size());
   EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);

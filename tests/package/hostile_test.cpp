@@ -22,7 +22,8 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kGiB = int64_t{1} << 30;
 
 void PutI32(std::string& s, int64_t at, int32_t v) {
-  for (int k = 0; k < 4; ++k) s[static_cast<size_t>(at + k)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    s[static_cast<size_t>(at + k)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * k));
 }
 
 const std::string& ZeroBomb() {
@@ -38,7 +39,9 @@ struct Fixture {
   int64_t header = 0;  // file offset of the PackageHeader
   int64_t item(size_t i) const { return good.ItemAreaStart() + static_cast<int64_t>(i) * kSlideRecordSize; }
   int64_t mask(size_t i) const { return good.MaskAreaStart() + static_cast<int64_t>(i) * kMaskRecordSize; }
-  int64_t melody(size_t i) const { return good.MusicAreaStart() + static_cast<int64_t>(i) * kMelodyRecordSize; }
+  int64_t melody(size_t i) const {
+    return good.MusicAreaStart() + static_cast<int64_t>(i) * kMelodyRecordSize;
+  }
 };
 
 const Fixture& Sample() {
@@ -74,8 +77,11 @@ bool ExtractEverything(const ShowPackage& p, const fs::path& path) {
   auto drain = [&](const Result<BlobRef>& b) {
     if (!b) return true;
     int64_t got = 0;
-    Status s = ReadBlob(path, b->Compressed, b->Position, b->StoredSize, b->FullSize,
-                        [&](const char*, size_t n) { got += static_cast<int64_t>(n); return Ok(); });
+    Status s =
+        ReadBlob(path, b->Compressed, b->Position, b->StoredSize, b->FullSize, [&](const char*, size_t n) {
+          got += static_cast<int64_t>(n);
+          return Ok();
+        });
     return got <= b->FullSize;
   };
   bool ok = true;
@@ -91,7 +97,8 @@ auto Header(int field, int64_t value) {
   return [=](std::string& s, const Fixture& f) { PutI32(s, f.header + field, static_cast<int32_t>(value)); };
 }
 auto ItemField(size_t item, int field, int64_t value) {
-  return [=](std::string& s, const Fixture& f) { PutI32(s, f.item(item) + field, static_cast<int32_t>(value)); };
+  return
+      [=](std::string& s, const Fixture& f) { PutI32(s, f.item(item) + field, static_cast<int32_t>(value)); };
 }
 
 std::vector<HostileCase> Cases() {
@@ -106,13 +113,16 @@ std::vector<HostileCase> Cases() {
       {"DataSize 2^31-1", Header(0, kMax), Outcome::LoadFails},
       {"ItemCount -1", Header(8, -1), Outcome::LoadFails},
       {"ItemCount 2^31-1", Header(8, kMax), Outcome::LoadFails},
-      {"ItemCount x 572 above 2^31", [](std::string& s, const Fixture& x) {
+      {"ItemCount x 572 above 2^31",
+       [](std::string& s, const Fixture& x) {
          PutI32(s, x.header + 8, 3754718);  // 3754718 x 572 wraps a 32-bit product
          PutI32(s, x.header + 28, kMax);
-       }, Outcome::LoadFails},
+       },
+       Outcome::LoadFails},
       {"MelodyCount 2^31-1", Header(12, kMax), Outcome::LoadFails},
       {"MaskCount -1", Header(16, -1), Outcome::LoadFails},
-      {"MaskCount one too many", Header(16, 2 + f.good.Header.MaskAreaSize / kMaskRecordSize), Outcome::LoadFails},
+      {"MaskCount one too many", Header(16, 2 + f.good.Header.MaskAreaSize / kMaskRecordSize),
+       Outcome::LoadFails},
       {"ItemAreaSize -1", Header(28, -1), Outcome::LoadFails},
       {"ItemAreaSize at the file end", Header(28, len), Outcome::LoadFails},
       {"ItemAreaSize 2^31-1", Header(28, kMax), Outcome::LoadFails},
@@ -123,44 +133,61 @@ std::vector<HostileCase> Cases() {
       {"PreviewSize -1", Header(44, -1), Outcome::LoadFails},
       {"MusicAreaSize at the file end", Header(48, len), Outcome::LoadFails},
       {"BannerSize 2^31-1", Header(56, kMax), Outcome::LoadFails},
-      {"LeadSize + PreviewSize wrap 32 bits", [](std::string& s, const Fixture& x) {
+      {"LeadSize + PreviewSize wrap 32 bits",
+       [](std::string& s, const Fixture& x) {
          PutI32(s, x.header + 60, kMax);
          PutI32(s, x.header + 44, kMax);
-       }, Outcome::LoadFails},
+       },
+       Outcome::LoadFails},
       {"blocks reach into the header", Header(60, f.good.Header.LeadSize + 175), Outcome::LoadFails},
       {"truncated trailer", [](std::string& s, const Fixture&) { s.pop_back(); }, Outcome::LoadFails},
-      {"file shorter than a trailer", [](std::string& s, const Fixture&) { s = s.substr(s.size() - 100); }, Outcome::LoadFails},
-      {"text runs into the header", [](std::string& s, const Fixture& x) {
+      {"file shorter than a trailer", [](std::string& s, const Fixture&) { s = s.substr(s.size() - 100); },
+       Outcome::LoadFails},
+      {"text runs into the header",
+       [](std::string& s, const Fixture& x) {
          s[static_cast<size_t>(x.good.ExtraDataStart)] = '\xff';
          s[static_cast<size_t>(x.good.ExtraDataStart + 1)] = '\xff';
-       }, Outcome::LoadFails},
+       },
+       Outcome::LoadFails},
       {"item Start -1", ItemField(0, 0, -1), Outcome::ItemFails},
       {"item Start 0 (lead block)", ItemField(1, 0, 0), Outcome::Loads},
       {"item Start at the file end", ItemField(1, 0, len), Outcome::ItemFails},
       {"item Start 2^31-1", ItemField(1, 0, kMax), Outcome::ItemFails},
-      {"item Start + Size wraps", [](std::string& s, const Fixture& x) {
+      {"item Start + Size wraps",
+       [](std::string& s, const Fixture& x) {
          PutI32(s, x.item(1) + 0, kMax - 10);
          PutI32(s, x.item(1) + 4, 100);
-       }, Outcome::ItemFails},
+       },
+       Outcome::ItemFails},
       {"item Size -1", ItemField(1, 4, -1), Outcome::ItemFails},
       {"item Size 2^31-1 plain", ItemField(1, 4, kMax), Outcome::ItemFails},
       {"item CompressedSize -1", ItemField(0, 8, -1), Outcome::ItemFails},
-      {"item overlaps the texts and trailer", ItemField(1, 0, f.good.ExtraDataStart - f.good.DataStart - 10), Outcome::ItemFails},
+      {"item overlaps the texts and trailer", ItemField(1, 0, f.good.ExtraDataStart - f.good.DataStart - 10),
+       Outcome::ItemFails},
       {"two items share one blob", ItemField(1, 0, f.good.Items[0].Start), Outcome::Loads},
-      {"item blob overlaps the mask records", ItemField(1, 0, f.good.MaskAreaStart() - f.good.DataStart - 4), Outcome::Loads},
-      {"mask Start 2^31-1", [](std::string& s, const Fixture& x) { PutI32(s, x.mask(0), kMax); }, Outcome::MaskFails},
-      {"melody Start -1", [](std::string& s, const Fixture& x) { PutI32(s, x.melody(0), -1); }, Outcome::MelodyFails},
-      {"melody Start from DataStart instead of block 7",
-       [](std::string& s, const Fixture& x) { PutI32(s, x.melody(1), static_cast<int32_t>(x.good.ExtraDataStart - x.good.DataStart)); },
+      {"item blob overlaps the mask records", ItemField(1, 0, f.good.MaskAreaStart() - f.good.DataStart - 4),
+       Outcome::Loads},
+      {"mask Start 2^31-1", [](std::string& s, const Fixture& x) { PutI32(s, x.mask(0), kMax); },
+       Outcome::MaskFails},
+      {"melody Start -1", [](std::string& s, const Fixture& x) { PutI32(s, x.melody(0), -1); },
        Outcome::MelodyFails},
-      {"1 GiB zlib bomb declared as 1 GiB", [=](std::string& s, const Fixture& x) {
+      {"melody Start from DataStart instead of block 7",
+       [](std::string& s, const Fixture& x) {
+         PutI32(s, x.melody(1), static_cast<int32_t>(x.good.ExtraDataStart - x.good.DataStart));
+       },
+       Outcome::MelodyFails},
+      {"1 GiB zlib bomb declared as 1 GiB",
+       [=](std::string& s, const Fixture& x) {
          PutI32(s, x.item(2) + 4, static_cast<int32_t>(kGiB));
          PutI32(s, x.item(2) + 8, bombSize);
-       }, Outcome::ItemFails},
-      {"1 GiB zlib bomb declared as 1 MiB", [=](std::string& s, const Fixture& x) {
+       },
+       Outcome::ItemFails},
+      {"1 GiB zlib bomb declared as 1 MiB",
+       [=](std::string& s, const Fixture& x) {
          PutI32(s, x.item(2) + 4, 1 << 20);
          PutI32(s, x.item(2) + 8, bombSize);
-       }, Outcome::Loads},
+       },
+       Outcome::Loads},
   };
   (void)bombStart;
   return c;

@@ -34,22 +34,44 @@ struct Bytes {
 // texts, junk between the texts and the header and a stale stored file length.
 std::string HandLaidShow() {
   Bytes b;
-  b.raw("PLAYER");             // DataStart = 6
-  b.raw("LLL");                // block 1
-  b.raw("BMpv");               // block 2
-  b.raw("bn");                 // block 3
+  b.raw("PLAYER");  // DataStart = 6
+  b.raw("LLL");     // block 1
+  b.raw("BMpv");    // block 2
+  b.raw("bn");      // block 3
   // block 4: one record, then the item's five bytes at 3+4+2+572 = 581 from DataStart
-  b.i32(581); b.i32(5); b.i32(0); b.raw(".MPEG"); b.zeros(3);
-  b.i32(4); b.i32(0x00112233); b.i32(12); b.i32(0x00445566);
+  b.i32(581);
+  b.i32(5);
+  b.i32(0);
+  b.raw(".MPEG");
+  b.zeros(3);
+  b.i32(4);
+  b.i32(0x00112233);
+  b.i32(12);
+  b.i32(0x00445566);
   b.shortString("Arial");
-  b.i32(2 | 4); b.i32(18);
+  b.i32(2 | 4);
+  b.i32(18);
   b.shortString("Hello caption");
-  b.i32(1); b.i32(0); b.i32(1); b.i32(9); b.i32(3); b.i32(0);
+  b.i32(1);
+  b.i32(0);
+  b.i32(1);
+  b.i32(9);
+  b.i32(3);
+  b.i32(0);
   b.raw("hello");
   // block 5: a mask record of Format 7 sharing the item's bytes
-  b.i32(581); b.i32(5); b.i32(0); b.u8(7); b.zeros(3);
+  b.i32(581);
+  b.i32(5);
+  b.i32(0);
+  b.u8(7);
+  b.zeros(3);
   // block 6: none; block 7: one melody record, blob at 572 from the block's start
-  b.i32(572); b.i32(4); b.i32(0); b.raw(".mid"); b.u8(0); b.zeros(555);
+  b.i32(572);
+  b.i32(4);
+  b.i32(0);
+  b.raw(".mid");
+  b.u8(0);
+  b.zeros(555);
   b.raw("tune");
   b.text("Title!");
   b.text("");
@@ -60,14 +82,30 @@ std::string HandLaidShow() {
   b.raw("GAP BYTES");
   const int32_t dataSize = static_cast<int32_t>(b.s.size() - 6 + 174);
   Bytes h;
-  h.i32(dataSize); h.i32(12345);  // stored file length: stale on purpose
-  h.i32(1); h.i32(1); h.i32(1);     // ItemCount, MelodyCount, MaskCount
-  h.i32(11); h.i32(2);              // Seconds, DisplayOrder
-  h.i32(577); h.i32(0); h.i32(0);   // ItemAreaSize, BackgroundSize, BackgroundFullSize
-  h.i32(16); h.i32(4); h.i32(576);  // MaskAreaSize, PreviewSize, MusicAreaSize
-  h.i32(-5); h.i32(2); h.i32(3);    // reserved, BannerSize, LeadSize
-  h.i32(0x000000FF); h.i32(0x00FF0000); h.i32(8); h.i32(1);
-  h.u8(1); h.u8(0); h.u8(1); h.u8(0);
+  h.i32(dataSize);
+  h.i32(12345);  // stored file length: stale on purpose
+  h.i32(1);
+  h.i32(1);
+  h.i32(1);  // ItemCount, MelodyCount, MaskCount
+  h.i32(11);
+  h.i32(2);  // Seconds, DisplayOrder
+  h.i32(577);
+  h.i32(0);
+  h.i32(0);  // ItemAreaSize, BackgroundSize, BackgroundFullSize
+  h.i32(16);
+  h.i32(4);
+  h.i32(576);  // MaskAreaSize, PreviewSize, MusicAreaSize
+  h.i32(-5);
+  h.i32(2);
+  h.i32(3);  // reserved, BannerSize, LeadSize
+  h.i32(0x000000FF);
+  h.i32(0x00FF0000);
+  h.i32(8);
+  h.i32(1);
+  h.u8(1);
+  h.u8(0);
+  h.u8(1);
+  h.u8(0);
   h.i32(3);
   for (int k = 88; k <= 102; ++k) h.u8(k % 2);  // Loop .. HideBehaviorTab alternate
   h.u8(0);
@@ -107,10 +145,10 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
   EXPECT_FALSE(h.RandomGradient);
   EXPECT_TRUE(h.RepaintBackground);
   EXPECT_EQ(h.Stretch, 3);
-  const bool flags[] = {h.Loop, h.Mute, h.ShuffleMelody, h.DesktopStart, h.OpeningItem,
-                        h.PlayOneRandom, h.ExitMouseMove, h.ExitMouseButton, h.ExitKeyboard,
-                        h.ExitESC, h.HideGeneralTab, h.HidePositionTab, h.HideEffectsTab,
-                        h.HideSoundTab, h.HideBehaviorTab};
+  const bool flags[] = {h.Loop,           h.Mute,          h.ShuffleMelody,  h.DesktopStart,
+                        h.OpeningItem,    h.PlayOneRandom, h.ExitMouseMove,  h.ExitMouseButton,
+                        h.ExitKeyboard,   h.ExitESC,       h.HideGeneralTab, h.HidePositionTab,
+                        h.HideEffectsTab, h.HideSoundTab,  h.HideBehaviorTab};
   for (int k = 0; k < 15; ++k) EXPECT_EQ(flags[k], (88 + k) % 2 == 1) << "flag at " << 88 + k;
   EXPECT_EQ(h.EffectSpeed, 9);
   EXPECT_EQ(h.BackgroundExt, ".tiff");
@@ -180,25 +218,47 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
 TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
   PackageWriter w = SampleWriter();
   PackageHeader& h = w.Header;
-  h.Seconds = 13; h.DisplayOrder = 1; h.BackColor = 0x00ABCDEF; h.BackColor2 = 0x00010203;
-  h.GradientStyle = 5; h.BackgroundImageMode = 2; h.RandomGradient = true; h.Stretch = 2;
-  h.Mute = true; h.OpeningItem = true; h.ExitESC = true; h.HideSoundTab = true;
+  h.Seconds = 13;
+  h.DisplayOrder = 1;
+  h.BackColor = 0x00ABCDEF;
+  h.BackColor2 = 0x00010203;
+  h.GradientStyle = 5;
+  h.BackgroundImageMode = 2;
+  h.RandomGradient = true;
+  h.Stretch = 2;
+  h.Mute = true;
+  h.OpeningItem = true;
+  h.ExitESC = true;
+  h.HideSoundTab = true;
   h.EffectSpeed = 10;
-  for (int i = 0; i < kExtraTextCount; ++i) w.Texts[static_cast<size_t>(i)] = std::string("text ").append(std::to_string(i));
+  for (int i = 0; i < kExtraTextCount; ++i)
+    w.Texts[static_cast<size_t>(i)] = std::string("text ").append(std::to_string(i));
   w.Texts[1] = std::string("\xe9\xff\x00z", 4);  // 8-bit, NUL included
   SlideRecord& r = w.Items[0].Record;
-  r.CaptionPosition = 2; r.CaptionColor = 0x00FF00FF; r.CaptionMargin = 33; r.CaptionBackColor = 7;
-  r.CaptionFont = "Verdana"; r.CaptionStyle = 15; r.CaptionSize = 40;
-  r.CaptionText = std::string(251, 'c'); r.CaptionTransparent = 1; r.CaptionAntialias = 1;
-  r.CaptionShadow = 1; r.ItemSeconds = 12; r.ItemStretch = 0; r.MaskIndex = 0;
+  r.CaptionPosition = 2;
+  r.CaptionColor = 0x00FF00FF;
+  r.CaptionMargin = 33;
+  r.CaptionBackColor = 7;
+  r.CaptionFont = "Verdana";
+  r.CaptionStyle = 15;
+  r.CaptionSize = 40;
+  r.CaptionText = std::string(251, 'c');
+  r.CaptionTransparent = 1;
+  r.CaptionAntialias = 1;
+  r.CaptionShadow = 1;
+  r.ItemSeconds = 12;
+  r.ItemStretch = 0;
+  r.MaskIndex = 0;
   w.Lead = "lead";
   w.Banner = "banner!";
   const fs::path path = ScratchDir() / "round.scr";
-  ASSERT_TRUE(w.Write(path, [] {
-                 const fs::path player = ScratchDir() / "player";
-                 WriteAll(player, FakePlayer());
-                 return player;
-               }()).ok());
+  ASSERT_TRUE(w.Write(path,
+                      [] {
+                        const fs::path player = ScratchDir() / "player";
+                        WriteAll(player, FakePlayer());
+                        return player;
+                      }())
+                  .ok());
 
   auto read = readShowPackage(path, false);
   ASSERT_TRUE(read.ok()) << read.error();
@@ -206,25 +266,48 @@ TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
   EXPECT_EQ(p.DataStart, static_cast<int64_t>(FakePlayer().size()));
   EXPECT_EQ(p.Header.FileLength, static_cast<int32_t>(fs::file_size(path)));
   const PackageHeader& g = p.Header;
-  EXPECT_EQ(g.Seconds, 13); EXPECT_EQ(g.DisplayOrder, 1); EXPECT_EQ(g.BackColor, 0x00ABCDEFu);
-  EXPECT_EQ(g.BackColor2, 0x00010203u); EXPECT_EQ(g.GradientStyle, 5);
-  EXPECT_EQ(g.BackgroundImageMode, 2); EXPECT_TRUE(g.RandomGradient); EXPECT_FALSE(g.RandomColors);
-  EXPECT_EQ(g.Stretch, 2); EXPECT_TRUE(g.Mute); EXPECT_TRUE(g.OpeningItem); EXPECT_TRUE(g.ExitESC);
-  EXPECT_TRUE(g.HideSoundTab); EXPECT_FALSE(g.HideGeneralTab); EXPECT_EQ(g.EffectSpeed, 10);
+  EXPECT_EQ(g.Seconds, 13);
+  EXPECT_EQ(g.DisplayOrder, 1);
+  EXPECT_EQ(g.BackColor, 0x00ABCDEFu);
+  EXPECT_EQ(g.BackColor2, 0x00010203u);
+  EXPECT_EQ(g.GradientStyle, 5);
+  EXPECT_EQ(g.BackgroundImageMode, 2);
+  EXPECT_TRUE(g.RandomGradient);
+  EXPECT_FALSE(g.RandomColors);
+  EXPECT_EQ(g.Stretch, 2);
+  EXPECT_TRUE(g.Mute);
+  EXPECT_TRUE(g.OpeningItem);
+  EXPECT_TRUE(g.ExitESC);
+  EXPECT_TRUE(g.HideSoundTab);
+  EXPECT_FALSE(g.HideGeneralTab);
+  EXPECT_EQ(g.EffectSpeed, 10);
   EXPECT_TRUE(g.PlayOneRandom);
-  EXPECT_EQ(g.ItemCount, 2); EXPECT_EQ(g.MaskCount, 1); EXPECT_EQ(g.MelodyCount, 2);
-  EXPECT_EQ(g.LeadSize, 4); EXPECT_EQ(g.BannerSize, 7);
+  EXPECT_EQ(g.ItemCount, 2);
+  EXPECT_EQ(g.MaskCount, 1);
+  EXPECT_EQ(g.MelodyCount, 2);
+  EXPECT_EQ(g.LeadSize, 4);
+  EXPECT_EQ(g.BannerSize, 7);
   EXPECT_EQ(g.PreviewSize, static_cast<int32_t>(w.Preview.size()));
   EXPECT_EQ(g.BackgroundFullSize, static_cast<int32_t>(w.Background.size()));
   EXPECT_EQ(g.BackgroundExt, ".bmp");
   EXPECT_EQ(p.Texts, w.Texts);
 
   const SlideRecord& s = p.Items[0];
-  EXPECT_EQ(s.Ext, ".jpg"); EXPECT_EQ(s.CaptionPosition, 2); EXPECT_EQ(s.CaptionColor, 0x00FF00FFu);
-  EXPECT_EQ(s.CaptionMargin, 33); EXPECT_EQ(s.CaptionBackColor, 7u); EXPECT_EQ(s.CaptionFont, "Verdana");
-  EXPECT_EQ(s.CaptionStyle, 15); EXPECT_EQ(s.CaptionSize, 40); EXPECT_EQ(s.CaptionText, std::string(251, 'c'));
-  EXPECT_EQ(s.CaptionTransparent, 1); EXPECT_EQ(s.CaptionAntialias, 1); EXPECT_EQ(s.CaptionShadow, 1);
-  EXPECT_EQ(s.ItemSeconds, 12); EXPECT_EQ(s.ItemStretch, 0); EXPECT_EQ(s.MaskIndex, 0);
+  EXPECT_EQ(s.Ext, ".jpg");
+  EXPECT_EQ(s.CaptionPosition, 2);
+  EXPECT_EQ(s.CaptionColor, 0x00FF00FFu);
+  EXPECT_EQ(s.CaptionMargin, 33);
+  EXPECT_EQ(s.CaptionBackColor, 7u);
+  EXPECT_EQ(s.CaptionFont, "Verdana");
+  EXPECT_EQ(s.CaptionStyle, 15);
+  EXPECT_EQ(s.CaptionSize, 40);
+  EXPECT_EQ(s.CaptionText, std::string(251, 'c'));
+  EXPECT_EQ(s.CaptionTransparent, 1);
+  EXPECT_EQ(s.CaptionAntialias, 1);
+  EXPECT_EQ(s.CaptionShadow, 1);
+  EXPECT_EQ(s.ItemSeconds, 12);
+  EXPECT_EQ(s.ItemStretch, 0);
+  EXPECT_EQ(s.MaskIndex, 0);
   EXPECT_GT(s.CompressedSize, 0);
   EXPECT_EQ(p.Items[1].CompressedSize, 0);
   EXPECT_EQ(p.Items[1].ItemStretch, -1);
@@ -284,7 +367,10 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   WriteAll(path, BuildShow(w));
   auto p = readShowPackage(path, false).value();
   int asked = 0;
-  KeepOneRandomMelody(p, [&](int n) { asked = n; return 2; });
+  KeepOneRandomMelody(p, [&](int n) {
+    asked = n;
+    return 2;
+  });
   EXPECT_EQ(asked, 3);
   ASSERT_EQ(p.Melodies.size(), 1u);
   EXPECT_EQ(p.Header.MelodyCount, 1);
@@ -296,7 +382,10 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   WriteAll(path, BuildShow(w));
   auto one = readShowPackage(path, false).value();
   bool drawn = false;
-  KeepOneRandomMelody(one, [&](int) { drawn = true; return 0; });
+  KeepOneRandomMelody(one, [&](int) {
+    drawn = true;
+    return 0;
+  });
   EXPECT_FALSE(drawn);
   EXPECT_EQ(one.Melodies.size(), 1u);
 

@@ -96,9 +96,8 @@ TEST_P(DecodeFormatTest, RoundTripsEveryExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, DecodeFormatTest,
-                         ::testing::Values(FormatCase{"bmp", 0}, FormatCase{"ico", 0},
-                                           FormatCase{"jpg", 12}, FormatCase{"jpeg", 12},
-                                           FormatCase{"png", 0}, FormatCase{"gif", 8},
+                         ::testing::Values(FormatCase{"bmp", 0}, FormatCase{"ico", 0}, FormatCase{"jpg", 12},
+                                           FormatCase{"jpeg", 12}, FormatCase{"png", 0}, FormatCase{"gif", 8},
                                            FormatCase{"tif", 0}, FormatCase{"tiff", 0}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
@@ -283,10 +282,10 @@ TEST(PictureReduction, PicksTheLargestFactorThatStillCoversTheBox) {
     int w, h, boxW, boxH, factor;
   } cases[] = {
       {6000, 4000, 1920, 1080, 2},  // 3000 x 2000 covers 1080p, 1500 x 1000 would not
-      {6000, 4000, 1280, 720, 4},   {8000, 8000, 100, 100, 8},  // never more than 8
-      {800, 600, 800, 600, 1},      {1599, 1200, 800, 600, 1},  {1600, 1200, 800, 600, 2},
-      {4000, 3000, 0, 0, 1},        {4000, 3000, 1000, 0, 1},   // no box, no reduction
-      {4000, 300, 1000, 300, 1},    // one side already at the box's size
+      {6000, 4000, 1280, 720, 4},  {8000, 8000, 100, 100, 8},  // never more than 8
+      {800, 600, 800, 600, 1},     {1599, 1200, 800, 600, 1}, {1600, 1200, 800, 600, 2},
+      {4000, 3000, 0, 0, 1},       {4000, 3000, 1000, 0, 1},  // no box, no reduction
+      {4000, 300, 1000, 300, 1},                              // one side already at the box's size
   };
   for (const auto& c : cases)
     EXPECT_EQ(pictureReduction(c.w, c.h, {c.boxW, c.boxH}), c.factor)
@@ -360,7 +359,9 @@ TEST_F(DecodeTest, Bmp24LayoutIsBottomUpWithPaddedRows) {
   src.setPixel(2, 1, rgb(16, 17, 18));
   const std::vector<std::uint8_t> b = encodeBmp24(src);
   ASSERT_EQ(b.size(), 54u + 24u);
-  auto u32 = [&](int at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24; };
+  auto u32 = [&](int at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+  };
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
   EXPECT_EQ(u32(2), 78u);

@@ -19,8 +19,9 @@
 
 namespace show {
 
-inline const Pixel kItemColours[] = {rgb(220, 40, 40), rgb(40, 200, 60), rgb(50, 80, 230), rgb(240, 220, 30),
-                                     rgb(200, 60, 200), rgb(30, 210, 210), rgb(250, 140, 20), rgb(120, 120, 120)};
+inline const Pixel kItemColours[] = {rgb(220, 40, 40),  rgb(40, 200, 60),  rgb(50, 80, 230),
+                                     rgb(240, 220, 30), rgb(200, 60, 200), rgb(30, 210, 210),
+                                     rgb(250, 140, 20), rgb(120, 120, 120)};
 inline constexpr std::uint32_t kBackColorRef = 0x00302010;  // rgb(0x10, 0x20, 0x30)
 inline constexpr Pixel kBackground = rgb(0x10, 0x20, 0x30);
 
@@ -29,7 +30,9 @@ inline std::string bmpOf(const Bitmap32& b) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-inline std::string solidBmp(int w, int h, Pixel p) { return bmpOf(Bitmap32(w, h, p)); }
+inline std::string solidBmp(int w, int h, Pixel p) {
+  return bmpOf(Bitmap32(w, h, p));
+}
 
 struct TestDir {
   std::filesystem::path path;
@@ -78,10 +81,11 @@ struct PlayerRun {
     EXPECT_TRUE(s.ok()) << s.error();
     std::filesystem::create_directory(dir.path / "tmp");
     o.tempFolder = dir.path / "tmp";
-    this->player = std::make_unique<HeadlessPlayer>(o, text, [this](const std::string& path, PictureSize max) {
-      ++decodes;
-      return readPicture(path, max);
-    });
+    this->player =
+        std::make_unique<HeadlessPlayer>(o, text, [this](const std::string& path, PictureSize max) {
+          ++decodes;
+          return readPicture(path, max);
+        });
     this->player->TraceLine = [this](const std::string& line) { trace.push_back(line); };
     this->player->Window().OnSlideShown = [this] {
       screens.push_back(this->player->ScreenPicture());
@@ -108,6 +112,8 @@ struct PlayerRun {
   }
 };
 
-inline Pixel centre(const Bitmap32& b) { return b.pixel(b.width() / 2, b.height() / 2); }
+inline Pixel centre(const Bitmap32& b) {
+  return b.pixel(b.width() / 2, b.height() / 2);
+}
 
 }  // namespace show

@@ -14,7 +14,7 @@ TEST(Caption, OriginTable) {
   struct Case {
     int position;
     Point p;
-  } cases[] = {{0, {15, 15}},   {1, {809, 15}},  {2, {412, 15}},  {3, {15, 733}}, {4, {809, 733}},
+  } cases[] = {{0, {15, 15}},   {1, {809, 15}},  {2, {412, 15}},  {3, {15, 733}},  {4, {809, 733}},
                {5, {412, 733}}, {6, {412, 374}}, {9, {412, 374}}, {-1, {412, 374}}};
   for (const auto& c : cases) EXPECT_EQ(CaptionOrigin(c.position, 10, 1024, 768, 200, 20), c.p) << c.position;
   // div truncates: (1024 - 1025) / 2 is 0, not -1.
@@ -107,8 +107,8 @@ TEST(Caption, EmptyTextDrawsNothingNotEvenTheBox) {
 
 TEST(Caption, SystemColoursResolve) {
   EXPECT_EQ(ResolveColor(0x00FF8000), rgb(0, 0x80, 0xFF));
-  EXPECT_EQ(ResolveColor(0x80000005), kWhite);     // window background
-  EXPECT_EQ(ResolveColor(0x80000008), kBlack);     // window text
+  EXPECT_EQ(ResolveColor(0x80000005), kWhite);  // window background
+  EXPECT_EQ(ResolveColor(0x80000008), kBlack);  // window text
 }
 
 // The Linux renderer: measuring follows lines, style bits change the glyphs, plain text

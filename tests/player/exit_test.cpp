@@ -22,8 +22,12 @@ PlayerSettings exits(bool move, bool button, bool keyboard, bool esc) {
   return s;
 }
 
-InputMessage key(InputKind kind, int code) { return {kind, code, 0, 0}; }
-InputMessage move(int x, int y) { return {InputKind::MouseMove, 0, x, y}; }
+InputMessage key(InputKind kind, int code) {
+  return {kind, code, 0, 0};
+}
+InputMessage move(int x, int y) {
+  return {InputKind::MouseMove, 0, x, y};
+}
 
 TEST(DecideExit, MouseThreshold) {
   const ScreenPoint start{100, 100};

@@ -66,8 +66,9 @@ TEST(Render, WritesEveryScreenOfBothMonitorsAndATrace) {
   w.Texts[15] = "\x01";
   RenderRun r(w);
   ASSERT_EQ(r.run("--size 160x120 --time 11 --seed 4 --monitors 2"), 0) << r.err;
-  const std::pair<Pixel, Pixel> expected[] = {
-      {kItemColours[0], kItemColours[0]}, {kItemColours[0], kItemColours[1]}, {kItemColours[2], kItemColours[1]}};
+  const std::pair<Pixel, Pixel> expected[] = {{kItemColours[0], kItemColours[0]},
+                                              {kItemColours[0], kItemColours[1]},
+                                              {kItemColours[2], kItemColours[1]}};
   for (int k = 0; k < 3; ++k) {
     char s[32], m[32];
     std::snprintf(s, sizeof s, "screen_%04d.png", k + 1);
@@ -130,13 +131,15 @@ TEST(Render, SameSeedSameTraceAndPictures) {
 TEST(Render, ABadShowPrintsTheLoaderMessageAndFails) {
   TestDir dir;
   std::ofstream(dir.path / "bare") << "just a program";
-  const std::string cmd = "'" + showtool() + "' render '" + (dir.path / "bare").string() + "' --size 64x48 --out '" +
-                          (dir.path / "out").string() + "' 2>'" + (dir.path / "err").string() + "'";
+  const std::string cmd = "'" + showtool() + "' render '" + (dir.path / "bare").string() +
+                          "' --size 64x48 --out '" + (dir.path / "out").string() + "' 2>'" +
+                          (dir.path / "err").string() + "'";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string err = slurp(dir.path / "err");
-  EXPECT_NE(err.find("The screen saver can not run because of one of the following reasons:"), std::string::npos);
+  EXPECT_NE(err.find("The screen saver can not run because of one of the following reasons:"),
+            std::string::npos);
   EXPECT_NE(err.find("* Windows error"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "out" / "screen_0001.png"));
 }
@@ -144,7 +147,8 @@ TEST(Render, ABadShowPrintsTheLoaderMessageAndFails) {
 TEST(Render, BadOptionsAreUsageErrors) {
   TestDir dir;
   for (const char* opts : {"--size 0x10", "--size 10", "--monitors 3", "--seed -1", "--bogus"}) {
-    const std::string cmd = "'" + showtool() + "' render x --out '" + dir.path.string() + "' " + opts + " 2>/dev/null";
+    const std::string cmd =
+        "'" + showtool() + "' render x --out '" + dir.path.string() + "' " + opts + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << opts;
   }

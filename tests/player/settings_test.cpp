@@ -67,8 +67,15 @@ TEST(SettingsFile, MissingFileIsNoSettingsAndWritesKeepOtherValues) {
 }
 
 TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
-  const std::string titles[] = {"", ".", "..", "../../etc/passwd", "a/b", "a%2Fb", "A b-c_(1)",
-                                std::string("\xE9t\xE9\x01", 4), std::string(300, 'x'),
+  const std::string titles[] = {"",
+                                ".",
+                                "..",
+                                "../../etc/passwd",
+                                "a/b",
+                                "a%2Fb",
+                                "A b-c_(1)",
+                                std::string("\xE9t\xE9\x01", 4),
+                                std::string(300, 'x'),
                                 std::string(300, 'x') + "y"};
   std::set<std::string> names;
   for (const auto& t : titles) {
@@ -89,9 +96,9 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
 }
 
 TEST(SettingsFile, DamagedFilesAreErrors) {
-  const char* bad[] = {"Seconds 5\n",           "Seconds int five\n", "Seconds int 99999999999\n",
-                       "Effect str abc\n",      "Effect str \"\\q\"\n", "Effect str \"\\x4\"\n",
-                       "Bad-name int 1\n",      "Seconds float 1\n",    "Effect str \"a\"b\"\n"};
+  const char* bad[] = {"Seconds 5\n",      "Seconds int five\n",   "Seconds int 99999999999\n",
+                       "Effect str abc\n", "Effect str \"\\q\"\n", "Effect str \"\\x4\"\n",
+                       "Bad-name int 1\n", "Seconds float 1\n",    "Effect str \"a\"b\"\n"};
   for (const char* text : bad) EXPECT_FALSE(ParseSettings(text).ok()) << text;
   auto ok = ParseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
   ASSERT_TRUE(ok.ok()) << ok.error();
@@ -129,10 +136,12 @@ TEST(PlayerSettings, PackageDefaultsWithoutStoredValues) {
 TEST(PlayerSettings, StoredValuesOverrideOnlyWhatTheyHoldAndStayPerTitle) {
   TempDir dir;
   SettingsFile store(dir.path);
-  ASSERT_TRUE(store.write("T", {{"Seconds", SettingsValue::Int(12)},
-                                {"Loop", SettingsValue::Int(0)},
-                                {"Mute", SettingsValue::Int(7)},
-                                {"Effect", SettingsValue::Str("")}}).ok());
+  ASSERT_TRUE(store
+                  .write("T", {{"Seconds", SettingsValue::Int(12)},
+                               {"Loop", SettingsValue::Int(0)},
+                               {"Mute", SettingsValue::Int(7)},
+                               {"Effect", SettingsValue::Str("")}})
+                  .ok());
   auto s = ReadPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().Seconds, 12);
@@ -152,10 +161,14 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
     int PlayerSettings::*field;
     int expected;
   } cases[] = {
-      {"Seconds", 0, &PlayerSettings::Seconds, 1},          {"Seconds", 61, &PlayerSettings::Seconds, 60},
-      {"Seconds", -5, &PlayerSettings::Seconds, 1},         {"EffectSpeed", 0, &PlayerSettings::EffectSpeed, 1},
-      {"EffectSpeed", 11, &PlayerSettings::EffectSpeed, 10}, {"DisplayOrder", 3, &PlayerSettings::DisplayOrder, 0},
-      {"DisplayOrder", -1, &PlayerSettings::DisplayOrder, 0}, {"Stretch", 9, &PlayerSettings::Stretch, 3},
+      {"Seconds", 0, &PlayerSettings::Seconds, 1},
+      {"Seconds", 61, &PlayerSettings::Seconds, 60},
+      {"Seconds", -5, &PlayerSettings::Seconds, 1},
+      {"EffectSpeed", 0, &PlayerSettings::EffectSpeed, 1},
+      {"EffectSpeed", 11, &PlayerSettings::EffectSpeed, 10},
+      {"DisplayOrder", 3, &PlayerSettings::DisplayOrder, 0},
+      {"DisplayOrder", -1, &PlayerSettings::DisplayOrder, 0},
+      {"Stretch", 9, &PlayerSettings::Stretch, 3},
       {"Stretch", -1, &PlayerSettings::Stretch, 3},
   };
   for (const auto& c : cases) {

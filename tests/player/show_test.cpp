@@ -127,8 +127,8 @@ TEST(Show, ABrokenItemIsSkippedAndTheShowGoesOn) {
   w.Items[1].Data = "this is not a bitmap";
   PlayerRun r(w, small());
   r.run(16000);
-  EXPECT_EQ(r.events("load"), (std::vector<std::string>{"0 load 0", "5000 load 1", "10000 load 2",
-                                                        "15000 load 0"}));
+  EXPECT_EQ(r.events("load"),
+            (std::vector<std::string>{"0 load 0", "5000 load 1", "10000 load 2", "15000 load 0"}));
   EXPECT_EQ(centres(r.screens), (std::vector<Pixel>{kItemColours[0], kItemColours[2], kItemColours[0]}));
   // The broken item's file is left behind (and written again next time); its slot stays empty.
   EXPECT_FALSE(r.player->Window().ImageCache.loaded(1));
@@ -225,9 +225,9 @@ TEST(Show, VideoPlaysInItsPanelAndHoldsTheTimerUntilItEnds) {
       if (l.find(" media-") != std::string::npos || l.find("SSIMG.AVI") != std::string::npos) v.push_back(l);
     return v;
   }();
-  EXPECT_EQ(media, (std::vector<std::string>{"5000 file-write SSIMG.AVI", "5000 media-open SSIMG.AVI", "5000 media-play",
-                                             "8000 media-notify successful", "8000 media-close",
-                                             "8000 file-delete SSIMG.AVI"}));
+  EXPECT_EQ(media, (std::vector<std::string>{"5000 file-write SSIMG.AVI", "5000 media-open SSIMG.AVI",
+                                             "5000 media-play", "8000 media-notify successful",
+                                             "8000 media-close", "8000 file-delete SSIMG.AVI"}));
   EXPECT_EQ(r.events("timer 1"), (std::vector<std::string>{"8000 timer 1"}));
 }
 
@@ -244,9 +244,9 @@ TEST(Show, VideoStopsTheMelodyWhichGoesOnWithTheNextOneAfterIt) {
   // Melody 1 is cut by the video at 5000; when the video ends, melody 2 follows.
   EXPECT_EQ(r.events("melody"), (std::vector<std::string>{"0 melody 0", "3000 melody 1", "8000 melody 2"}));
   // Closing the melody for the video reports an abort, which the playlist ignores.
-  EXPECT_EQ(r.events("media-notify"), (std::vector<std::string>{"3000 media-notify successful",
-                                                                "5000 media-notify aborted",
-                                                                "8000 media-notify successful"}));
+  EXPECT_EQ(r.events("media-notify"),
+            (std::vector<std::string>{"3000 media-notify successful", "5000 media-notify aborted",
+                                      "8000 media-notify successful"}));
 }
 
 TEST(Show, CacheDecodesOnceUnlessItsBudgetDropsThePicture) {

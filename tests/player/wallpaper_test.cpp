@@ -44,7 +44,8 @@ class WallpaperCommandTest : public ::testing::Test {
     Bitmap32 picture(40, 30, rgb(200, 30, 30));
     picture.fillRect(Rect(0, 0, 20, 15), rgb(20, 200, 20));
     ASSERT_TRUE(writePicture(picture, (dir / "a.jpg").string()).ok());
-    bmpBytes = std::string(reinterpret_cast<const char*>(encodeBmp24(picture).data()), encodeBmp24(picture).size());
+    bmpBytes =
+        std::string(reinterpret_cast<const char*>(encodeBmp24(picture).data()), encodeBmp24(picture).size());
     PackageWriter w;
     w.Texts[0] = "Wallpaper test";
     PackageWriter::Item jpg, bmp;

@@ -17,7 +17,9 @@ namespace show::fake {
 
 using Log = std::vector<std::string>;
 
-inline std::string str(WindowHandle h) { return std::to_string(h); }
+inline std::string str(WindowHandle h) {
+  return std::to_string(h);
+}
 
 class FakeHostWindow : public HostWindow {
  public:
@@ -42,13 +44,15 @@ class FakeHostWindow : public HostWindow {
   WindowState windowState() const override { return state; }
   void setWindowState(WindowState s) override {
     state = s;
-    log_.push_back(s == WindowState::Normal ? "window.normal"
-                   : s == WindowState::Maximized ? "window.maximized" : "window.minimized");
+    log_.push_back(s == WindowState::Normal      ? "window.normal"
+                   : s == WindowState::Maximized ? "window.maximized"
+                                                 : "window.minimized");
   }
   void setBorderStyle(BorderStyle s) override {
     border = s;
-    log_.push_back(s == BorderStyle::None ? "window.border none"
-                   : s == BorderStyle::Dialog ? "window.border dialog" : "window.border sizeable");
+    log_.push_back(s == BorderStyle::None     ? "window.border none"
+                   : s == BorderStyle::Dialog ? "window.border dialog"
+                                              : "window.border sizeable");
   }
   void setStayOnTop(bool onTop) override {
     stayOnTop = onTop;

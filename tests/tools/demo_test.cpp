@@ -30,9 +30,8 @@ class DemoShow : public ::testing::Test {
     // Any file serves as the player: the package goes after it either way.
     const fs::path player = dir_ / "player";
     std::ofstream(player, std::ios::binary) << "not really a player\n";
-    const std::string cmd = std::string(tool) + " demo -o " + (dir_ / "demo").string() +
-                            " --player " + player.string() + " --assets " + (dir_ / "assets").string() +
-                            " >/dev/null 2>&1";
+    const std::string cmd = std::string(tool) + " demo -o " + (dir_ / "demo").string() + " --player " +
+                            player.string() + " --assets " + (dir_ / "assets").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -89,8 +88,11 @@ TEST_F(DemoShow, EveryPartIsUsable) {
   EXPECT_GE(captionPositions.size(), 6u);
 
   ASSERT_EQ(pkg.Masks.size(), 1u);
-  EXPECT_TRUE(readPicture(extract(pkg, pkg.MaskBlob(0), pkg.Masks[0].Format == 1 ? "SSMASK.png" : "SSMASK.gif")).ok());
-  EXPECT_TRUE(readPicture(extract(pkg, pkg.BackgroundBlob(), "SSBG" + SafeExtension(pkg.Header.BackgroundExt))).ok());
+  EXPECT_TRUE(
+      readPicture(extract(pkg, pkg.MaskBlob(0), pkg.Masks[0].Format == 1 ? "SSMASK.png" : "SSMASK.gif"))
+          .ok());
+  EXPECT_TRUE(
+      readPicture(extract(pkg, pkg.BackgroundBlob(), "SSBG" + SafeExtension(pkg.Header.BackgroundExt))).ok());
   EXPECT_TRUE(readPicture(extract(pkg, pkg.PreviewBlob(), "SSIMG.BMP")).ok());
   EXPECT_GE(pkg.Header.GradientStyle, 1);
   EXPECT_LE(pkg.Header.GradientStyle, 8);

@@ -95,8 +95,9 @@ TEST_F(ShowtoolEffect, InstantCopyWritesOnlyTheFinalPicture) {
 }
 
 TEST_F(ShowtoolEffect, RefusesBadArguments) {
-  for (const char* args : {"--effect 5 --steps 0 --size 50x40", "--effect 5 --steps 4 --size 50", "--steps 4 --size 50x40",
-                           "--effect 5 --steps 4 --size 50x40 --frame-time -1", "--effect x --steps 4 --size 50x40"}) {
+  for (const char* args :
+       {"--effect 5 --steps 0 --size 50x40", "--effect 5 --steps 4 --size 50", "--steps 4 --size 50x40",
+        "--effect 5 --steps 4 --size 50x40 --frame-time -1", "--effect x --steps 4 --size 50x40"}) {
     const ToolRun r = Showtool(args, dir);
     EXPECT_NE(r.status, 0) << args;
     EXPECT_FALSE(fs::exists(dir / "final.png")) << args;

@@ -33,7 +33,9 @@ ToolRun Showtool(const std::string& args) {
   return r;
 }
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // A manifest using every field, over small files written for the test.
 fs::path WriteManifest(const fs::path& dir) {
@@ -102,12 +104,12 @@ TEST(Showtool, PackInfoExtractRoundTrip) {
   EXPECT_EQ(h["BackgroundFullSize"], 1000);
   EXPECT_EQ(h["PreviewSize"], 102);
   EXPECT_EQ(h["BannerSize"], 62);
-  for (const char* flag : {"RandomColors", "RepaintBackground", "Mute", "ShuffleMelody", "DesktopStart",
-                           "OpeningItem", "PlayOneRandom", "ExitMouseButton", "ExitESC",
-                           "HideGeneralTab", "HideEffectsTab", "HideBehaviorTab"})
+  for (const char* flag :
+       {"RandomColors", "RepaintBackground", "Mute", "ShuffleMelody", "DesktopStart", "OpeningItem",
+        "PlayOneRandom", "ExitMouseButton", "ExitESC", "HideGeneralTab", "HideEffectsTab", "HideBehaviorTab"})
     EXPECT_EQ(h[flag], true) << flag;
-  for (const char* flag : {"RandomGradient", "Loop", "ExitMouseMove", "ExitKeyboard",
-                           "HidePositionTab", "HideSoundTab"})
+  for (const char* flag :
+       {"RandomGradient", "Loop", "ExitMouseMove", "ExitKeyboard", "HidePositionTab", "HideSoundTab"})
     EXPECT_EQ(h[flag], false) << flag;
 
   const auto& t = j["texts"];
@@ -171,7 +173,8 @@ TEST(Showtool, FailuresSayWhyAndExitNonZero) {
 
   WriteAll(dir / "bad.json", R"({"items": ["a.jpg"], "header": {"Sekonds": 3}})");
   WriteAll(dir / "a.jpg", "x");
-  ToolRun pack = Showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "plain"));
+  ToolRun pack =
+      Showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "plain"));
   EXPECT_NE(pack.status, 0);
   EXPECT_NE(pack.out.find("Sekonds"), std::string::npos) << pack.out;
 

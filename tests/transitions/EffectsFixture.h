@@ -33,7 +33,8 @@ inline std::int64_t CountEqual(const Bitmap32& frame, const Bitmap32& pic) {
 }
 
 // True when the frame shows the new picture exactly inside region and the old one outside.
-inline bool ShowsRegion(const Bitmap32& frame, const Bitmap32& oldPic, const Bitmap32& newPic, const Region& region) {
+inline bool ShowsRegion(const Bitmap32& frame, const Bitmap32& oldPic, const Bitmap32& newPic,
+                        const Region& region) {
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x)
       if (frame.pixel(x, y) != (region.contains(x, y) ? newPic : oldPic).pixel(x, y)) return false;

@@ -39,8 +39,8 @@ class TransitionRig {
 
   // Runs one transition from old to new on a fresh surface and waits for its end.
   // onFrame may set flags after a frame (abort after K frames).
-  RunResult run(int effectId, int steps, const Bitmap32& oldPic, const Bitmap32& newPic, bool keepPictures = true,
-                std::function<void(int)> onFrame = {}, int frameTime = 0) {
+  RunResult run(int effectId, int steps, const Bitmap32& oldPic, const Bitmap32& newPic,
+                bool keepPictures = true, std::function<void(int)> onFrame = {}, int frameTime = 0) {
     HeadlessSurface surface(oldPic.width(), oldPic.height());
     surface.bitmap().assign(oldPic);
     surface.startRecording(keepPictures, [&](int frame, const Bitmap32&, const std::vector<Rect>&) {

@@ -14,7 +14,9 @@ using testing::CoordPicture;
 using testing::CoordPixel;
 using testing::TransitionRig;
 
-std::vector<Rect> FlushesOf(const testing::RunResult& r, std::size_t frame) { return r.frames.at(frame - 1).flushes; }
+std::vector<Rect> FlushesOf(const testing::RunResult& r, std::size_t frame) {
+  return r.frames.at(frame - 1).flushes;
+}
 
 TEST(SlideGeometry, SlideFromLeftAtFourStepsMovesAQuarterPerFrame) {
   TransitionRig rig;
@@ -96,12 +98,13 @@ TEST(LineGeometry, SweepAndDownloadFrameCounts) {
     int id, w, h, steps;
     std::size_t frames;
   } rows[] = {
-      {61, 40, 30, 100, 331},  // T = 33: ten columns of 33 frames, the even ones one more
-      {61, 40, 30, 4, 41},     // T is at least 4
+      {61, 40, 30, 100, 331},    // T = 33: ten columns of 33 frames, the even ones one more
+      {61, 40, 30, 4, 41},       // T is at least 4
       {63, 800, 300, 800, 300},  // T = min(200, 75): a quarter of the height, four passes
   };
   for (const Row& row : rows) {
-    const auto r = rig.run(row.id, row.steps, CoordPicture(0, row.w, row.h), CoordPicture(1, row.w, row.h), false);
+    const auto r =
+        rig.run(row.id, row.steps, CoordPicture(0, row.w, row.h), CoordPicture(1, row.w, row.h), false);
     EXPECT_EQ(r.frames.size(), row.frames) << row.id << " S=" << row.steps;
   }
   // "Download From Left" at T = 75: lines Ceil(800 / 75 / 4) = 3 wide, only the first pass

@@ -60,8 +60,9 @@ TEST(RandomEffects, FrameCountsFollowTheGridAndTheCubeBound) {
       {100, 4, 40, 30, 64},    // 121 ellipses, but only 4^3 frames
       {100, 5, 40, 30, 121},   // 125 frames allowed: every ellipse
       {99, 32, 64, 48, 13},    // d = 6: 49 cells, 4 a frame
-      {96, 1, 10, 10, 1},      {97, 1, 10, 10, 1}, {98, 1, 10, 10, 1}, {99, 1, 10, 10, 1}, {100, 1, 10, 10, 1},
-      {98, 8, 16, 3, 4},       // fewer than 4 rows: one cell of four grid positions, one a frame
+      {96, 1, 10, 10, 1},     {97, 1, 10, 10, 1}, {98, 1, 10, 10, 1}, {99, 1, 10, 10, 1},
+      {100, 1, 10, 10, 1},    {98, 8, 16, 3, 4},  // fewer than 4 rows: one cell of four grid positions, one a
+                                                  // frame
   };
   TransitionRig rig;
   for (const Case& c : cases) {
@@ -123,16 +124,16 @@ TEST(ZoomEffects, RectanglesOfTheFramesAt800x600In8Steps) {
   const Bitmap32 o = OldPic(800, 600), n = NewPic(800, 600);
   const RunResult up = rig.run(104, 8, o, n, false);
   ASSERT_EQ(up.frames.size(), 8u);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(up.frames[k - 1].flushes, std::vector<Rect>{Rect(0, 0, 100 * k, 75 * k)});
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_EQ(up.frames[k - 1].flushes, std::vector<Rect>{Rect(0, 0, 100 * k, 75 * k)});
   const RunResult in = rig.run(103, 8, o, n, false);
   ASSERT_EQ(in.frames.size(), 8u);
   EXPECT_EQ(in.frames[0].flushes, std::vector<Rect>{Rect(350, 262, 450, 338)});
   EXPECT_EQ(in.frames[7].flushes, std::vector<Rect>{Rect(0, 0, 800, 600)});
   const RunResult quattro = rig.run(114, 8, o, n, false);
   ASSERT_EQ(quattro.frames.size(), 8u);
-  EXPECT_EQ(quattro.frames[7].flushes,
-            (std::vector<Rect>{Rect(0, 0, 400, 300), Rect(400, 0, 800, 300), Rect(0, 300, 400, 600),
-                               Rect(400, 300, 800, 600)}));
+  EXPECT_EQ(quattro.frames[7].flushes, (std::vector<Rect>{Rect(0, 0, 400, 300), Rect(400, 0, 800, 300),
+                                                          Rect(0, 300, 400, 600), Rect(400, 300, 800, 600)}));
 }
 
 TEST(ZoomEffects, DoorCloseHorizontalHalfWaySqueezesEachHalfIntoAQuarter) {

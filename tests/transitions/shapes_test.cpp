@@ -119,11 +119,13 @@ TEST(ShapeEffects, EveryFrameShowsTheUnionOfTheRegionsSoFar) {
       Region painted;
       for (std::size_t i = 0; i < r.frames.size(); ++i) {
         const int k = int(i);
-        Region region = id <= 76 ? EllipseFrame(id - 70, k, w, h, steps).region
-                                 : PolygonFrame(id - 76, id == 87 ? TrianglesFrameValue(k, steps) : k, w, h, steps);
+        Region region =
+            id <= 76 ? EllipseFrame(id - 70, k, w, h, steps).region
+                     : PolygonFrame(id - 76, id == 87 ? TrianglesFrameValue(k, steps) : k, w, h, steps);
         region.intersect(Rect(0, 0, w, h));
         painted.unite(region);
-        ASSERT_TRUE(ShowsRegion(r.frames[i].picture, o, n, painted)) << id << " steps " << steps << " frame " << i;
+        ASSERT_TRUE(ShowsRegion(r.frames[i].picture, o, n, painted))
+            << id << " steps " << steps << " frame " << i;
       }
     }
   }

@@ -29,30 +29,73 @@ std::optional<int> ExpectedFrames(int id, int W, int H, int S) {
       return S;
     case EffectFamily::Unfold:
       switch (k) {
-        case 1: case 3: case 5: return S;
-        case 2: case 4: case 6: case 7: case 8: case 9: case 10: case 12: case 13: case 15: case 17: case 18:
+        case 1:
+        case 3:
+        case 5:
+          return S;
+        case 2:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 12:
+        case 13:
+        case 15:
+        case 17:
+        case 18:
           return S + 1;
-        case 11: return S + 2;
-        case 14: case 16: return S + 9 * (S / 2);
-        case 19: case 20: return Round(9 * (S * 0.15) + S);
-        case 21: return std::max(1, std::min(S, w2));
-        case 22: return std::max(1, std::min(S, h2));
-        case 23: return 2 * std::max(1, std::min(S, w2));
-        case 24: case 35: case 36: case 37: case 38: return 2 * std::max(1, std::min(S, h2));
-        case 25: case 28: case 30: case 33: return 2 * S;
-        case 26: case 27: case 31: case 32: return 2 * S + 1;
-        case 29: case 34: return S + 1;
-        case 39: case 40: return 10 * std::max(4, S / 3) + 1;
-        case 41: case 42: return 4 * std::max(1, std::min(S / 4, H / 4));
+        case 11:
+          return S + 2;
+        case 14:
+        case 16:
+          return S + 9 * (S / 2);
+        case 19:
+        case 20:
+          return Round(9 * (S * 0.15) + S);
+        case 21:
+          return std::max(1, std::min(S, w2));
+        case 22:
+          return std::max(1, std::min(S, h2));
+        case 23:
+          return 2 * std::max(1, std::min(S, w2));
+        case 24:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+          return 2 * std::max(1, std::min(S, h2));
+        case 25:
+        case 28:
+        case 30:
+        case 33:
+          return 2 * S;
+        case 26:
+        case 27:
+        case 31:
+        case 32:
+          return 2 * S + 1;
+        case 29:
+        case 34:
+          return S + 1;
+        case 39:
+        case 40:
+          return 10 * std::max(4, S / 3) + 1;
+        case 41:
+        case 42:
+          return 4 * std::max(1, std::min(S / 4, H / 4));
       }
       return std::nullopt;
-    case EffectFamily::LineDrop: return S - 1;
+    case EffectFamily::LineDrop:
+      return S - 1;
     case EffectFamily::BoxOut:
     case EffectFamily::BoxIn: {
       const int d = std::max(W / S, 1), cx = W / 2;
       return (cx + d - 1) / d;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -66,7 +109,8 @@ TEST(EffectSweep, EveryEffectEndsOnTheNewImageWithItsFrameCount) {
   for (const Case& c : kCases) {
     const Bitmap32 oldPic = CoordPicture(0, c.w, c.h), newPic = CoordPicture(1, c.w, c.h);
     for (const EffectInfo& e : NamedEffects()) {
-      SCOPED_TRACE(::testing::Message() << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
+      SCOPED_TRACE(::testing::Message()
+                   << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
       const auto r = rig.run(e.id, c.steps, oldPic, newPic, false);
       EXPECT_EQ(r.effectId, e.id);
       EXPECT_EQ(r.screen, newPic);
@@ -85,7 +129,8 @@ TEST(EffectSweep, AbortAfterOneFrameStopsWithinOneMoreFrame) {
   for (const Case& c : kCases) {
     const Bitmap32 oldPic = CoordPicture(0, c.w, c.h), newPic = CoordPicture(1, c.w, c.h);
     for (const EffectInfo& e : NamedEffects()) {
-      SCOPED_TRACE(::testing::Message() << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
+      SCOPED_TRACE(::testing::Message()
+                   << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
       const auto abortAfterOne = [&](int frame) {
         if (frame == 1) rig.engine.TransAbort = true;
       };

@@ -47,21 +47,25 @@ const char kHelp[] =
     "  --player PATH       the player executable (default: the saver built next to showtool)\n"
     "  --assets DIR        also keep the generated files in DIR (created if needed)\n";
 
-[[noreturn]] void Bad(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Bad(const std::string& what) {
+  throw std::runtime_error(what);
+}
 
 // 0x00BBGGRR, the package's colour layout, from a readable #RRGGBB.
 constexpr uint32_t ColorRef(uint32_t rrggbb) {
   return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
 }
 
-QColor Q(uint32_t rrggbb) { return QColor::fromRgb(rrggbb); }
+QColor Q(uint32_t rrggbb) {
+  return QColor::fromRgb(rrggbb);
+}
 
 // ---- pictures --------------------------------------------------------------------------
 
 enum class Motif { Sunrise, Rings, Stripes, Tiles, Waves, Petals, Skyline, Spotlight };
 
 struct Slide {
-  const char* file;      // name with the extension that picks the format
+  const char* file;  // name with the extension that picks the format
   int width, height;
   uint32_t top, bottom;  // sky gradient, #RRGGBB
   uint32_t accent;
@@ -81,22 +85,174 @@ struct Slide {
 
 // One line each; the captions walk through every position and style.
 const Slide kSlides[] = {
-    {"01-sunrise.jpg", 3200, 1800, 0x1B2A5E, 0xF6A04D, 0xFFE08A, Motif::Sunrise, "Sunrise",
-     "Welcome to the demo show", 5, 0xFFFFFF, 0x000000, "DejaVu Sans", 2, 28, true, true, true, -1, -1, 0},
-    {"02-rings.png", 1600, 1200, 0x0E3B43, 0x3FA796, 0xF2E86D, Motif::Rings, "Rings",
-     "PNG, 1600 x 1200, in a box at the top left", 0, 0x202020, 0xE8F4F0, "DejaVu Serif", 0, 18, false, true, false, -1, -1, 0},
-    {"03-stripes.gif", 800, 600, 0x5B2A86, 0xE15A97, 0xFFFFFF, Motif::Stripes, "Stripes",
-     "GIF, 256 colours", 1, 0xFFF3B0, 0x000000, "DejaVu Sans", 4, 22, true, false, true, -1, -1, 0},
-    {"04-tiles.bmp", 900, 900, 0x233D4D, 0xFE7F2D, 0xFCCA46, Motif::Tiles, "Tiles",
-     "A square BMP\nwith a caption\non three lines", 2, 0x000000, 0xFCCA46, "DejaVu Sans Mono", 2, 16, false, true, false, -1, -1, 0},
-    {"05-waves.tif", 1200, 1600, 0x03045E, 0x48CAE4, 0xCAF0F8, Motif::Waves, "Waves",
-     "Portrait TIFF", 3, 0xCAF0F8, 0x03045E, "DejaVu Serif", 6, 24, false, true, true, -1, -1, 0},
-    {"06-petals.jpg", 160, 120, 0x2D6A4F, 0x95D5B2, 0xFFD6E0, Motif::Petals, "6",
-     "A small picture at its own size, somewhere on the screen", 4, 0xFFFFFF, 0x2D6A4F, "", 1, 14, false, false, false, 3, -1, 0},
-    {"07-skyline.png", 2400, 800, 0x0B0C2A, 0x5E3C99, 0xFFC857, Motif::Skyline, "Skyline",
-     "Panorama, stretched to the whole screen", 6, 0xFFC857, 0x000000, "DejaVu Sans", 8, 26, true, true, true, 1, -1, 0},
-    {"08-spotlight.jpg", 1280, 720, 0x3D0C02, 0xC0392B, 0xF9E79F, Motif::Spotlight, "Spotlight",
-     "Seen through a mask", 5, 0xF9E79F, 0x000000, "DejaVu Serif", 3, 24, true, true, true, -1, 0, 8},
+    {"01-sunrise.jpg",
+     3200,
+     1800,
+     0x1B2A5E,
+     0xF6A04D,
+     0xFFE08A,
+     Motif::Sunrise,
+     "Sunrise",
+     "Welcome to the demo show",
+     5,
+     0xFFFFFF,
+     0x000000,
+     "DejaVu Sans",
+     2,
+     28,
+     true,
+     true,
+     true,
+     -1,
+     -1,
+     0},
+    {"02-rings.png",
+     1600,
+     1200,
+     0x0E3B43,
+     0x3FA796,
+     0xF2E86D,
+     Motif::Rings,
+     "Rings",
+     "PNG, 1600 x 1200, in a box at the top left",
+     0,
+     0x202020,
+     0xE8F4F0,
+     "DejaVu Serif",
+     0,
+     18,
+     false,
+     true,
+     false,
+     -1,
+     -1,
+     0},
+    {"03-stripes.gif",
+     800,
+     600,
+     0x5B2A86,
+     0xE15A97,
+     0xFFFFFF,
+     Motif::Stripes,
+     "Stripes",
+     "GIF, 256 colours",
+     1,
+     0xFFF3B0,
+     0x000000,
+     "DejaVu Sans",
+     4,
+     22,
+     true,
+     false,
+     true,
+     -1,
+     -1,
+     0},
+    {"04-tiles.bmp",
+     900,
+     900,
+     0x233D4D,
+     0xFE7F2D,
+     0xFCCA46,
+     Motif::Tiles,
+     "Tiles",
+     "A square BMP\nwith a caption\non three lines",
+     2,
+     0x000000,
+     0xFCCA46,
+     "DejaVu Sans Mono",
+     2,
+     16,
+     false,
+     true,
+     false,
+     -1,
+     -1,
+     0},
+    {"05-waves.tif",
+     1200,
+     1600,
+     0x03045E,
+     0x48CAE4,
+     0xCAF0F8,
+     Motif::Waves,
+     "Waves",
+     "Portrait TIFF",
+     3,
+     0xCAF0F8,
+     0x03045E,
+     "DejaVu Serif",
+     6,
+     24,
+     false,
+     true,
+     true,
+     -1,
+     -1,
+     0},
+    {"06-petals.jpg",
+     160,
+     120,
+     0x2D6A4F,
+     0x95D5B2,
+     0xFFD6E0,
+     Motif::Petals,
+     "6",
+     "A small picture at its own size, somewhere on the screen",
+     4,
+     0xFFFFFF,
+     0x2D6A4F,
+     "",
+     1,
+     14,
+     false,
+     false,
+     false,
+     3,
+     -1,
+     0},
+    {"07-skyline.png",
+     2400,
+     800,
+     0x0B0C2A,
+     0x5E3C99,
+     0xFFC857,
+     Motif::Skyline,
+     "Skyline",
+     "Panorama, stretched to the whole screen",
+     6,
+     0xFFC857,
+     0x000000,
+     "DejaVu Sans",
+     8,
+     26,
+     true,
+     true,
+     true,
+     1,
+     -1,
+     0},
+    {"08-spotlight.jpg",
+     1280,
+     720,
+     0x3D0C02,
+     0xC0392B,
+     0xF9E79F,
+     Motif::Spotlight,
+     "Spotlight",
+     "Seen through a mask",
+     5,
+     0xF9E79F,
+     0x000000,
+     "DejaVu Serif",
+     3,
+     24,
+     true,
+     true,
+     true,
+     -1,
+     0,
+     8},
 };
 
 // Deterministic pseudo-random numbers, so the show is the same on every run.
@@ -360,8 +516,8 @@ std::string synthesise(const std::vector<int>& notes, double beatSeconds) {
     for (std::size_t i = 0; i < length && start + i < mix.size(); ++i) {
       const double t = double(i) / rate;
       const double envelope = std::min(1.0, t * 200) * std::exp(-3.2 * t / beatSeconds);
-      const double tone = std::sin(2 * M_PI * f * t) + 0.35 * std::sin(4 * M_PI * f * t) +
-                          0.12 * std::sin(6 * M_PI * f * t);
+      const double tone =
+          std::sin(2 * M_PI * f * t) + 0.35 * std::sin(4 * M_PI * f * t) + 0.12 * std::sin(6 * M_PI * f * t);
       mix[start + i] += float(0.22 * envelope * tone);
     }
   }
@@ -419,15 +575,15 @@ std::string encode(const show::Bitmap32& picture, const fs::path& folder, const 
 // Effects from every family, a few of each.
 std::string effectSelection() {
   const int ids[] = {
-      1,   4,   9,   15,  20,            // slide, door, iris, jaw, column, blind
-      24,  31,  38,                      // unfold
-      43,  50,  57,  62,                 // line, cross-line, sweep, download
-      65,  67,  69,  70,                 // line drops, box out, box in
-      71,  73,  76,                      // ellipses
-      77,  82,  88,  93,                 // polygons and clocks
-      96,  98,  100, 101, 102,           // random shapes, sweeps
-      103, 106, 110, 114,                // zooms
-      115, 116,                          // crossfade, fade to black
+      1,   4,   9,   15,  20,   // slide, door, iris, jaw, column, blind
+      24,  31,  38,             // unfold
+      43,  50,  57,  62,        // line, cross-line, sweep, download
+      65,  67,  69,  70,        // line drops, box out, box in
+      71,  73,  76,             // ellipses
+      77,  82,  88,  93,        // polygons and clocks
+      96,  98,  100, 101, 102,  // random shapes, sweeps
+      103, 106, 110, 114,       // zooms
+      115, 116,                 // crossfade, fade to black
   };
   std::string s;
   for (int id : ids) s += char(id);
@@ -488,7 +644,8 @@ show::PackageWriter buildDemo(const fs::path& assets) {
   w.BackgroundExt = ".jpg";
 
   // The preview picture is a plain BMP, shown stretched in the display settings' preview.
-  QImage preview = paintSlide(kSlides[0], 1).scaled(152, 112, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage preview =
+      paintSlide(kSlides[0], 1).scaled(152, 112, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const std::vector<uint8_t> bmp = show::encodeBmp24(toBitmap(preview));
   w.Preview.assign(bmp.begin(), bmp.end());
   writeFile(assets / "preview.bmp", w.Preview);
@@ -496,9 +653,10 @@ show::PackageWriter buildDemo(const fs::path& assets) {
   // Two tunes: a rising arpeggio waltz and a slower pentatonic song.
   const std::vector<int> waltz = {60, 64, 67, 72, 67, 64, 62, 65, 69, 74, 69, 65,
                                   64, 67, 71, 76, 71, 67, 65, 69, 72, 77, 72, 0};
-  const std::vector<int> song = {69, 72, 74, 76, 0, 74, 72, 69, 67, 69, 0, 0,
-                                 64, 67, 69, 72, 74, 72, 69, 67, 64, 0, 64, 0};
-  for (auto [name, notes, beat] : {std::tuple{"waltz.wav", waltz, 0.32}, std::tuple{"song.wav", song, 0.45}}) {
+  const std::vector<int> song = {69, 72, 74, 76, 0,  74, 72, 69, 67, 69, 0,  0,
+                                 64, 67, 69, 72, 74, 72, 69, 67, 64, 0,  64, 0};
+  for (auto [name, notes, beat] :
+       {std::tuple{"waltz.wav", waltz, 0.32}, std::tuple{"song.wav", song, 0.45}}) {
     show::PackageWriter::Melody melody;
     melody.Ext = ".wav";
     melody.Data = synthesise(notes, beat);

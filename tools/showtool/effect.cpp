@@ -55,7 +55,8 @@ show::Bitmap32 GeneratedNew(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-      show::Pixel p = ((x + y) / 24) % 2 ? show::rgb(250, 190, 40) : show::rgb(220, 70 + 100 * x / std::max(w, 1), 30);
+      show::Pixel p =
+          ((x + y) / 24) % 2 ? show::rgb(250, 190, 40) : show::rgb(220, 70 + 100 * x / std::max(w, 1), 30);
       if (dx * dx + dy * dy < r * r) p = show::rgb(60, 20, 40);
       b.setPixel(x, y, p);
     }

@@ -26,7 +26,9 @@ std::string Numbered(const char* kind, size_t index, const std::string& ext) {
   return std::string(kind) + "-" + n + ext;
 }
 
-const char* MaskExt(uint8_t format) { return format == 0 ? ".bmp" : format == 1 ? ".png" : ".gif"; }
+const char* MaskExt(uint8_t format) {
+  return format == 0 ? ".bmp" : format == 1 ? ".png" : ".gif";
+}
 
 int Run(const Args& args) {
   if (wantsHelp(args)) {
@@ -54,7 +56,8 @@ int Run(const Args& args) {
   int failures = 0;
   auto extract = [&](const std::string& name, const show::Result<show::BlobRef>& blob) {
     const fs::path dest = dir / name;
-    show::Status s = blob ? show::ExtractBlob(show, dest, blob.value()) : show::Status(show::Fail(blob.error()));
+    show::Status s =
+        blob ? show::ExtractBlob(show, dest, blob.value()) : show::Status(show::Fail(blob.error()));
     if (s) {
       std::printf("%s\n", dest.c_str());
     } else {

@@ -22,8 +22,8 @@ const char kHelp[] =
     "SHOW holds no readable package.\n";
 
 const char* const kTextNames[show::kExtraTextCount] = {
-    "Title", "AboutText", "Website", nullptr,    nullptr,      nullptr,   nullptr, nullptr,
-    nullptr, nullptr,     "F1link",  "Exitlink", "Bannerlink", nullptr,   "Readme", "Effect"};
+    "Title", "AboutText", "Website", nullptr,    nullptr,      nullptr, nullptr,  nullptr,
+    nullptr, nullptr,     "F1link",  "Exitlink", "Bannerlink", nullptr, "Readme", "Effect"};
 
 ordered_json HeaderJson(const show::PackageHeader& h) {
   return ordered_json{{"DataSize", h.DataSize},
@@ -98,18 +98,19 @@ ordered_json ToJson(const show::ShowPackage& p) {
     all.push_back(text);
   }
   texts["all"] = all;
-  ordered_json items = ordered_json::array(), masks = ordered_json::array(),
-               melodies = ordered_json::array();
+  ordered_json items = ordered_json::array(), masks = ordered_json::array(), melodies = ordered_json::array();
   for (const auto& r : p.Items) items.push_back(ItemJson(r));
   for (const auto& r : p.Masks)
-    masks.push_back({{"Start", r.Start}, {"Size", r.Size}, {"CompressedSize", r.CompressedSize},
-                     {"Format", r.Format}});
+    masks.push_back(
+        {{"Start", r.Start}, {"Size", r.Size}, {"CompressedSize", r.CompressedSize}, {"Format", r.Format}});
   for (const auto& r : p.Melodies)
-    melodies.push_back({{"Start", r.Start}, {"Size", r.Size}, {"CompressedSize", r.CompressedSize},
+    melodies.push_back({{"Start", r.Start},
+                        {"Size", r.Size},
+                        {"CompressedSize", r.CompressedSize},
                         {"Ext", Latin1ToUtf8(r.Ext)}});
-  return ordered_json{{"header", HeaderJson(p.Header)}, {"texts", texts},   {"items", items},
-                      {"masks", masks},                  {"melodies", melodies},
-                      {"DataStart", p.DataStart}};
+  return ordered_json{
+      {"header", HeaderJson(p.Header)}, {"texts", texts},          {"items", items}, {"masks", masks},
+      {"melodies", melodies},           {"DataStart", p.DataStart}};
 }
 
 // The Effect text is a list of numbers, not something to print.
@@ -152,8 +153,10 @@ int Run(const Args& args) {
   std::string path;
   bool asJson = false;
   for (const std::string& a : args) {
-    if (a == "--json") asJson = true;
-    else if (path.empty() && !a.empty() && a[0] != '-') path = a;
+    if (a == "--json")
+      asJson = true;
+    else if (path.empty() && !a.empty() && a[0] != '-')
+      path = a;
     else {
       std::fputs(kHelp, stderr);
       return 2;
@@ -168,8 +171,10 @@ int Run(const Args& args) {
     std::fprintf(stderr, "showtool info: %s: %s\n", path.c_str(), package.error().c_str());
     return 1;
   }
-  if (asJson) std::printf("%s\n", ToJson(package.value()).dump(2).c_str());
-  else PrintText(package.value());
+  if (asJson)
+    std::printf("%s\n", ToJson(package.value()).dump(2).c_str());
+  else
+    PrintText(package.value());
   return 0;
 }
 

@@ -29,8 +29,8 @@ int writeShow(const char* command, const show::PackageWriter& writer, const std:
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
     return 1;
   }
-  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(), writer.Masks.size(),
-              writer.Melodies.size());
+  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(),
+              writer.Masks.size(), writer.Melodies.size());
   return 0;
 }
 
@@ -46,8 +46,12 @@ static bool parseWhole(const std::string& s, T& out) {
   return ec == std::errc() && p == end;
 }
 
-bool parseInt(const std::string& s, int& out) { return parseWhole(s, out); }
-bool parseInt(const std::string& s, long long& out) { return parseWhole(s, out); }
+bool parseInt(const std::string& s, int& out) {
+  return parseWhole(s, out);
+}
+bool parseInt(const std::string& s, long long& out) {
+  return parseWhole(s, out);
+}
 
 bool parseSize(const std::string& s, int& w, int& h) {
   const auto x = s.find_first_of("xX");

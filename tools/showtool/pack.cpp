@@ -33,7 +33,9 @@ const char kHelp[] =
     "\n"
     "See README.md (showtool pack) for a full manifest.\n";
 
-[[noreturn]] void Bad(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Bad(const std::string& what) {
+  throw std::runtime_error(what);
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,27 +81,40 @@ std::string ExtOf(const fs::path& file) {
 }
 
 void ReadHeader(const json& j, show::PackageHeader& h) {
-  std::map<std::string, int32_t*> ints = {
-      {"Seconds", &h.Seconds},           {"DisplayOrder", &h.DisplayOrder},
-      {"GradientStyle", &h.GradientStyle}, {"BackgroundImageMode", &h.BackgroundImageMode},
-      {"Stretch", &h.Stretch},           {"EffectSpeed", &h.EffectSpeed}};
-  std::map<std::string, uint32_t*> colours = {{"BackColor", &h.BackColor},
-                                              {"BackColor2", &h.BackColor2}};
-  std::map<std::string, bool*> flags = {
-      {"RandomColors", &h.RandomColors},     {"RandomGradient", &h.RandomGradient},
-      {"RepaintBackground", &h.RepaintBackground}, {"Loop", &h.Loop},
-      {"Mute", &h.Mute},                     {"ShuffleMelody", &h.ShuffleMelody},
-      {"DesktopStart", &h.DesktopStart},     {"OpeningItem", &h.OpeningItem},
-      {"PlayOneRandom", &h.PlayOneRandom},   {"ExitMouseMove", &h.ExitMouseMove},
-      {"ExitMouseButton", &h.ExitMouseButton}, {"ExitKeyboard", &h.ExitKeyboard},
-      {"ExitESC", &h.ExitESC},               {"HideGeneralTab", &h.HideGeneralTab},
-      {"HidePositionTab", &h.HidePositionTab}, {"HideEffectsTab", &h.HideEffectsTab},
-      {"HideSoundTab", &h.HideSoundTab},     {"HideBehaviorTab", &h.HideBehaviorTab}};
+  std::map<std::string, int32_t*> ints = {{"Seconds", &h.Seconds},
+                                          {"DisplayOrder", &h.DisplayOrder},
+                                          {"GradientStyle", &h.GradientStyle},
+                                          {"BackgroundImageMode", &h.BackgroundImageMode},
+                                          {"Stretch", &h.Stretch},
+                                          {"EffectSpeed", &h.EffectSpeed}};
+  std::map<std::string, uint32_t*> colours = {{"BackColor", &h.BackColor}, {"BackColor2", &h.BackColor2}};
+  std::map<std::string, bool*> flags = {{"RandomColors", &h.RandomColors},
+                                        {"RandomGradient", &h.RandomGradient},
+                                        {"RepaintBackground", &h.RepaintBackground},
+                                        {"Loop", &h.Loop},
+                                        {"Mute", &h.Mute},
+                                        {"ShuffleMelody", &h.ShuffleMelody},
+                                        {"DesktopStart", &h.DesktopStart},
+                                        {"OpeningItem", &h.OpeningItem},
+                                        {"PlayOneRandom", &h.PlayOneRandom},
+                                        {"ExitMouseMove", &h.ExitMouseMove},
+                                        {"ExitMouseButton", &h.ExitMouseButton},
+                                        {"ExitKeyboard", &h.ExitKeyboard},
+                                        {"ExitESC", &h.ExitESC},
+                                        {"HideGeneralTab", &h.HideGeneralTab},
+                                        {"HidePositionTab", &h.HidePositionTab},
+                                        {"HideEffectsTab", &h.HideEffectsTab},
+                                        {"HideSoundTab", &h.HideSoundTab},
+                                        {"HideBehaviorTab", &h.HideBehaviorTab}};
   for (const auto& [key, v] : j.items()) {
-    if (auto i = ints.find(key); i != ints.end()) *i->second = Int(v, key);
-    else if (auto c = colours.find(key); c != colours.end()) *c->second = Colour(v, key);
-    else if (auto f = flags.find(key); f != flags.end()) *f->second = Bool(v, key);
-    else Bad("header: unknown field \"" + key + "\" (counts and sizes are computed)");
+    if (auto i = ints.find(key); i != ints.end())
+      *i->second = Int(v, key);
+    else if (auto c = colours.find(key); c != colours.end())
+      *c->second = Colour(v, key);
+    else if (auto f = flags.find(key); f != flags.end())
+      *f->second = Bool(v, key);
+    else
+      Bad("header: unknown field \"" + key + "\" (counts and sizes are computed)");
   }
 }
 
@@ -123,12 +138,13 @@ std::string EffectText(const json& v) {
 }
 
 void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts) {
-  const std::map<std::string, int> named = {{"Title", 0},    {"AboutText", 1},  {"Website", 2},
-                                            {"F1link", 10},  {"Exitlink", 11},  {"Bannerlink", 12},
-                                            {"Readme", 14},  {"Effect", 15}};
+  const std::map<std::string, int> named = {{"Title", 0},   {"AboutText", 1}, {"Website", 2},
+                                            {"F1link", 10}, {"Exitlink", 11}, {"Bannerlink", 12},
+                                            {"Readme", 14}, {"Effect", 15}};
   for (const auto& [key, v] : j.items()) {
     int index = -1;
-    if (auto n = named.find(key); n != named.end()) index = n->second;
+    if (auto n = named.find(key); n != named.end())
+      index = n->second;
     else if (key.rfind("Text", 0) == 0 && key.size() <= 6) {
       // Text1..Text16 address any of the sixteen, the reserved ones included.
       try {
@@ -142,7 +158,9 @@ void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& te
 }
 
 // An entry is a file name or an object with "file" and options.
-json Entry(const json& v) { return v.is_string() ? json{{"file", v}} : v; }
+json Entry(const json& v) {
+  return v.is_string() ? json{{"file", v}} : v;
+}
 
 fs::path EntryFile(const json& e, const fs::path& base, const std::string& what) {
   if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
@@ -169,17 +187,24 @@ PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress)
   r.CaptionSize = 14;
   r.CaptionTransparent = 1;
   r.CaptionAntialias = 1;
-  std::map<std::string, int32_t*> ints = {
-      {"CaptionPosition", &r.CaptionPosition}, {"CaptionMargin", &r.CaptionMargin},
-      {"CaptionStyle", &r.CaptionStyle},       {"CaptionSize", &r.CaptionSize},
-      {"CaptionTransparent", &r.CaptionTransparent}, {"CaptionAntialias", &r.CaptionAntialias},
-      {"CaptionShadow", &r.CaptionShadow},     {"ItemSeconds", &r.ItemSeconds},
-      {"ItemStretch", &r.ItemStretch},         {"MaskIndex", &r.MaskIndex}};
+  std::map<std::string, int32_t*> ints = {{"CaptionPosition", &r.CaptionPosition},
+                                          {"CaptionMargin", &r.CaptionMargin},
+                                          {"CaptionStyle", &r.CaptionStyle},
+                                          {"CaptionSize", &r.CaptionSize},
+                                          {"CaptionTransparent", &r.CaptionTransparent},
+                                          {"CaptionAntialias", &r.CaptionAntialias},
+                                          {"CaptionShadow", &r.CaptionShadow},
+                                          {"ItemSeconds", &r.ItemSeconds},
+                                          {"ItemStretch", &r.ItemStretch},
+                                          {"MaskIndex", &r.MaskIndex}};
   for (const auto& [key, val] : e.items()) {
     if (key == "file" || key == "compress") continue;
-    if (auto i = ints.find(key); i != ints.end()) *i->second = Int(val, key);
-    else if (key == "CaptionColor") r.CaptionColor = Colour(val, key);
-    else if (key == "CaptionBackColor") r.CaptionBackColor = Colour(val, key);
+    if (auto i = ints.find(key); i != ints.end())
+      *i->second = Int(val, key);
+    else if (key == "CaptionColor")
+      r.CaptionColor = Colour(val, key);
+    else if (key == "CaptionBackColor")
+      r.CaptionBackColor = Colour(val, key);
     else if (key == "CaptionFont" || key == "CaptionText") {
       std::string s = Latin1(val, key);
       if (s.size() > show::kShortStringMax) Bad(key + ": at most 251 characters");
@@ -205,10 +230,14 @@ PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress)
   } else {
     std::string ext = file.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".bmp") mask.Format = 0;
-    else if (ext == ".png") mask.Format = 1;
-    else if (ext == ".gif") mask.Format = 2;
-    else Bad(file.string() + ": a mask is a BMP, PNG or GIF file (or give \"Format\")");
+    if (ext == ".bmp")
+      mask.Format = 0;
+    else if (ext == ".png")
+      mask.Format = 1;
+    else if (ext == ".gif")
+      mask.Format = 2;
+    else
+      Bad(file.string() + ": a mask is a BMP, PNG or GIF file (or give \"Format\")");
   }
   for (const auto& [key, val] : e.items())
     if (key != "file" && key != "compress" && key != "Format") Bad("masks: unknown field \"" + key + "\"");
@@ -249,21 +278,31 @@ PackageWriter ReadManifest(const fs::path& manifestPath) {
 
   const bool compress = m.contains("compress") ? Bool(m["compress"], "compress") : true;
   for (const auto& [key, v] : m.items()) {
-    if (key == "header") ReadHeader(v, h);
-    else if (key == "texts") ReadTexts(v, w.Texts);
-    else if (key == "compress") continue;
-    else if (key == "items") for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress));
-    else if (key == "masks") for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress));
-    else if (key == "melodies") for (const json& e : v) w.Melodies.push_back(ReadMelody(e, base, compress));
+    if (key == "header")
+      ReadHeader(v, h);
+    else if (key == "texts")
+      ReadTexts(v, w.Texts);
+    else if (key == "compress")
+      continue;
+    else if (key == "items")
+      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress));
+    else if (key == "masks")
+      for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress));
+    else if (key == "melodies")
+      for (const json& e : v) w.Melodies.push_back(ReadMelody(e, base, compress));
     else if (key == "background") {
       const json e = Entry(v);
       const fs::path file = EntryFile(e, base, "background");
       w.Background = ReadFile(file);
       w.BackgroundExt = e.contains("Ext") ? Latin1(e["Ext"], "Ext") : ExtOf(file);
-    } else if (key == "preview") w.Preview = ReadFile(EntryFile(Entry(v), base, "preview"));
-    else if (key == "banner") w.Banner = ReadFile(EntryFile(Entry(v), base, "banner"));
-    else if (key == "lead") w.Lead = ReadFile(EntryFile(Entry(v), base, "lead"));
-    else Bad("unknown manifest key \"" + key + "\"");
+    } else if (key == "preview")
+      w.Preview = ReadFile(EntryFile(Entry(v), base, "preview"));
+    else if (key == "banner")
+      w.Banner = ReadFile(EntryFile(Entry(v), base, "banner"));
+    else if (key == "lead")
+      w.Lead = ReadFile(EntryFile(Entry(v), base, "lead"));
+    else
+      Bad("unknown manifest key \"" + key + "\"");
   }
   return w;
 }

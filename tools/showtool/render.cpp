@@ -126,13 +126,14 @@ int run(const Args& args) {
     } else if (a == "--input") {
       if (!value(inputPath)) return usageError("--input wants a script file");
     } else if (a == "--password") {
-      if (!value(v) || (v != "accept" && v != "refuse")) return usageError("--password wants accept or refuse");
+      if (!value(v) || (v != "accept" && v != "refuse"))
+        return usageError("--password wants accept or refuse");
       passwordAccepts = v == "accept";
     } else if (a == "--cursor") {
       long long cx = 0, cy = 0;
       const auto comma = value(v) ? v.find(',') : std::string::npos;
-      if (comma == std::string::npos || !parseInt(v.substr(0, comma), cx) || !parseInt(v.substr(comma + 1), cy) ||
-          cx < -100000 || cy < -100000 || cx > 100000 || cy > 100000)
+      if (comma == std::string::npos || !parseInt(v.substr(0, comma), cx) ||
+          !parseInt(v.substr(comma + 1), cy) || cx < -100000 || cy < -100000 || cx > 100000 || cy > 100000)
         return usageError("--cursor wants X,Y");
       cursor = {int(cx), int(cy)};
     } else if (!a.empty() && a[0] == '-') {
@@ -209,9 +210,10 @@ int run(const Args& args) {
   // Outlive the recording handlers below, which run until the end of the render.
   long frames = 0, mirrorFrames = 0;
   if (everyFrame) {
-    player.Screen().startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
-      write(screen, numbered("frame", ++frames, 5));
-    });
+    player.Screen().startRecording(false,
+                                   [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
+                                     write(screen, numbered("frame", ++frames, 5));
+                                   });
     if (auto* m = player.Mirror())
       m->startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
         write(screen, numbered("mirror_frame", ++mirrorFrames, 5));

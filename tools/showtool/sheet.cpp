@@ -60,7 +60,8 @@ show::Bitmap32 SheetNew(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      show::Pixel p = ((x + y) / band) % 2 ? show::rgb(250, 200, 60) : show::rgb(230, 90 + 110 * x / std::max(w, 1), 40);
+      show::Pixel p =
+          ((x + y) / band) % 2 ? show::rgb(250, 200, 60) : show::rgb(230, 90 + 110 * x / std::max(w, 1), 40);
       if (std::fabs(d - r) < std::max(2.0, r / 6)) p = show::rgb(70, 20, 50);
       b.setPixel(x, y, p);
     }
@@ -174,7 +175,8 @@ int Run(const Args& args) {
     const int k = effect.id - 1;
     const int x0 = margin + (k % columns) * cellW, y0 = margin + (k / columns) * cellH;
     painter.setPen(QColor(235, 235, 235));
-    const QString text = QString("%1  %2  (%3 frames)").arg(effect.id).arg(QString::fromLatin1(effect.name)).arg(n);
+    const QString text =
+        QString("%1  %2  (%3 frames)").arg(effect.id).arg(QString::fromLatin1(effect.name)).arg(n);
     painter.drawText(QRect(x0, y0, 2 * w + gap, label - 2), Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, 2 * w + gap));
     painter.drawImage(x0, y0 + label, ToImage(pick(1, 3)));
@@ -189,7 +191,8 @@ int Run(const Args& args) {
   return 0;
 }
 
-ShowtoolCommand reg("sheet", "write one picture showing every transition effect at a third and two thirds", Run);
+ShowtoolCommand reg("sheet", "write one picture showing every transition effect at a third and two thirds",
+                    Run);
 
 }  // namespace
 }  // namespace showtool

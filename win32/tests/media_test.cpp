@@ -25,8 +25,8 @@ fs::path WriteWave(const fs::path& file) {
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4), u32(36 + samples), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate),
-      u16(1), u16(8), out.write("data", 4), u32(samples);
+  out.write("RIFF", 4), u32(36 + samples), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
+      u32(rate), u16(1), u16(8), out.write("data", 4), u32(samples);
   out << std::string(samples, char(0x80));
   return file;
 }
@@ -44,25 +44,88 @@ fs::path WriteAvi(const fs::path& file, std::uint32_t frames = 5) {
     const std::uint32_t n = std::uint32_t(b.size() - at - 4);
     std::memcpy(&b[at], &n, 4);
   };
-  tag("RIFF"); const std::size_t riff = b.size(); u32(0); tag("AVI ");
-  tag("LIST"); const std::size_t hdrl = b.size(); u32(0); tag("hdrl");
-  tag("avih"); u32(56); u32(100000); u32(frameBytes * 10); u32(0); u32(0x10); u32(frames); u32(0); u32(1);
-  u32(frameBytes); u32(w); u32(h); u32(0); u32(0); u32(0); u32(0);
-  tag("LIST"); const std::size_t strl = b.size(); u32(0); tag("strl");
-  tag("strh"); u32(56); tag("vids"); tag("DIB "); u32(0); u16(0); u16(0); u32(0); u32(1); u32(10); u32(0);
-  u32(frames); u32(frameBytes); u32(0xFFFFFFFFu); u32(0); u16(0); u16(0); u16(std::uint16_t(w)); u16(std::uint16_t(h));
-  tag("strf"); u32(40); u32(40); u32(std::uint32_t(w)); u32(std::uint32_t(-h)); u16(1); u16(24); u32(0);
-  u32(frameBytes); u32(0); u32(0); u32(0); u32(0);
-  patch(strl); patch(hdrl);
-  tag("LIST"); const std::size_t movi = b.size(); u32(0); tag("movi");
+  tag("RIFF");
+  const std::size_t riff = b.size();
+  u32(0);
+  tag("AVI ");
+  tag("LIST");
+  const std::size_t hdrl = b.size();
+  u32(0);
+  tag("hdrl");
+  tag("avih");
+  u32(56);
+  u32(100000);
+  u32(frameBytes * 10);
+  u32(0);
+  u32(0x10);
+  u32(frames);
+  u32(0);
+  u32(1);
+  u32(frameBytes);
+  u32(w);
+  u32(h);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  tag("LIST");
+  const std::size_t strl = b.size();
+  u32(0);
+  tag("strl");
+  tag("strh");
+  u32(56);
+  tag("vids");
+  tag("DIB ");
+  u32(0);
+  u16(0);
+  u16(0);
+  u32(0);
+  u32(1);
+  u32(10);
+  u32(0);
+  u32(frames);
+  u32(frameBytes);
+  u32(0xFFFFFFFFu);
+  u32(0);
+  u16(0);
+  u16(0);
+  u16(std::uint16_t(w));
+  u16(std::uint16_t(h));
+  tag("strf");
+  u32(40);
+  u32(40);
+  u32(std::uint32_t(w));
+  u32(std::uint32_t(-h));
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(frameBytes);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  patch(strl);
+  patch(hdrl);
+  tag("LIST");
+  const std::size_t movi = b.size();
+  u32(0);
+  tag("movi");
   std::vector<std::uint32_t> offsets;
   for (std::uint32_t i = 0; i < frames; ++i) {
     offsets.push_back(std::uint32_t(b.size() - (movi + 4)));
-    tag("00db"); u32(frameBytes); b.append(frameBytes, char(i * 40));
+    tag("00db");
+    u32(frameBytes);
+    b.append(frameBytes, char(i * 40));
   }
   patch(movi);
-  tag("idx1"); u32(16 * frames);
-  for (std::uint32_t off : offsets) { tag("00db"); u32(0x10); u32(off); u32(frameBytes); }
+  tag("idx1");
+  u32(16 * frames);
+  for (std::uint32_t off : offsets) {
+    tag("00db");
+    u32(0x10);
+    u32(off);
+    u32(frameBytes);
+  }
   patch(riff);
   std::ofstream(file, std::ios::binary).write(b.data(), std::streamsize(b.size()));
   return file;
@@ -149,7 +212,8 @@ TEST_F(MediaTest, AVideoPlaysInItsPanelToTheEndWithoutASoundDevice) {
   const std::string clip = WriteAvi(dir_ / "clip.avi").string();
   if (!media_.open(clip).ok()) GTEST_SKIP() << "no MCI device for .avi here";
   EXPECT_EQ(media_.displayRect(), Rect(0, 0, 16, 12)) << "the native size, also of a top-down picture";
-  HWND main = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr, nullptr, nullptr);
+  HWND main =
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr, nullptr, nullptr);
   {
     Win32VideoPanel panel(main);
     panel.setBounds(Rect(0, 0, 160, 120));

@@ -22,9 +22,11 @@ namespace {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    INITCOMMONCONTROLSEX icc{sizeof icc,
+                             ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&icc);
-    window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 450, nullptr, nullptr, nullptr, nullptr);
+    window_ =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 450, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     model_.ConfigBoxActive(PackageHeader{}, "");
     view_ = std::make_unique<Win32PanelView>(model_, window_);
@@ -133,7 +135,8 @@ TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {
   TransitionEngine engine(mainThread, clock);
   model_.AttachPreview(engine, view_->previewSurface());
   model_.PrepareForConfiguration(0);
-  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT2Picture) << "the preview starts on the second picture";
+  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT2Picture)
+      << "the preview starts on the second picture";
   model_.tmrPreviewTransTimer();
   EXPECT_FALSE(engine.TransBusy) << "no click, no preview";
   ListView_SetItemState(w(model_.lbEffects), 70, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -157,8 +160,8 @@ TEST(ConfigOwner, TheNamedWindowOrTheDisplayPropertiesWindowOwnsThePanel) {
   for (const std::string& arg : {std::string(), std::string("/c"), std::string("/c:"), std::string("/c:0"),
                                  std::string("/c:12x"), "/c:" + goneText, "/c:-" + ownerText})
     EXPECT_EQ(ConfigOwnerFromArgument(arg), nullptr) << "'" << arg << "'";
-  HWND settings = CreateWindowExW(0, L"STATIC", L"Display Properties", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+  HWND settings = CreateWindowExW(0, L"STATIC", L"Display Properties", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
   EXPECT_EQ(ConfigOwnerFromArgument("/c"), settings) << "found by its caption";
   EXPECT_EQ(ConfigOwnerFromArgument("/c:" + ownerText), owner) << "the named window comes first";
   EXPECT_EQ(ConfigOwnerFromArgument(""), nullptr) << "started on its own";

@@ -108,11 +108,11 @@ int wmain(int argc, wchar_t** argv) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = L"PreviewHostWindow";
   RegisterClassExW(&wc);
-  HWND frame = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400,
-                               300, nullptr, nullptr, instance, nullptr);
+  HWND frame = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                               400, 300, nullptr, nullptr, instance, nullptr);
   // Larger than the preview, so a saver that sized itself to its parent would show.
-  HWND monitor = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 30, 20, 200, 150, frame, nullptr,
-                                 instance, nullptr);
+  HWND monitor = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 30, 20, 200, 150, frame,
+                                 nullptr, instance, nullptr);
   if (!frame || !monitor) {
     std::printf("preview_host: cannot create the host windows\n");
     return 2;
@@ -123,7 +123,8 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(saver.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(saver.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
     std::printf("preview_host: cannot start %ls (error %lu)\n", saver.c_str(), GetLastError());
     return 2;
   }
@@ -135,7 +136,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < 150 && diff != 0; ++i) {
     pump(100);
     if (!child) child = FindWindowExW(monitor, nullptr, nullptr, nullptr);
-    if (child && IsWindowVisible(child)) diff = differences(screenPixels(child, kPreviewWidth, kPreviewHeight), expected);
+    if (child && IsWindowVisible(child))
+      diff = differences(screenPixels(child, kPreviewWidth, kPreviewHeight), expected);
   }
   if (!child) {
     fail("no child window appeared in the host window within 15 s");
@@ -145,7 +147,8 @@ int wmain(int argc, wchar_t** argv) {
     POINT topLeft{r.left, r.top};
     ScreenToClient(monitor, &topLeft);
     if (topLeft.x != 0 || topLeft.y != 0) fail("the preview is not at (0, 0) of the host window");
-    if (r.right - r.left != kPreviewWidth || r.bottom - r.top != kPreviewHeight) fail("the preview is not 152 x 112");
+    if (r.right - r.left != kPreviewWidth || r.bottom - r.top != kPreviewHeight)
+      fail("the preview is not 152 x 112");
     const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
     if (!(style & WS_CHILD)) fail("the preview window is not a child window");
     if (!(style & WS_DISABLED)) fail("the preview window is not disabled");
@@ -156,14 +159,16 @@ int wmain(int argc, wchar_t** argv) {
       if (untouched) {
         // Wine draws no child window into a window of another process; the saver's
         // SHOW_PREVIEW_DUMP shows what the child holds instead.
-        std::printf("preview_host: the screen shows only the host's own background there (not drawn across "
-                    "processes here)\n");
+        std::printf(
+            "preview_host: the screen shows only the host's own background there (not drawn across "
+            "processes here)\n");
       } else {
-        std::printf("preview_host: %zu of %d pixels differ from the expected picture; corner and centre pixels "
-                    "%06lx %06lx, expected %06lx %06lx\n",
-                    diff, kPreviewWidth * kPreviewHeight, seen.empty() ? 0ul : seen[0],
-                    seen.empty() ? 0ul : seen[seen.size() / 2 + kPreviewWidth / 2], expected[0],
-                    expected[expected.size() / 2 + kPreviewWidth / 2]);
+        std::printf(
+            "preview_host: %zu of %d pixels differ from the expected picture; corner and centre pixels "
+            "%06lx %06lx, expected %06lx %06lx\n",
+            diff, kPreviewWidth * kPreviewHeight, seen.empty() ? 0ul : seen[0],
+            seen.empty() ? 0ul : seen[seen.size() / 2 + kPreviewWidth / 2], expected[0],
+            expected[expected.size() / 2 + kPreviewWidth / 2]);
         fail("the preview does not show the show's preview picture");
       }
     } else {

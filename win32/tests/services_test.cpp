@@ -26,12 +26,14 @@ class ScratchKey {
   ~ScratchKey() { RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str()); }
   [[nodiscard]] const std::string& path() const { return path_; }
 
-  void set(const std::string& subkey, const std::string& name, DWORD type, const void* data, DWORD size) const {
+  void set(const std::string& subkey, const std::string& name, DWORD type, const void* data,
+           DWORD size) const {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (path_ + "\\" + subkey).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (path_ + "\\" + subkey).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+              ERROR_SUCCESS);
     RegCloseKey(key);
   }
   void setDword(const std::string& subkey, const std::string& name, DWORD v) const {
@@ -173,7 +175,8 @@ TEST(Win32Password, MissingCheckLibraryIsUnavailable) {
 TEST(Wallpaper, FileGoesToTheWindowsFolderOrElseApplicationData) {
   wchar_t buffer[MAX_PATH + 1];
   ASSERT_GT(GetTempPathW(MAX_PATH + 1, buffer), 0u);
-  const std::filesystem::path base = std::filesystem::path(buffer) / ("wallpaper-test-" + std::to_string(GetCurrentProcessId()));
+  const std::filesystem::path base =
+      std::filesystem::path(buffer) / ("wallpaper-test-" + std::to_string(GetCurrentProcessId()));
   const std::filesystem::path windows = base / "windows", appData = base / "appdata";
   std::filesystem::create_directories(windows);
   std::filesystem::create_directories(appData);
@@ -195,7 +198,8 @@ TEST(Monitors, PrimaryComesFirstSoTheMirrorNeverCoversIt) {
   const MonitorInfo right{Rect(1024, 0, 2304, 1024), false};
   EXPECT_TRUE(PrimaryFirst({}).empty());
   EXPECT_EQ(PrimaryFirst({primary, right}), (std::vector<Rect>{primary.bounds, right.bounds}));
-  EXPECT_EQ(PrimaryFirst({left, primary, right}), (std::vector<Rect>{primary.bounds, left.bounds, right.bounds}));
+  EXPECT_EQ(PrimaryFirst({left, primary, right}),
+            (std::vector<Rect>{primary.bounds, left.bounds, right.bounds}));
   EXPECT_FALSE(Monitors().empty()) << "the system lists at least one monitor";
 }
 

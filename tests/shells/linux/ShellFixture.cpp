@@ -46,7 +46,9 @@ int Spawn(std::vector<std::string> argv, std::vector<std::string> env, posix_spa
   return pid;
 }
 
-int Decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+int Decode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 }  // namespace
 
@@ -77,13 +79,16 @@ std::optional<int> Child::wait(std::chrono::milliseconds timeout) {
   }
 }
 
-bool Child::running() { return pid_ > 0 && !wait(0ms); }
+bool Child::running() {
+  return pid_ > 0 && !wait(0ms);
+}
 
 void Child::terminate() {
   if (running()) ::kill(pid_, SIGTERM);
 }
 
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* output) {
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* output) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -105,7 +110,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   return Decode(st);
 }
 
-std::vector<std::string> Environment(const std::vector<std::string>& overrides, const std::vector<std::string>& unset) {
+std::vector<std::string> Environment(const std::vector<std::string>& overrides,
+                                     const std::vector<std::string>& unset) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
@@ -125,7 +131,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& overrides, 
 Xvfb::Xvfb(const std::vector<std::string>& screens) {
   int fds[2];
   if (::pipe(fds) != 0) return;
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                   "-nolisten", "tcp",        "-noreset"};
   for (std::size_t i = 0; i < screens.size(); ++i) {
     argv.insert(argv.end(), {"-screen", std::to_string(i), screens[i] + "x24"});
   }
@@ -189,20 +196,25 @@ QImage Xvfb::screenshot() const {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-fs::path SaverPath() { return fs::path(SHOW_BUILD_DIR) / "tools" / "saver"; }
+fs::path SaverPath() {
+  return fs::path(SHOW_BUILD_DIR) / "tools" / "saver";
+}
 
 fs::path ShowtoolPath() {
   const char* env = std::getenv("SHOWTOOL");
   return env && *env ? fs::path(env) : fs::path(SHOW_BUILD_DIR) / "tools" / "showtool";
 }
 
-fs::path SourceDir() { return SHOW_SOURCE_DIR; }
+fs::path SourceDir() {
+  return SHOW_SOURCE_DIR;
+}
 
 fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const std::string& name) {
   // The manifest names its files relative to itself: it lives beside copies of demo/.
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(SourceDir() / "demo", ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::skip_existing, ec);
+    if (e.is_regular_file())
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::skip_existing, ec);
   const fs::path manifest = dir / (name + ".json");
   {
     std::ofstream out(manifest);
@@ -210,9 +222,9 @@ fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const st
   }
   const fs::path show = dir / name;
   std::string output;
-  const int rc = RunProgram({ShowtoolPath().string(), "pack", manifest.string(), "-o", show.string(), "--player",
-                      SaverPath().string()},
-                     Environment({}), &output);
+  const int rc = RunProgram({ShowtoolPath().string(), "pack", manifest.string(), "-o", show.string(),
+                             "--player", SaverPath().string()},
+                            Environment({}), &output);
   if (rc != 0) {
     ADD_FAILURE() << "showtool pack failed: " << output;
     return {};
@@ -226,7 +238,8 @@ std::string PlainManifest(const std::string& effects) {
               "BackColor": "#000000", "BackColor2": "#000000", "GradientStyle": 0,
               "RepaintBackground": false, "Loop": true,
               "ExitMouseMove": true, "ExitMouseButton": true, "ExitKeyboard": true, "ExitESC": true },
-  "texts": { "Title": "Shell Test", "Exitlink": "", "Effect": )" + effects + R"( },
+  "texts": { "Title": "Shell Test", "Exitlink": "", "Effect": )" +
+         effects + R"( },
   "items": [ { "file": "sunrise.jpg" }, { "file": "plasma.jpg" }, { "file": "shapes.png" } ]
 })";
 }

@@ -44,10 +44,12 @@ class Child {
 };
 
 // Runs a program to its end and returns its exit status (and its output, when asked).
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* output = nullptr);
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* output = nullptr);
 
 // The environment of this process with the given NAME=VALUE entries replacing or adding.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides, const std::vector<std::string>& unset = {});
+std::vector<std::string> Environment(const std::vector<std::string>& overrides,
+                                     const std::vector<std::string>& unset = {});
 
 // A private X server; screens are "WxH" each, side by side with Xinerama when more than one.
 class Xvfb {

@@ -77,7 +77,8 @@ struct PanelFixture : ::testing::Test {
 TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues) {
   get<QRadioButton>("rbRandom")->click();
   get<QRadioButton>("rbSizeNone")->click();
-  ASSERT_TRUE(get<QRadioButton>("rbPosRandom")->isEnabled()) << "the position group follows 'Do not change size'";
+  ASSERT_TRUE(get<QRadioButton>("rbPosRandom")->isEnabled())
+      << "the position group follows 'Do not change size'";
   get<QRadioButton>("rbPosRandom")->click();
   get<QCheckBox>("cbDesktop")->click();
   get<QSpinBox>("edSeconds")->setValue(12);
@@ -105,13 +106,13 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues
   ASSERT_TRUE(read.value().has_value());
   const show::SettingsValues& v = *read.value();
   const std::map<std::string, SettingsValue> expected = {
-      {"Seconds", SettingsValue::Int(12)},       {"Stretch", SettingsValue::Int(3)},
-      {"DisplayOrder", SettingsValue::Int(1)},   {"DesktopStart", SettingsValue::Int(1)},
-      {"Loop", SettingsValue::Int(0)},           {"Mute", SettingsValue::Int(1)},
-      {"ShuffleMelody", SettingsValue::Int(1)},  {"Effect", SettingsValue::Str("\x04")},
-      {"EffectSpeed", SettingsValue::Int(7)},    {"PlayOneRandom", SettingsValue::Int(0)},
-      {"ExitMouseMove", SettingsValue::Int(0)},  {"ExitMouseButton", SettingsValue::Int(1)},
-      {"ExitKeyboard", SettingsValue::Int(1)},   {"ExitESC", SettingsValue::Int(1)},
+      {"Seconds", SettingsValue::Int(12)},      {"Stretch", SettingsValue::Int(3)},
+      {"DisplayOrder", SettingsValue::Int(1)},  {"DesktopStart", SettingsValue::Int(1)},
+      {"Loop", SettingsValue::Int(0)},          {"Mute", SettingsValue::Int(1)},
+      {"ShuffleMelody", SettingsValue::Int(1)}, {"Effect", SettingsValue::Str("\x04")},
+      {"EffectSpeed", SettingsValue::Int(7)},   {"PlayOneRandom", SettingsValue::Int(0)},
+      {"ExitMouseMove", SettingsValue::Int(0)}, {"ExitMouseButton", SettingsValue::Int(1)},
+      {"ExitKeyboard", SettingsValue::Int(1)},  {"ExitESC", SettingsValue::Int(1)},
   };
   EXPECT_EQ(v.size(), 14u);
   for (const auto& [name, value] : expected) {
@@ -145,8 +146,9 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
   model.PrepareForConfiguration(0);
   view->sync();
   EXPECT_TRUE(surface.bitmap() == model.ImgPT2Picture) << "the preview starts on the second sample";
-  EXPECT_FALSE(view->widget("tsSound") && get<QTabWidget>("PageControl")->isTabVisible(
-                   get<QTabWidget>("PageControl")->indexOf(view->widget("tsSound"))))
+  EXPECT_FALSE(view->widget("tsSound") &&
+               get<QTabWidget>("PageControl")
+                   ->isTabVisible(get<QTabWidget>("PageControl")->indexOf(view->widget("tsSound"))))
       << "no melodies, no Sound tab";
   view->startPreviewTimer();
 
@@ -156,7 +158,8 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
   QElapsedTimer t;
   t.start();
   // The 200 ms timer starts the preview; 32 steps of 10 ms end it well within two seconds.
-  while (t.elapsed() < 3000 && !(surface.bitmap() == model.ImgPT1Picture && !engine.TransBusy && !model.PreviewPending))
+  while (t.elapsed() < 3000 &&
+         !(surface.bitmap() == model.ImgPT1Picture && !engine.TransBusy && !model.PreviewPending))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(surface.bitmap() == model.ImgPT1Picture) << "the first preview ends on the first sample";
   EXPECT_GT(engine.LastFrameCount(), 1);
@@ -176,7 +179,8 @@ TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
     "melodies": [ "chime.wav" ]
   })");
   ASSERT_FALSE(show.empty());
-  Child saver({show.string(), "/c"}, x.env({"XDG_CONFIG_HOME=" + config.path.string(), "TMPDIR=" + tmp.path.string()}));
+  Child saver({show.string(), "/c"},
+              x.env({"XDG_CONFIG_HOME=" + config.path.string(), "TMPDIR=" + tmp.path.string()}));
   ASSERT_TRUE(x.waitForWindow("Panel Look", 10s));
   std::this_thread::sleep_for(500ms);
   const fs::path shots = fs::path(SHOW_BUILD_DIR) / "shell-screens";

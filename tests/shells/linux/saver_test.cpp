@@ -22,9 +22,9 @@ constexpr auto kKeyExitLimit = 500ms;
 #endif
 
 struct SaverRun {
-  TempDir dir;        // the show and its pictures
-  TempDir tmp;        // TMPDIR of the saver: its private folder goes here
-  TempDir config;     // XDG_CONFIG_HOME: no user options
+  TempDir dir;     // the show and its pictures
+  TempDir tmp;     // TMPDIR of the saver: its private folder goes here
+  TempDir config;  // XDG_CONFIG_HOME: no user options
   fs::path show;
 
   explicit SaverRun(const std::string& manifest = PlainManifest()) { show = PackShow(dir.path, manifest); }
@@ -32,9 +32,9 @@ struct SaverRun {
   std::unique_ptr<Child> start(const Xvfb& x, const std::vector<std::string>& args = {"/s"}) {
     std::vector<std::string> argv = {show.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Child>(argv, x.env({"TMPDIR=" + tmp.path.string(),
-                                                "XDG_CONFIG_HOME=" + config.path.string(),
-                                                "XDG_DATA_HOME=" + config.path.string()}));
+    return std::make_unique<Child>(
+        argv, x.env({"TMPDIR=" + tmp.path.string(), "XDG_CONFIG_HOME=" + config.path.string(),
+                     "XDG_DATA_HOME=" + config.path.string()}));
   }
 };
 
@@ -100,10 +100,11 @@ TEST(Saver, FirstPictureFillsThePrimaryScreen) {
   // The same show rendered headless at the same size: its first screen is the same picture.
   TempDir out;
   std::string log;
-  const int rc = RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
-                      out.path.string(), "--slides", "1"},
-                     Environment({}), &log);
-  if (rc != 0 && log.find("unknown command") != std::string::npos) GTEST_SKIP() << "showtool render is not built";
+  const int rc = RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480",
+                             "--out", out.path.string(), "--slides", "1"},
+                            Environment({}), &log);
+  if (rc != 0 && log.find("unknown command") != std::string::npos)
+    GTEST_SKIP() << "showtool render is not built";
   ASSERT_EQ(rc, 0) << log;
   const QImage rendered(QString::fromStdString((out.path / "screen_0001.png").string()));
   ASSERT_FALSE(rendered.isNull());
@@ -145,12 +146,13 @@ TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
     second = x.screenshot();
   } while (DifferentPixels(second.copy(right), first.copy(right)) <= 640 * 480 / 2 &&
            std::chrono::steady_clock::now() < end);
-  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2) << "no new picture on the mirror";
+  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2)
+      << "no new picture on the mirror";
   EXPECT_EQ(DifferentPixels(second, first, left), 0) << "the main monitor changed first";
   // The two windows of the show: the main one on the left monitor, the mirror on the right.
   std::string geometry;
-  RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Screen Saver$", "getwindowgeometry", "%@"}, x.env(),
-             &geometry);
+  RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Screen Saver$", "getwindowgeometry", "%@"},
+             x.env(), &geometry);
   EXPECT_NE(geometry.find("Position: 0,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Position: 640,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
@@ -218,7 +220,8 @@ TEST(Saver, PreviewIsASmallChildOfTheGivenWindow) {
 
 TEST(Saver, WindowIdMustBeANumber) {
   std::string out;
-  EXPECT_EQ(RunProgram({SaverPath().string(), "--window-id", "nonsense"}, Environment({"DISPLAY=:0"}), &out), 2);
+  EXPECT_EQ(RunProgram({SaverPath().string(), "--window-id", "nonsense"}, Environment({"DISPLAY=:0"}), &out),
+            2);
   EXPECT_NE(out.find("window id"), std::string::npos) << out;
 }
 
