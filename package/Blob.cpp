@@ -1,12 +1,12 @@
 #include "package/Blob.h"
 
+#include "base/ByteSource.h"
 #include "platform/Files.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -25,18 +25,19 @@ Status CheckRange(int64_t fileLength, int64_t position, int64_t size, const char
   return Ok();
 }
 
-Status CopyPlain(std::ifstream& in, int64_t count, const BlobSink& sink) {
+Status CopyPlain(ByteSource& in, int64_t position, int64_t count, const BlobSink& sink) {
   std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize)));
   while (count > 0) {
     const auto n = static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize));
-    if (!in.read(buffer.data(), static_cast<std::streamsize>(n))) return Fail("read error in a stored blob");
+    if (!in.read(position, buffer.data(), n)) return Fail("read error in a stored blob");
     if (auto s = sink(buffer.data(), n); !s) return s;
+    position += static_cast<int64_t>(n);
     count -= static_cast<int64_t>(n);
   }
   return Ok();
 }
 
-Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const BlobSink& sink) {
+Status Inflate(ByteSource& in, int64_t position, int64_t storedSize, int64_t fullSize, const BlobSink& sink) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return Fail("zlib could not start");
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
@@ -49,8 +50,8 @@ Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const Bl
     if (z.avail_in == 0) {
       if (unread == 0) break;  // the stored stream is cut short: keep what it gave
       const auto n = static_cast<size_t>(std::min<int64_t>(unread, input.size()));
-      if (!in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(n)))
-        return Fail("read error in a compressed blob");
+      if (!in.read(position, input.data(), n)) return Fail("read error in a compressed blob");
+      position += static_cast<int64_t>(n);
       unread -= static_cast<int64_t>(n);
       z.next_in = input.data();
       z.avail_in = static_cast<uInt>(n);
@@ -82,11 +83,15 @@ struct FileCloser {
 
 Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
                 int64_t fullSize, const BlobSink& sink) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return Fail("cannot open " + source.string());
-  in.seekg(0, std::ios::end);
-  const int64_t fileLength = static_cast<int64_t>(in.tellg());
-  if (fileLength < 0) return Fail("cannot tell the length of " + source.string());
+  FileByteSource in(source);
+  if (!in.isOpen()) return Fail("cannot open " + source.string());
+  return ReadBlob(in, compressed, position, storedSize, fullSize, sink);
+}
+
+Status ReadBlob(ByteSource& in, bool compressed, int64_t position, int64_t storedSize, int64_t fullSize,
+                const BlobSink& sink) {
+  const int64_t fileLength = in.size();
+  if (fileLength < 0) return Fail("cannot tell the length of the show");
 
   if (fullSize < 0) return Fail("negative blob size");
   if (compressed) {
@@ -97,10 +102,8 @@ Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t po
   }
   // An empty blob is an empty file (never "the rest of the file").
   if (fullSize == 0) return Ok();
-
-  in.seekg(position);
-  if (!in) return Fail("cannot seek to a blob");
-  return compressed ? Inflate(in, storedSize, fullSize, sink) : CopyPlain(in, fullSize, sink);
+  return compressed ? Inflate(in, position, storedSize, fullSize, sink)
+                    : CopyPlain(in, position, fullSize, sink);
 }
 
 Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,

@@ -26,6 +26,9 @@ using BlobSink = std::function<Status(const char* data, size_t size)>;
 // a corrupt stream or a read error.
 Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
                 int64_t fullSize, const BlobSink& sink);
+// The same from any byte source (a show held in memory).
+Status ReadBlob(ByteSource& source, bool compressed, int64_t position, int64_t storedSize, int64_t fullSize,
+                const BlobSink& sink);
 
 // ReadBlob into the file `dest`, created anew: an existing file or link of that name is
 // removed first and the new file is created exclusively, so a link planted in its place

@@ -1,8 +1,8 @@
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "base/ByteSource.h"
 #include "base/Bytes.h"
 #include "package/Records.h"
 #include "package/ShowPackage.h"
@@ -15,20 +15,18 @@ namespace {
 // read from the package can make us seek or allocate past what the file holds.
 class RangeReader {
  public:
-  RangeReader(std::ifstream& in, int64_t limit) : in_(in), limit_(limit) {}
+  RangeReader(ByteSource& in, int64_t limit) : in_(in), limit_(limit) {}
 
   Status Read(int64_t position, int64_t size, void* out, const char* what) {
     if (position < 0 || size < 0 || position > limit_ || size > limit_ - position)
       return Fail(std::string(what) + " lies outside the package");
-    in_.clear();
-    in_.seekg(position);
-    if (size > 0 && !in_.read(static_cast<char*>(out), static_cast<std::streamsize>(size)))
+    if (size > 0 && !in_.read(position, out, static_cast<size_t>(size)))
       return Fail(std::string("cannot read ") + what);
     return Ok();
   }
 
  private:
-  std::ifstream& in_;
+  ByteSource& in_;
   int64_t limit_;
 };
 
@@ -78,14 +76,18 @@ Result<BlobRef> Locate(const ShowPackage& p, int64_t base, int32_t start, int32_
 }  // namespace
 
 Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool settingsOnly) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open " + path.string());
-  in.seekg(0, std::ios::end);
-  const int64_t fileLength = static_cast<int64_t>(in.tellg());
+  FileByteSource in(path);
+  if (!in.isOpen()) return Fail("cannot open " + path.string());
+  auto p = readShowPackage(in, settingsOnly);
+  if (p) p->Path = path;
+  return p;
+}
+
+Result<ShowPackage> readShowPackage(ByteSource& in, bool settingsOnly) {
+  const int64_t fileLength = in.size();
   if (fileLength < kTrailerSize) return Fail("the file is too short to hold a show package");
 
   ShowPackage p;
-  p.Path = path;
   p.FileLength = fileLength;
   const int64_t headerStart = fileLength - kTrailerSize;
 

@@ -18,6 +18,8 @@
 
 namespace show {
 
+class ByteSource;
+
 inline constexpr char kPackageMark[] = "Pavonetrix";
 inline constexpr int kPackageMarkSize = 10;
 inline constexpr int kPackageHeaderSize = 164;
@@ -184,6 +186,8 @@ struct ShowPackage {
 // only (configuration mode and preview); otherwise the records as well. Every count,
 // size and offset is checked against the file before it is used.
 Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool settingsOnly);
+// The same from any byte source (a show held in memory); Path stays empty.
+Result<ShowPackage> readShowPackage(ByteSource& source, bool settingsOnly);
 
 // With PlayOneRandom and several melodies, keeps one, chosen by random(MelodyCount), as the
 // only melody (record 0, MelodyCount 1). random(n) must return 0..n-1.
