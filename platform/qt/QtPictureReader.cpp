@@ -13,6 +13,7 @@
 // Two gaps of the reader are closed by hand: a BMP cut short and a JPEG whose data ends
 // early are both decoded "successfully" with the missing part left blank, which would put
 // half a picture on the screen. Both count as failures here.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -22,9 +23,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "platform/PictureReader.h"
+#include "platform/qt/QtPictureReader.h"
 
 namespace show {
 namespace {
@@ -108,21 +111,40 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
   return Ok();
 }
 
+// Where the picture's bytes come from: the file, or a buffer in memory. Everything after
+// opening is shared, so a picture held in memory meets the same checks and budgets.
+struct PictureSource {
+  std::string name;  // for messages: the path, or "picture in memory"
+  std::string ext;
+  std::unique_ptr<QIODevice> device;
+};
+
+PictureSource fileSource(const std::string& path) {
+  return PictureSource{path, extensionOf(path), std::make_unique<QFile>(QString::fromStdString(path))};
+}
+
+PictureSource memorySource(const void* data, std::size_t size, std::string_view ext) {
+  auto buffer = std::make_unique<QBuffer>();
+  // fromRawData: the buffer reads the caller's bytes in place, without a copy.
+  buffer->setData(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+  return PictureSource{"picture in memory", std::string(ext), std::move(buffer)};
+}
+
 struct OpenReader {
-  QFile file;
   QImageReader reader;
   QSize rawSize;
   QByteArray head;  // the first bytes, read before the reader moves on
 };
 
-// Opens the file with the reader its extension names and checks the header's size.
-Status openChecked(const std::string& path, OpenReader& r) {
-  const char* format = formatForExtension(extensionOf(path));
-  if (!format) return Fail(path + ": no picture reader for extension '" + extensionOf(path) + "'");
-  r.file.setFileName(QString::fromStdString(path));
-  if (!r.file.open(QIODevice::ReadOnly)) return Fail(path + ": " + r.file.errorString().toStdString());
-  r.head = r.file.peek(64);
-  r.reader.setDevice(&r.file);
+// Opens the source with the reader its extension names and checks the header's size.
+Status openChecked(PictureSource& source, OpenReader& r) {
+  const std::string& path = source.name;
+  const char* format = formatForExtension(source.ext);
+  if (!format) return Fail(path + ": no picture reader for extension '" + source.ext + "'");
+  if (!source.device->open(QIODevice::ReadOnly))
+    return Fail(path + ": " + source.device->errorString().toStdString());
+  r.head = source.device->peek(64);
+  r.reader.setDevice(source.device.get());
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
   r.reader.setAutoTransform(true);
@@ -160,21 +182,24 @@ bool isPictureExtension(std::string_view ext) {
   return formatForExtension(ext) != nullptr;
 }
 
-Result<PictureInfo> readPictureInfo(const std::string& path) {
+namespace {
+
+Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(source, r); !s) return Fail(s.error());
   const bool swap = swapsSides(r.reader.transformation());
   return PictureInfo{swap ? r.rawSize.height() : r.rawSize.width(),
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
 
-Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
+Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   prepareReaders();
+  const std::string& path = source.name;
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(source, r); !s) return Fail(s.error());
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
-    if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return Fail(s.error());
+    if (Status s = checkBmpComplete(path, r.head, source.device->size()); !s) return Fail(s.error());
   }
 
   // The box is given in shown orientation; the reader scales before it rotates.
@@ -217,6 +242,29 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
     return copy;
   }
   return out;
+}
+
+}  // namespace
+
+Result<PictureInfo> readPictureInfo(const std::string& path) {
+  PictureSource source = fileSource(path);
+  return pictureInfoFrom(source);
+}
+
+Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
+  PictureSource source = fileSource(path);
+  return pictureFrom(source, maxSize);
+}
+
+Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size, std::string_view ext) {
+  PictureSource source = memorySource(data, size, ext);
+  return pictureInfoFrom(source);
+}
+
+Result<Bitmap32> readPictureData(const void* data, std::size_t size, std::string_view ext,
+                                 PictureSize maxSize) {
+  PictureSource source = memorySource(data, size, ext);
+  return pictureFrom(source, maxSize);
 }
 
 }  // namespace show

@@ -1,0 +1,20 @@
+// Picture decoding from memory with the same readers, checks and budgets as readPicture
+// (platform/PictureReader.h) applies to a file: the fuzzer and the tests decode without
+// a file per picture.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/PictureReader.h"
+
+namespace show {
+
+// As readPictureInfo and readPicture for the `size` bytes at `data` of a picture whose file
+// would end in `ext` (".jpg", "png", ...). The bytes must stay alive during the call.
+[[nodiscard]] Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size,
+                                                      std::string_view ext);
+[[nodiscard]] Result<Bitmap32> readPictureData(const void* data, std::size_t size, std::string_view ext,
+                                               PictureSize maxSize = {});
+
+}  // namespace show
