@@ -10,6 +10,7 @@
 
 #include "Command.h"
 #include "Latin1.h"
+#include "Manifest.h"
 #include "package/PackageWriter.h"
 
 namespace showtool {
@@ -172,11 +173,12 @@ bool EntryCompress(const json& e, bool fallback) {
   return e.contains("compress") ? Bool(e["compress"], "compress") : fallback;
 }
 
-PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress) {
+PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress,
+                             const ManifestFileReader& readFile) {
   const json e = Entry(v);
   PackageWriter::Item item;
   const fs::path file = EntryFile(e, base, "items");
-  item.Data = ReadFile(file);
+  item.Data = readFile(file);
   item.Compress = EntryCompress(e, compress);
   show::SlideRecord& r = item.Record;
   // Defaults for a plain picture: no caption, show time and size from the settings.
@@ -219,11 +221,12 @@ PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress)
   return item;
 }
 
-PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress) {
+PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress,
+                             const ManifestFileReader& readFile) {
   const json e = Entry(v);
   PackageWriter::Mask mask;
   const fs::path file = EntryFile(e, base, "masks");
-  mask.Data = ReadFile(file);
+  mask.Data = readFile(file);
   mask.Compress = EntryCompress(e, compress);
   if (e.contains("Format")) {
     mask.Format = static_cast<uint8_t>(Int(e["Format"], "Format"));
@@ -244,11 +247,12 @@ PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress)
   return mask;
 }
 
-PackageWriter::Melody ReadMelody(const json& v, const fs::path& base, bool compress) {
+PackageWriter::Melody ReadMelody(const json& v, const fs::path& base, bool compress,
+                                 const ManifestFileReader& readFile) {
   const json e = Entry(v);
   PackageWriter::Melody melody;
   const fs::path file = EntryFile(e, base, "melodies");
-  melody.Data = ReadFile(file);
+  melody.Data = readFile(file);
   melody.Compress = EntryCompress(e, compress);
   melody.Ext = e.contains("Ext") ? Latin1(e["Ext"], "Ext") : ExtOf(file);
   if (melody.Ext.size() > 5) Bad("Ext: at most five characters");
@@ -257,15 +261,17 @@ PackageWriter::Melody ReadMelody(const json& v, const fs::path& base, bool compr
   return melody;
 }
 
-PackageWriter ReadManifest(const fs::path& manifestPath) {
+}  // namespace
+
+PackageWriter parseManifest(const std::string& text, const std::string& name, const fs::path& base,
+                            const ManifestFileReader& readFile) {
   json m;
   try {
-    m = json::parse(ReadFile(manifestPath));
+    m = json::parse(text);
   } catch (const json::parse_error& e) {
-    Bad(manifestPath.string() + ": " + e.what());
+    Bad(name + ": " + e.what());
   }
   if (!m.is_object()) Bad("the manifest is a JSON object");
-  const fs::path base = manifestPath.parent_path();
 
   PackageWriter w;
   show::PackageHeader& h = w.Header;
@@ -285,26 +291,32 @@ PackageWriter ReadManifest(const fs::path& manifestPath) {
     else if (key == "compress")
       continue;
     else if (key == "items")
-      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress));
+      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress, readFile));
     else if (key == "masks")
-      for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress));
+      for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress, readFile));
     else if (key == "melodies")
-      for (const json& e : v) w.Melodies.push_back(ReadMelody(e, base, compress));
+      for (const json& e : v) w.Melodies.push_back(ReadMelody(e, base, compress, readFile));
     else if (key == "background") {
       const json e = Entry(v);
       const fs::path file = EntryFile(e, base, "background");
-      w.Background = ReadFile(file);
+      w.Background = readFile(file);
       w.BackgroundExt = e.contains("Ext") ? Latin1(e["Ext"], "Ext") : ExtOf(file);
     } else if (key == "preview")
-      w.Preview = ReadFile(EntryFile(Entry(v), base, "preview"));
+      w.Preview = readFile(EntryFile(Entry(v), base, "preview"));
     else if (key == "banner")
-      w.Banner = ReadFile(EntryFile(Entry(v), base, "banner"));
+      w.Banner = readFile(EntryFile(Entry(v), base, "banner"));
     else if (key == "lead")
-      w.Lead = ReadFile(EntryFile(Entry(v), base, "lead"));
+      w.Lead = readFile(EntryFile(Entry(v), base, "lead"));
     else
       Bad("unknown manifest key \"" + key + "\"");
   }
   return w;
+}
+
+namespace {
+
+PackageWriter ReadManifest(const fs::path& manifestPath) {
+  return parseManifest(ReadFile(manifestPath), manifestPath.string(), manifestPath.parent_path(), ReadFile);
 }
 
 int Run(const Args& args) {
