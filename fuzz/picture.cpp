@@ -1,0 +1,42 @@
+// libFuzzer target: picture decoding from memory through our reader path (the extension
+// picks the reader, the size limit is checked from the header, truncated BMP and JPEG data
+// fail), once whole and once reduced for a small box. One binary per family of formats:
+// SHOW_FUZZ_PICTURE_EXT names the extension it decodes as.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/qt/QtPictureReader.h"
+
+#ifndef SHOW_FUZZ_PICTURE_EXT
+#error "SHOW_FUZZ_PICTURE_EXT must name the extension, e.g. \".png\""
+#endif
+
+namespace {
+
+// Pictures within the size limit but this large decode correctly and slowly under the
+// sanitizers; above it, the fuzzer checks the header's size only.
+constexpr int64_t kMaxFuzzPixels = int64_t{1} << 22;
+
+// What was decoded is never larger than the size the limit was checked against.
+void checkDecoded(const show::Result<show::Bitmap32>& picture, const show::PictureInfo& info) {
+  if (!picture) return;
+  const show::Bitmap32& b = picture.value();
+  if (b.width() <= 0 || b.height() <= 0) std::abort();
+  if (b.width() > info.width || b.height() > info.height) std::abort();
+  // Every pixel is opaque; reading them all also lets the sanitizer see the whole buffer.
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      if ((b.pixel(x, y) >> 24) != 0xFF) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto info = show::readPictureInfoData(data, size, SHOW_FUZZ_PICTURE_EXT);
+  if (!info) return 0;
+  if (int64_t{info->width} * info->height > show::kMaxPicturePixels) std::abort();
+  if (int64_t{info->width} * info->height > kMaxFuzzPixels) return 0;
+  checkDecoded(show::readPictureData(data, size, SHOW_FUZZ_PICTURE_EXT), info.value());
+  checkDecoded(show::readPictureData(data, size, SHOW_FUZZ_PICTURE_EXT, {8, 8}), info.value());
+  return 0;
+}

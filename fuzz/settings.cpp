@@ -1,0 +1,32 @@
+// libFuzzer target: the settings file parser on arbitrary text, and the player's reading of
+// the values it gives. What the parser accepts must come back unchanged through the
+// writer's format, so the two can never drift apart; whatever the player accepts ends up
+// in the ranges the configuration panel can show. The same
+// text, taken as a show title, must give a file name that stays inside the folder.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/SettingsFile.h"
+#include "player/PlayerSettings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string name = show::SafeTitleFileName(text);
+  if (name.empty() || name.size() > 180 || name == "." || name == ".." ||
+      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    std::abort();
+  auto values = show::ParseSettings(text);
+  if (!values) return 0;
+  auto again = show::ParseSettings(show::FormatSettings(values.value()));
+  if (!again || !(again.value() == values.value())) std::abort();
+
+  show::PlayerSettings settings;
+  if (!show::ApplyStoredSettings(settings, values.value())) return 0;
+  show::ClampSettings(settings);
+  if (settings.Seconds < show::kMinSeconds || settings.Seconds > show::kMaxSeconds ||
+      settings.EffectSpeed < show::kMinEffectSpeed || settings.EffectSpeed > show::kMaxEffectSpeed ||
+      settings.DisplayOrder < 0 || settings.DisplayOrder > 2 || settings.Stretch < 0 || settings.Stretch > 3)
+    std::abort();
+  return 0;
+}
