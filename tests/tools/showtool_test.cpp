@@ -185,5 +185,30 @@ TEST(Showtool, FailuresSayWhyAndExitNonZero) {
   }
 }
 
+// Manifests the fuzzer found refused with an exception showtool did not expect (it then
+// printed only the library's words, without the manifest's name or the field). Each must
+// fail with exit status 1 and a message that says what is wrong.
+TEST(Showtool, FuzzedManifestsAreRefusedWithAReason) {
+  struct Case {
+    const char* name;
+    const char* manifest;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"number-too-large-for-a-double", R"({"header": {"Seconds": 1e400}})", "bad.json"},
+      {"colour-with-non-hex-digits", R"({"header": {"BackColor": "#zz0000"}})", "BackColor"},
+      {"colour-with-a-sign", R"({"header": {"BackColor2": "#-12345"}})", "BackColor2"},
+  };
+  const fs::path dir = ScratchDir();
+  WriteAll(dir / "player", FakePlayer());
+  for (const Case& c : cases) {
+    WriteAll(dir / "bad.json", c.manifest);
+    ToolRun pack =
+        Showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "player"));
+    EXPECT_EQ(pack.status, 1) << c.name << ": " << pack.out;
+    EXPECT_NE(pack.out.find(c.says), std::string::npos) << c.name << ": " << pack.out;
+  }
+}
+
 }  // namespace
 }  // namespace show::test

@@ -49,7 +49,8 @@ uint32_t Colour(const json& v, const std::string& key) {
   if (v.is_number_integer()) return static_cast<uint32_t>(v.get<int64_t>());
   if (v.is_string()) {
     const std::string s = v.get<std::string>();
-    if (s.size() == 7 && s[0] == '#') {
+    if (s.size() == 7 && s[0] == '#' &&
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
       const uint32_t rgb = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
       return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
     }
@@ -268,7 +269,7 @@ PackageWriter parseManifest(const std::string& text, const std::string& name, co
   json m;
   try {
     m = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax, and numbers too large for a double
     Bad(name + ": " + e.what());
   }
   if (!m.is_object()) Bad("the manifest is a JSON object");
