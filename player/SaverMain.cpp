@@ -1,7 +1,10 @@
 #include "player/SaverMain.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include "graphics/Draw.h"
@@ -167,8 +170,10 @@ int TSSWindow::TransitionSteps() const {
 }
 
 int TSSWindow::intervalAfter(int item) const {
+  // A per-item time has no panel to bound it; past the timer's range it means "stay".
   if (item >= 0 && item < ItemCount() && Package.Items[std::size_t(item)].ItemSeconds > 0)
-    return Package.Items[std::size_t(item)].ItemSeconds * 1000;
+    return int(std::min<std::int64_t>(std::int64_t{Package.Items[std::size_t(item)].ItemSeconds} * 1000,
+                                      std::numeric_limits<int>::max()));
   return Settings.Seconds * 1000;
 }
 
