@@ -92,6 +92,12 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
   const std::uint32_t headerSize = u32(14);
   std::int64_t width, height;
   unsigned bits, compression = 0;
+  // Only the header sizes of the format's versions; with any other, the reader and this
+  // check would each guess the layout differently (a 107-byte file then decoded as a
+  // blank 19778 x 3072 picture).
+  const bool knownHeader =
+      headerSize == 12 || (headerSize >= 16 && headerSize <= 64) || headerSize == 108 || headerSize == 124;
+  if (!knownHeader) return Fail(path + ": BMP header of unknown size " + std::to_string(headerSize));
   if (headerSize == 12) {  // OS/2 core header
     width = u16(18);
     height = std::int16_t(u16(20));
@@ -103,6 +109,10 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
     compression = u32(30);
   }
   if (compression != 0 && compression != 3 && compression != 6) return Ok();
+  // Sides past the size limit cannot belong to a picture we decode (the reader's own view
+  // of the header passed it), and they would overflow the sum below.
+  if (std::abs(width) > kMaxPictureSide || std::abs(height) > kMaxPictureSide)
+    return Fail(path + ": BMP header gives an impossible size");
   const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
   const std::int64_t need = std::int64_t(offBits) + rowBytes * std::abs(height);
   if (fileSize < need)
@@ -130,6 +140,28 @@ PictureSource memorySource(const void* data, std::size_t size, std::string_view 
   return PictureSource{"picture in memory", std::string(ext), std::move(buffer)};
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, so a few bytes that
+// declare a gigabyte would cost a gigabyte. A chunk that runs past the end of the data is
+// corrupt anyway (a cut file would show half a picture): refuse it before the reader starts.
+Status checkPngChunks(const std::string& path, QIODevice& device) {
+  const qint64 size = device.size();
+  qint64 at = 8;  // after the signature
+  char head[8];
+  Status status = Ok();
+  while (at + 8 <= size && device.seek(at) && device.read(head, 8) == 8) {
+    const auto byte = [&](int i) { return std::uint32_t(uchar(head[i])); };
+    const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (length > 0x7FFFFFFFu || qint64(length) + 12 > size - at) {
+      status = Fail(path + ": PNG chunk runs past the end of the file");
+      break;
+    }
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    at += 12 + qint64(length);
+  }
+  device.seek(0);
+  return status;
+}
+
 struct OpenReader {
   QImageReader reader;
   QSize rawSize;
@@ -144,6 +176,9 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   if (!source.device->open(QIODevice::ReadOnly))
     return Fail(path + ": " + source.device->errorString().toStdString());
   r.head = source.device->peek(64);
+  if (std::strcmp(format, "png") == 0) {
+    if (Status s = checkPngChunks(path, *source.device); !s) return s;
+  }
   r.reader.setDevice(source.device.get());
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
@@ -154,6 +189,12 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   r.rawSize = QSize(std::abs(r.rawSize.width()), std::abs(r.rawSize.height()));
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
     return Fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
+  // Qt reports a GIF's first frame, but decodes onto the whole logical screen, which the
+  // header may declare far larger: the limit must hold for what is decoded.
+  if (std::strcmp(format, "gif") == 0 && r.head.size() >= 10) {
+    const auto u16 = [&](int at) { return int(uchar(r.head[at])) | int(uchar(r.head[at + 1])) << 8; };
+    r.rawSize = r.rawSize.expandedTo(QSize(u16(6), u16(8)));
+  }
   const std::int64_t w = r.rawSize.width(), h = r.rawSize.height();
   if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
     return Fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
@@ -232,6 +273,11 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
     return Fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
   if (jpeg && !tlsJpegShortData.empty())
     return Fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
+  // The size limit was checked against the header; a reader that decoded more than the
+  // header said has read a different picture than the one checked.
+  const QSize allowed = swapsSides(transform) ? target.transposed() : target;
+  if (image.width() > allowed.width() || image.height() > allowed.height())
+    return Fail(path + ": the picture decodes larger than its header says");
 
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&
