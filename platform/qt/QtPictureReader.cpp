@@ -162,6 +162,59 @@ Status checkPngChunks(const std::string& path, QIODevice& device) {
   return status;
 }
 
+// A TIFF may declare thousands of samples per pixel; the TIFF library sizes its strip
+// buffers from that before it reads any, so a 288-byte file could claim tens of gigabytes.
+// No picture we show needs more than 128 bits per pixel (16-bit CMYK with alpha is 80).
+Status checkTiffSamples(const std::string& path, QIODevice& device) {
+  const QByteArray data = device.peek(16);
+  if (data.size() < 8) return Ok();  // the reader reports what is wrong
+  const bool little = data.startsWith("II");
+  const auto get = [&](const QByteArray& b, int at, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t byte = uchar(b[at + i]);
+      v |= little ? byte << (8 * i) : byte << (8 * (n - 1 - i));
+    }
+    return v;
+  };
+  const std::uint64_t magic = get(data, 2, 2);
+  const bool big = magic == 43;
+  if (magic != 42 && !(big && data.size() >= 16)) return Ok();
+  const std::uint64_t ifd = big ? get(data, 8, 8) : get(data, 4, 4);
+  const int countSize = big ? 8 : 2, entrySize = big ? 20 : 12, valueAt = big ? 12 : 8;
+  const qint64 size = device.size();
+  if (ifd > std::uint64_t(size) || !device.seek(qint64(ifd))) {
+    device.seek(0);
+    return Ok();
+  }
+  const QByteArray countBytes = device.read(countSize);
+  std::uint64_t entries = countBytes.size() == countSize ? get(countBytes, 0, countSize) : 0;
+  entries = std::min<std::uint64_t>(entries, 512);
+  const QByteArray table = device.read(qint64(entries) * entrySize);
+  std::uint64_t samples = 1, bits = 1;
+  for (int e = 0; (e + 1) * entrySize <= table.size(); ++e) {
+    const int at = e * entrySize;
+    const std::uint64_t tag = get(table, at, 2), type = get(table, at + 2, 2);
+    if ((tag != 0x102 && tag != 0x115) || (type != 3 && type != 4)) continue;
+    // The first value: in the entry when all of them fit there, else where it points.
+    const int typeSize = type == 3 ? 2 : 4, inlineSize = big ? 8 : 4;
+    const std::uint64_t count = get(table, at + 4, big ? 8 : 4);
+    std::uint64_t value = get(table, at + valueAt, typeSize);
+    if (count * typeSize > std::uint64_t(inlineSize)) {
+      const std::uint64_t where = get(table, at + valueAt, inlineSize);
+      const QByteArray first =
+          where < std::uint64_t(size) && device.seek(qint64(where)) ? device.read(typeSize) : QByteArray();
+      value = first.size() == typeSize ? get(first, 0, typeSize) : 1;
+    }
+    (tag == 0x115 ? samples : bits) = value;
+  }
+  device.seek(0);
+  if (samples * bits > 128)
+    return Fail(path + ": TIFF of " + std::to_string(samples) + " samples of " + std::to_string(bits) +
+                " bits per pixel is not a picture");
+  return Ok();
+}
+
 struct OpenReader {
   QImageReader reader;
   QSize rawSize;
@@ -178,6 +231,9 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   r.head = source.device->peek(64);
   if (std::strcmp(format, "png") == 0) {
     if (Status s = checkPngChunks(path, *source.device); !s) return s;
+  }
+  if (std::strcmp(format, "tiff") == 0) {
+    if (Status s = checkTiffSamples(path, *source.device); !s) return s;
   }
   r.reader.setDevice(source.device.get());
   r.reader.setFormat(format);
@@ -286,6 +342,14 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
     Bitmap32 copy;
     copyOpaque(image, copy);
     return copy;
+  }
+  // A BMP with an alpha mask (and other readers writing 32-bit data) can leave alpha in an
+  // RGB32 buffer; the result is promised opaque. JPEG always writes opaque pixels and is
+  // where this pass would cost the most, so it is spared.
+  if (!jpeg) {
+    Pixel* p = out.data();
+    for (std::size_t i = 0, n = std::size_t(out.width()) * std::size_t(out.height()); i < n; ++i)
+      p[i] |= 0xFF000000u;
   }
   return out;
 }

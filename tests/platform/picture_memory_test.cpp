@@ -73,6 +73,11 @@ TEST(PictureFromMemory, FuzzFindings) {
       {"gif-screen-wider-than-its-frame.gif", nullptr},
       // The same with a 65535 x 65535 screen: refused before decoding.
       {"gif-screen-over-the-size-limit.gif", "over the size limit"},
+      // 16-bit BMP whose bit masks put alpha into the decoded pixels.
+      {"bmp-bitfields-with-alpha.bmp", nullptr},
+      // 288 bytes declaring 64257 samples per pixel: the TIFF library sized its strip
+      // buffer from that and took over 20 GB.
+      {"tiff-thousands-of-samples.tif", "samples"},
   };
   for (const auto& c : cases) {
     const fs::path file = fs::path(SHOW_SOURCE_DIR) / "tests" / "fixtures" / "fuzz" / "picture" / c.file;
@@ -92,6 +97,9 @@ TEST(PictureFromMemory, FuzzFindings) {
     ASSERT_TRUE(info.ok()) << c.file;
     EXPECT_LE(fromFile->width(), info->width) << c.file;
     EXPECT_LE(fromFile->height(), info->height) << c.file;
+    for (int y = 0; y < fromFile->height(); ++y)
+      for (int x = 0; x < fromFile->width(); ++x)
+        ASSERT_EQ(fromFile->pixel(x, y) >> 24, 0xFFu) << c.file << " is not opaque at " << x << "," << y;
   }
 }
 
