@@ -4,8 +4,11 @@
 // virtual clock. The player reads its show from a file and extracts items into its private
 // temporary folder by design, so both live in a folder on tmpfs (/dev/shm) when there is
 // one: the only I/O left per input is a few small writes and reads in memory.
-#include <stdlib.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,17 +37,27 @@ void removeFolder() {
   if (!gFolder.empty()) fs::remove_all(gFolder, ec);
 }
 
+// One folder per process, named after it; a run that crashed cannot remove its own, so
+// each start removes those whose process is gone.
 fs::path makeFolder() {
   std::error_code ec;
-  const std::string base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                               ? std::string("/dev/shm")
-                               : fs::temp_directory_path().string();
-  std::string name = base + "/show-fuzz-player-XXXXXX";
-  if (!::mkdtemp(name.data())) {
-    std::perror("mkdtemp");
+  const fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                            ? fs::path("/dev/shm")
+                            : fs::temp_directory_path();
+  const std::string prefix = "show-fuzz-player-";
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+  }
+  const fs::path folder = base / (prefix + std::to_string(::getpid()));
+  fs::remove_all(folder, ec);
+  if (!fs::create_directory(folder, ec) || ::chmod(folder.c_str(), 0700) != 0) {
+    std::perror(folder.c_str());
     std::abort();
   }
-  return name;
+  return folder;
 }
 
 }  // namespace
