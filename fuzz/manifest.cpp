@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           return "BM file bytes";
         });
     // What the parser accepts, the writer must be able to lay out or refuse cleanly.
-    (void)w.Build();
+    (void)w.build();
   } catch (const std::runtime_error&) {
   }
   return 0;

@@ -17,10 +17,10 @@ constexpr int64_t kMaxFuzzOutput = int64_t{1} << 20;
 void drain(show::ByteSource& source, const show::Result<show::BlobRef>& blob) {
   if (!blob || blob->FullSize > kMaxFuzzOutput) return;
   int64_t got = 0;
-  (void)show::ReadBlob(source, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
+  (void)show::readBlob(source, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
                        [&](const char*, size_t n) {
                          got += static_cast<int64_t>(n);
-                         return show::Ok();
+                         return show::success();
                        });
   if (got > blob->FullSize) std::abort();
 }
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loaded) return 0;
   show::ShowPackage& p = loaded.value();
   for (size_t i = 0; i < p.Items.size(); ++i) {
-    (void)show::SafeExtension(p.Items[i].Ext);
-    (void)show::IsVideoExtension(p.Items[i].Ext);
-    drain(source, p.ItemBlob(i));
+    (void)show::safeExtension(p.Items[i].Ext);
+    (void)show::isVideoExtension(p.Items[i].Ext);
+    drain(source, p.itemBlob(i));
   }
-  for (size_t i = 0; i < p.Masks.size(); ++i) drain(source, p.MaskBlob(i));
-  for (size_t i = 0; i < p.Melodies.size(); ++i) drain(source, p.MelodyBlob(i));
-  drain(source, p.BackgroundBlob());
-  drain(source, p.PreviewBlob());
-  show::KeepOneRandomMelody(p, [](int n) { return n - 1; });
+  for (size_t i = 0; i < p.Masks.size(); ++i) drain(source, p.maskBlob(i));
+  for (size_t i = 0; i < p.Melodies.size(); ++i) drain(source, p.melodyBlob(i));
+  drain(source, p.backgroundBlob());
+  drain(source, p.previewBlob());
+  show::keepOneRandomMelody(p, [](int n) { return n - 1; });
   return 0;
 }

@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     show::HeadlessPlayer player(
         o, text, [](const std::string& path, show::PictureSize max) { return show::readPicture(path, max); });
     int slides = 0;
-    player.Window().OnSlideShown = [&] { ++slides; };
-    if (player.Load(show)) {
-      player.Start();
-      player.RunUntil(kSimulatedMs, [&] { return slides >= kSlides; });
+    player.window().onSlideShown = [&] { ++slides; };
+    if (player.load(show)) {
+      player.start();
+      player.runUntil(kSimulatedMs, [&] { return slides >= kSlides; });
     }
   }
   // The desktop program removes its private folder when it ends, not the player; here

@@ -12,18 +12,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string name = show::SafeTitleFileName(text);
+  const std::string name = show::safeTitleFileName(text);
   if (name.empty() || name.size() > 180 || name == "." || name == ".." ||
       name.find_first_of(std::string("/\0", 2)) != std::string::npos)
     std::abort();
-  auto values = show::ParseSettings(text);
+  auto values = show::parseSettings(text);
   if (!values) return 0;
-  auto again = show::ParseSettings(show::FormatSettings(values.value()));
+  auto again = show::parseSettings(show::formatSettings(values.value()));
   if (!again || !(again.value() == values.value())) std::abort();
 
   show::PlayerSettings settings;
-  if (!show::ApplyStoredSettings(settings, values.value())) return 0;
-  show::ClampSettings(settings);
+  if (!show::applyStoredSettings(settings, values.value())) return 0;
+  show::clampSettings(settings);
   if (settings.Seconds < show::kMinSeconds || settings.Seconds > show::kMaxSeconds ||
       settings.EffectSpeed < show::kMinEffectSpeed || settings.EffectSpeed > show::kMaxEffectSpeed ||
       settings.DisplayOrder < 0 || settings.DisplayOrder > 2 || settings.Stretch < 0 || settings.Stretch > 3)

@@ -85,7 +85,7 @@ void prepareReaders() {
 // An uncompressed BMP must hold every row its header promises; Qt's reader stops quietly
 // at the end of the file instead. Compressed BMPs are left to the reader.
 Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 fileSize) {
-  if (head.size() < 34) return Fail("BMP header is too short");
+  if (head.size() < 34) return fail("BMP header is too short");
   auto u16 = [&](int at) { return unsigned(uchar(head[at])) | unsigned(uchar(head[at + 1])) << 8; };
   auto u32 = [&](int at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
   const std::uint32_t offBits = u32(10);
@@ -97,7 +97,7 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
   // blank 19778 x 3072 picture).
   const bool knownHeader =
       headerSize == 12 || (headerSize >= 16 && headerSize <= 64) || headerSize == 108 || headerSize == 124;
-  if (!knownHeader) return Fail(path + ": BMP header of unknown size " + std::to_string(headerSize));
+  if (!knownHeader) return fail(path + ": BMP header of unknown size " + std::to_string(headerSize));
   if (headerSize == 12) {  // OS/2 core header
     width = u16(18);
     height = std::int16_t(u16(20));
@@ -108,17 +108,17 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
     bits = u16(28);
     compression = u32(30);
   }
-  if (compression != 0 && compression != 3 && compression != 6) return Ok();
+  if (compression != 0 && compression != 3 && compression != 6) return success();
   // Sides past the size limit cannot belong to a picture we decode (the reader's own view
   // of the header passed it), and they would overflow the sum below.
   if (std::abs(width) > kMaxPictureSide || std::abs(height) > kMaxPictureSide)
-    return Fail(path + ": BMP header gives an impossible size");
+    return fail(path + ": BMP header gives an impossible size");
   const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
   const std::int64_t need = std::int64_t(offBits) + rowBytes * std::abs(height);
   if (fileSize < need)
-    return Fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
+    return fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
                 std::to_string(need) + " bytes)");
-  return Ok();
+  return success();
 }
 
 // Where the picture's bytes come from: the file, or a buffer in memory. Everything after
@@ -147,12 +147,12 @@ Status checkPngChunks(const std::string& path, QIODevice& device) {
   const qint64 size = device.size();
   qint64 at = 8;  // after the signature
   char head[8];
-  Status status = Ok();
+  Status status = success();
   while (at + 8 <= size && device.seek(at) && device.read(head, 8) == 8) {
     const auto byte = [&](int i) { return std::uint32_t(uchar(head[i])); };
     const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
     if (length > 0x7FFFFFFFu || qint64(length) + 12 > size - at) {
-      status = Fail(path + ": PNG chunk runs past the end of the file");
+      status = fail(path + ": PNG chunk runs past the end of the file");
       break;
     }
     if (std::memcmp(head + 4, "IEND", 4) == 0) break;
@@ -167,7 +167,7 @@ Status checkPngChunks(const std::string& path, QIODevice& device) {
 // No picture we show needs more than 128 bits per pixel (16-bit CMYK with alpha is 80).
 Status checkTiffSamples(const std::string& path, QIODevice& device) {
   const QByteArray data = device.peek(16);
-  if (data.size() < 8) return Ok();  // the reader reports what is wrong
+  if (data.size() < 8) return success();  // the reader reports what is wrong
   const bool little = data.startsWith("II");
   const auto get = [&](const QByteArray& b, int at, int n) {
     std::uint64_t v = 0;
@@ -179,13 +179,13 @@ Status checkTiffSamples(const std::string& path, QIODevice& device) {
   };
   const std::uint64_t magic = get(data, 2, 2);
   const bool big = magic == 43;
-  if (magic != 42 && !(big && data.size() >= 16)) return Ok();
+  if (magic != 42 && !(big && data.size() >= 16)) return success();
   const std::uint64_t ifd = big ? get(data, 8, 8) : get(data, 4, 4);
   const int countSize = big ? 8 : 2, entrySize = big ? 20 : 12, valueAt = big ? 12 : 8;
   const qint64 size = device.size();
   if (ifd > std::uint64_t(size) || !device.seek(qint64(ifd))) {
     device.seek(0);
-    return Ok();
+    return success();
   }
   const QByteArray countBytes = device.read(countSize);
   std::uint64_t entries = countBytes.size() == countSize ? get(countBytes, 0, countSize) : 0;
@@ -210,9 +210,9 @@ Status checkTiffSamples(const std::string& path, QIODevice& device) {
   }
   device.seek(0);
   if (samples * bits > 128)
-    return Fail(path + ": TIFF of " + std::to_string(samples) + " samples of " + std::to_string(bits) +
+    return fail(path + ": TIFF of " + std::to_string(samples) + " samples of " + std::to_string(bits) +
                 " bits per pixel is not a picture");
-  return Ok();
+  return success();
 }
 
 struct OpenReader {
@@ -225,9 +225,9 @@ struct OpenReader {
 Status openChecked(PictureSource& source, OpenReader& r) {
   const std::string& path = source.name;
   const char* format = formatForExtension(source.ext);
-  if (!format) return Fail(path + ": no picture reader for extension '" + source.ext + "'");
+  if (!format) return fail(path + ": no picture reader for extension '" + source.ext + "'");
   if (!source.device->open(QIODevice::ReadOnly))
-    return Fail(path + ": " + source.device->errorString().toStdString());
+    return fail(path + ": " + source.device->errorString().toStdString());
   r.head = source.device->peek(64);
   if (std::strcmp(format, "png") == 0) {
     if (Status s = checkPngChunks(path, *source.device); !s) return s;
@@ -239,12 +239,12 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
   r.reader.setAutoTransform(true);
-  if (!r.reader.canRead()) return Fail(path + ": not a readable " + format + " picture");
+  if (!r.reader.canRead()) return fail(path + ": not a readable " + format + " picture");
   r.rawSize = r.reader.size();
   // Qt reports a top-down BMP with its negative header height.
   r.rawSize = QSize(std::abs(r.rawSize.width()), std::abs(r.rawSize.height()));
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
-    return Fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
   // Qt reports a GIF's first frame, but decodes onto the whole logical screen, which the
   // header may declare far larger: the limit must hold for what is decoded.
   if (std::strcmp(format, "gif") == 0 && r.head.size() >= 10) {
@@ -253,9 +253,9 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   }
   const std::int64_t w = r.rawSize.width(), h = r.rawSize.height();
   if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
-    return Fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
+    return fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
                 " pixels is over the size limit");
-  return Ok();
+  return success();
 }
 
 bool swapsSides(QImageIOHandler::Transformations t) {
@@ -283,7 +283,7 @@ namespace {
 
 Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
   OpenReader r;
-  if (Status s = openChecked(source, r); !s) return Fail(s.error());
+  if (Status s = openChecked(source, r); !s) return fail(s.error());
   const bool swap = swapsSides(r.reader.transformation());
   return PictureInfo{swap ? r.rawSize.height() : r.rawSize.width(),
                      swap ? r.rawSize.width() : r.rawSize.height()};
@@ -293,10 +293,10 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   prepareReaders();
   const std::string& path = source.name;
   OpenReader r;
-  if (Status s = openChecked(source, r); !s) return Fail(s.error());
+  if (Status s = openChecked(source, r); !s) return fail(s.error());
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
-    if (Status s = checkBmpComplete(path, r.head, source.device->size()); !s) return Fail(s.error());
+    if (Status s = checkBmpComplete(path, r.head, source.device->size()); !s) return fail(s.error());
   }
 
   // The box is given in shown orientation; the reader scales before it rotates.
@@ -326,14 +326,14 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   const bool read = r.reader.read(&image);
   tlsDecodingJpeg = false;
   if (!read || image.isNull())
-    return Fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
   if (jpeg && !tlsJpegShortData.empty())
-    return Fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
+    return fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
   // The size limit was checked against the header; a reader that decoded more than the
   // header said has read a different picture than the one checked.
   const QSize allowed = swapsSides(transform) ? target.transposed() : target;
   if (image.width() > allowed.width() || image.height() > allowed.height())
-    return Fail(path + ": the picture decodes larger than its header says");
+    return fail(path + ": the picture decodes larger than its header says");
 
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&

@@ -16,21 +16,21 @@ std::string blobBytes(ByteSource& source, const Result<BlobRef>& blob) {
   std::string out;
   EXPECT_TRUE(blob.ok()) << blob.error();
   if (!blob) return out;
-  const Status s = ReadBlob(source, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
+  const Status s = readBlob(source, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
                             [&](const char* data, size_t n) {
                               out.append(data, n);
-                              return Ok();
+                              return success();
                             });
   EXPECT_TRUE(s.ok()) << s.error();
   return out;
 }
 
 TEST(MemoryPackage, ReadsAsTheFileDoes) {
-  const fs::path dir = ScratchDir();
-  WriteAll(dir / "player", FakePlayer());
-  const PackageWriter w = SampleWriter();
-  ASSERT_TRUE(w.Write(dir / "show", dir / "player").ok());
-  const std::string bytes = ReadAll(dir / "show");
+  const fs::path dir = scratchDir();
+  writeAll(dir / "player", fakePlayer());
+  const PackageWriter w = sampleWriter();
+  ASSERT_TRUE(w.write(dir / "show", dir / "player").ok());
+  const std::string bytes = readAll(dir / "show");
 
   auto fromFile = readShowPackage(dir / "show", false);
   MemoryByteSource memory(bytes.data(), bytes.size());
@@ -46,15 +46,15 @@ TEST(MemoryPackage, ReadsAsTheFileDoes) {
 
   FileByteSource file(dir / "show");
   for (size_t i = 0; i < w.Items.size(); ++i) {
-    EXPECT_EQ(blobBytes(memory, fromMemory->ItemBlob(i)), w.Items[i].Data) << "item " << i;
-    EXPECT_EQ(blobBytes(file, fromFile->ItemBlob(i)), w.Items[i].Data) << "item " << i;
+    EXPECT_EQ(blobBytes(memory, fromMemory->itemBlob(i)), w.Items[i].Data) << "item " << i;
+    EXPECT_EQ(blobBytes(file, fromFile->itemBlob(i)), w.Items[i].Data) << "item " << i;
   }
   for (size_t i = 0; i < w.Masks.size(); ++i)
-    EXPECT_EQ(blobBytes(memory, fromMemory->MaskBlob(i)), w.Masks[i].Data) << "mask " << i;
+    EXPECT_EQ(blobBytes(memory, fromMemory->maskBlob(i)), w.Masks[i].Data) << "mask " << i;
   for (size_t i = 0; i < w.Melodies.size(); ++i)
-    EXPECT_EQ(blobBytes(memory, fromMemory->MelodyBlob(i)), w.Melodies[i].Data) << "melody " << i;
+    EXPECT_EQ(blobBytes(memory, fromMemory->melodyBlob(i)), w.Melodies[i].Data) << "melody " << i;
   if (!w.Background.empty()) {
-    EXPECT_EQ(blobBytes(memory, fromMemory->BackgroundBlob()), w.Background);
+    EXPECT_EQ(blobBytes(memory, fromMemory->backgroundBlob()), w.Background);
   }
 }
 
