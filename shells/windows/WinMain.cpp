@@ -5,20 +5,14 @@
 // Command line (as the system sends it): /s full screen; /p HWND preview in that window;
 // /c or /c:HWND configuration; /a HWND change of the password; none: configuration.
 // The options of a show are kept under HKEY_CURRENT_USER\Software\Pavonetrix\<Title>.
-//
-// $SHOW_PACING_LOG names a file that receives, for the pacing measurement (win32/pacing),
-// "first-picture MS" (program start to the first picture painted on the screen) and one
-// "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
-// slide being complete), as the Linux saver writes them.
+// The pacing log ($SHOW_PACING_LOG, win32/pacing) is the start's (app/PacingLog.h).
 #include <windows.h>
 #include <mmsystem.h>
 #include <shellapi.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +37,7 @@ std::string narrow(const std::wstring& text) {
 }
 
 // This program's own file: the show is appended to it.
-fs::path SelfPath() {
+fs::path selfPath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
@@ -55,7 +49,7 @@ fs::path SelfPath() {
 
 // The arguments after the program's name. "/c:1234" stays one argument (the mode letter
 // reads only its first letter); "/p 1234" is two.
-std::vector<std::string> Arguments() {
+std::vector<std::string> arguments() {
   std::vector<std::string> args;
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -65,44 +59,11 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
-const auto g_start = std::chrono::steady_clock::now();
-
-class PacingLog {
- public:
-  PacingLog() {
-    if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path) out_.open(path, std::ios::app);
-  }
-  [[nodiscard]] bool on() const { return out_.is_open(); }
-  void firstPicture() {
-    if (!on() || firstDone_) return;
-    firstDone_ = true;
-    out_ << "first-picture " << since(g_start) << std::endl;
-  }
-  void transitionStarted() {
-    transitionStart_ = std::chrono::steady_clock::now();
-    inTransition_ = true;
-  }
-  void slideShown(int effect, int frames) {
-    if (!on() || !inTransition_) return;
-    inTransition_ = false;
-    out_ << "transition " << effect << " " << frames << " " << since(transitionStart_) << std::endl;
-  }
-
- private:
-  static double since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-  }
-  std::ofstream out_;
-  bool firstDone_ = false;
-  bool inTransition_ = false;
-  std::chrono::steady_clock::time_point transitionStart_;
-};
-
-void MessageLoop(Win32SaverShell& shell) {
+void messageLoop(Win32SaverShell& shell) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     // Every queued message passes the exit rules before it is dispatched.
-    shell.FilterMessage(msg);
+    shell.filterMessage(msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -115,11 +76,11 @@ struct TimerPeriod {
   ~TimerPeriod() { timeEndPeriod(1); }
 };
 
-int Run() {
+int run() {
   const TimerPeriod period;
-  const fs::path self = SelfPath();
-  const std::vector<std::string> args = Arguments();
-  auto folder = GetTempFolder();
+  const fs::path self = selfPath();
+  const std::vector<std::string> args = arguments();
+  auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     MessageBoxA(nullptr, kLoaderFailureMessage, "Screen Saver", MB_OK | MB_ICONERROR);
@@ -127,7 +88,7 @@ int Run() {
   }
   Win32SaverShell shell;
   const std::string first = args.empty() ? "" : args[0];
-  switch (ModeLetterOf(first)) {
+  switch (modeLetterOf(first)) {
     case 'S':
     case 'P':
     case 'A':
@@ -135,35 +96,24 @@ int Run() {
     default: {
       // "/c", "/c:HWND" (the display settings' window owns the panel) and no argument.
       TransitionEngine engine(shell.mainThread(), shell.clock());
-      return RunConfigurationBox({self, folder.value(), engine, shell.settingsStore(), shell.shell()},
-                                 ConfigOwnerFromArgument(first));
+      return runConfigurationBox({self, folder.value(), engine, shell.settingsStore(), shell.opener()},
+                                 configOwnerFromArgument(first));
     }
   }
-  PacingLog pacing;
   SaverApp app(shell, self, folder.value(), args);
-  shell.window().OnClose = [&app] { app.FormClose(); };
-  if (pacing.on())
-    app.OnShowLoaded = [&](TSSWindow& player) {
-      shell.OnPainted = [&] { pacing.firstPicture(); };
-      player.Trace = [&](const std::string& line) {
-        if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
-      };
-      player.OnSlideShown = [&] {
-        pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount());
-      };
-    };
-  if (app.Start()) MessageLoop(shell);
-  if (!app.Closed()) app.FormClose();
-  shell.window().OnClose = nullptr;
-  shell.OnPainted = nullptr;
-  return app.ExitCode();
+  shell.window().onClose = [&app] { app.onWindowClosing(); };
+  if (app.start()) messageLoop(shell);
+  if (!app.closed()) app.onWindowClosing();
+  shell.window().onClose = nullptr;
+  shell.onPainted = nullptr;
+  return app.exitCode();
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   try {
-    return Run();
+    return run();
   } catch (const std::exception& e) {
     MessageBoxA(nullptr, e.what(), "Screen Saver", MB_OK | MB_ICONERROR);
     return 1;
