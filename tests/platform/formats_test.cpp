@@ -13,6 +13,7 @@
 
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
+#include "support/ExifFiles.h"
 #include "support/FileFixture.h"
 
 namespace fs = std::filesystem;
@@ -84,14 +85,6 @@ std::string be32(std::uint32_t v) {
   return {char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
 }
 
-// A little-endian TIFF block whose first IFD holds only the orientation tag.
-std::string exifBlock(int orientation) {
-  std::string tiff = std::string("II*\0\x08\0\0\0", 8) + std::string("\x01\0", 2);
-  tiff += std::string("\x12\x01\x03\0\x01\0\0\0", 8);
-  tiff += char(orientation & 255) + std::string(1, char(orientation >> 8)) + std::string("\0\0", 2);
-  return tiff + std::string(4, '\0');
-}
-
 std::string pngChunk(const std::string& type, const std::string& data) {
   const std::string body = type + data;
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
@@ -113,12 +106,6 @@ std::string webpWithExif(const std::string& simple, int w, int h, int orientatio
       "EXIF" + le32(std::uint32_t(exif.size())) + exif + (exif.size() % 2 ? "\0" : "");
   const std::string body = "WEBP" + vp8x + image + exifChunk;
   return "RIFF" + le32(std::uint32_t(body.size())) + body;
-}
-
-std::string jpegWithExif(const std::string& jpeg, int orientation) {
-  const std::string payload = std::string("Exif\0\0", 6) + exifBlock(orientation);
-  const std::size_t len = payload.size() + 2;
-  return jpeg.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 255) + payload + jpeg.substr(2);
 }
 
 class FormatsTest : public FileFixture {
