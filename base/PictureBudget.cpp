@@ -1,6 +1,7 @@
 #include "base/PictureBudget.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace show {
@@ -73,6 +74,17 @@ PictureFormat sniffPictureFormat(std::span<const std::uint8_t> head) {
   if (at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0 && at(5) == 0 && at(4) > 0)
     return PictureFormat::Ico;
   return PictureFormat::Unknown;
+}
+
+bool isUsualPictureExtension(std::string_view ext) {
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  std::string e(ext);
+  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr const char* table[] = {"bmp", "dib",  "ico",  "jpg",  "jpeg", "jpe",  "jfif", "png", "gif",
+                                          "tif", "tiff", "webp", "avif", "heic", "heif", "hif",  "jxl"};
+  for (const char* name : table)
+    if (e == name) return true;
+  return false;
 }
 
 const char* pictureFormatName(PictureFormat format) {

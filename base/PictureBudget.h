@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/Result.h"
 
@@ -42,6 +43,10 @@ enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Ico, Tiff, WebP, Avif, 
 // whatever the file's name: JPEG, PNG, GIF, BMP, ICO, TIFF, WebP (RIFF), AVIF and HEIC/HEIF
 // (ISO media 'ftyp' brands), JPEG XL (bare codestream or container).
 [[nodiscard]] PictureFormat sniffPictureFormat(std::span<const std::uint8_t> head);
+
+// True for the extensions picture files usually carry (dot optional, any case): bmp, dib,
+// ico, jpg, jpeg, jpe, jfif, png, gif, tif, tiff, webp, avif, heic, heif, hif, jxl.
+[[nodiscard]] bool isUsualPictureExtension(std::string_view ext);
 
 // "JPEG", "PNG", ... for messages.
 [[nodiscard]] const char* pictureFormatName(PictureFormat format);

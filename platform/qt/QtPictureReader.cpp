@@ -39,17 +39,6 @@
 namespace show {
 namespace {
 
-bool isListedExtension(std::string_view ext) {
-  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-  std::string e(ext);
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static constexpr const char* table[] = {"bmp", "dib",  "ico",  "jpg",  "jpeg", "jpe",  "jfif", "png", "gif",
-                                          "tif", "tiff", "webp", "avif", "heic", "heif", "hif",  "jxl"};
-  for (const char* name : table)
-    if (e == name) return true;
-  return false;
-}
-
 // Qt's format name for what the content shows, or nullptr for the formats Qt cannot read.
 const char* qtFormatFor(PictureFormat format) {
   switch (format) {
@@ -278,7 +267,7 @@ Result<Bitmap32> decodeWithLibrary(const std::string& path, OpenReader& r, Pictu
 }  // namespace
 
 bool isPictureExtension(std::string_view ext) {
-  return isListedExtension(ext);
+  return isUsualPictureExtension(ext);
 }
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
