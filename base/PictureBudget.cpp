@@ -20,15 +20,15 @@ std::int64_t maxPixelsPerByte(PictureFormat format) {
 Status checkPictureBudget(PictureFormat format, std::int64_t width, std::int64_t height,
                           std::int64_t fileBytes) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
-  if (width <= 0 || height <= 0) return Fail("picture declares no pixels (" + size + ")");
+  if (width <= 0 || height <= 0) return fail("picture declares no pixels (" + size + ")");
   if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels)
-    return Fail("picture of " + size + " pixels is over the size limit");
+    return fail("picture of " + size + " pixels is over the size limit");
   const std::int64_t pixels = width * height;
   if (pixels > kPixelsPerByteFloor &&
       pixels / std::max<std::int64_t>(fileBytes, 1) > maxPixelsPerByte(format))
-    return Fail(std::string(pictureFormatName(format)) + " picture of " + size + " pixels in a file of " +
+    return fail(std::string(pictureFormatName(format)) + " picture of " + size + " pixels in a file of " +
                 std::to_string(fileBytes) + " bytes declares more pixels than its data can hold");
-  return Ok();
+  return success();
 }
 
 namespace {

@@ -34,7 +34,7 @@ enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Ico, Tiff, WebP, Avif, 
 
 [[nodiscard]] std::int64_t maxPixelsPerByte(PictureFormat format);
 
-// Ok when a width x height picture of this format, in a file of fileBytes bytes, may be
+// success when a width x height picture of this format, in a file of fileBytes bytes, may be
 // decoded; otherwise a message saying which limit it breaks (no file name).
 [[nodiscard]] Status checkPictureBudget(PictureFormat format, std::int64_t width, std::int64_t height,
                                         std::int64_t fileBytes);

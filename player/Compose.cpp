@@ -24,7 +24,7 @@ const Bitmap32& reducedFor(const Bitmap32& picture, const Rect& R) {
 
 }  // namespace
 
-void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask) {
+void composeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask) {
   if (picture.empty()) return;
   const Bitmap32& source = reducedFor(picture, R);
   // An opaque picture blended over the frame is the picture itself, so without a mask the
@@ -35,11 +35,11 @@ void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, cons
     drawBilinearMasked(frame, R, source, *mask);
 }
 
-void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture) {
+void drawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture) {
   const int w = picture.width(), h = picture.height();
   if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return;
   auto fitted = [&] {
-    const Rect R = FitRect(W, H, w, h);
+    const Rect R = fitRect(W, H, w, h);
     const Bitmap32& source = reducedFor(picture, R);
     drawBilinear(canvas, R, source, source.boundsRect());
   };

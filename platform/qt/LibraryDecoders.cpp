@@ -41,14 +41,14 @@ struct HeifFile {
 };
 
 Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
-  if (!h.context) return Fail("HEIF: cannot make a decoder");
+  if (!h.context) return fail("HEIF: cannot make a decoder");
   // libheif refuses larger sides itself before decoding; the pixel count is checked below.
   heif_context_set_maximum_image_size_limit(h.context.get(), kMaxPictureSide);
   heif_error e =
       heif_context_read_from_memory_without_copy(h.context.get(), file.data(), file.size(), nullptr);
-  if (e.code != heif_error_Ok) return Fail(std::string("HEIF file is unreadable (") + e.message + ")");
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF file is unreadable (") + e.message + ")");
   e = heif_context_get_primary_image_handle(h.context.get(), &h.handle);
-  if (e.code != heif_error_Ok) return Fail(std::string("HEIF file has no picture (") + e.message + ")");
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF file has no picture (") + e.message + ")");
   return checkPictureBudget(PictureFormat::Heif, heif_image_handle_get_width(h.handle),
                             heif_image_handle_get_height(h.handle), std::int64_t(file.size()));
 }
@@ -57,23 +57,23 @@ Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
 
 Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
   HeifFile h;
-  if (Status s = openHeif(file, h); !s) return Fail(s.error());
+  if (Status s = openHeif(file, h); !s) return fail(s.error());
   return PictureInfo{heif_image_handle_get_width(h.handle), heif_image_handle_get_height(h.handle)};
 }
 
 Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
   HeifFile h;
-  if (Status s = openHeif(file, h); !s) return Fail(s.error());
+  if (Status s = openHeif(file, h); !s) return fail(s.error());
   heif_image* image = nullptr;
   const heif_error e =
       heif_decode_image(h.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-  if (e.code != heif_error_Ok) return Fail(std::string("HEIF picture cannot be decoded (") + e.message + ")");
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF picture cannot be decoded (") + e.message + ")");
   std::unique_ptr<heif_image, void (*)(const heif_image*)> hold(image, heif_image_release);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
   const int w = heif_image_get_width(image, heif_channel_interleaved);
   const int hgt = heif_image_get_height(image, heif_channel_interleaved);
-  if (!plane || w <= 0 || hgt <= 0) return Fail("HEIF picture decoded to nothing");
+  if (!plane || w <= 0 || hgt <= 0) return fail("HEIF picture decoded to nothing");
   Bitmap32 out(w, hgt);
   copyRgbaOverBlack(plane, std::size_t(stride), out);
 
@@ -109,7 +109,7 @@ struct AvifFile {
 
 Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
   avifDecoder* d = a.decoder.get();
-  if (!d) return Fail("AVIF: cannot make a decoder");
+  if (!d) return fail("AVIF: cannot make a decoder");
   // The decoder's own limits, from the same rule, before it allocates anything.
   d->imageSizeLimit = std::uint32_t(kMaxPicturePixels);
   d->imageDimensionLimit = std::uint32_t(kMaxPictureSide);
@@ -120,7 +120,7 @@ Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
   avifResult r = avifDecoderSetIOMemory(d, file.data(), file.size());
   if (r == AVIF_RESULT_OK) r = avifDecoderParse(d);
   if (r != AVIF_RESULT_OK)
-    return Fail(std::string("AVIF file is unreadable (") + avifResultToString(r) + ")");
+    return fail(std::string("AVIF file is unreadable (") + avifResultToString(r) + ")");
   return checkPictureBudget(PictureFormat::Avif, d->image->width, d->image->height,
                             std::int64_t(file.size()));
 }
@@ -133,7 +133,7 @@ bool avifTurnsSides(const avifImage* image) {
 
 Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
   AvifFile a;
-  if (Status s = openAvif(file, a); !s) return Fail(s.error());
+  if (Status s = openAvif(file, a); !s) return fail(s.error());
   const avifImage* image = a.decoder->image;
   const int w = int(image->width), h = int(image->height);
   return avifTurnsSides(image) ? PictureInfo{h, w} : PictureInfo{w, h};
@@ -141,10 +141,10 @@ Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
 
 Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
   AvifFile a;
-  if (Status s = openAvif(file, a); !s) return Fail(s.error());
+  if (Status s = openAvif(file, a); !s) return fail(s.error());
   avifDecoder* d = a.decoder.get();
   if (const avifResult r = avifDecoderNextImage(d); r != AVIF_RESULT_OK)
-    return Fail(std::string("AVIF picture cannot be decoded (") + avifResultToString(r) + ")");
+    return fail(std::string("AVIF picture cannot be decoded (") + avifResultToString(r) + ")");
   avifImage* image = d->image;
   Bitmap32 out(int(image->width), int(image->height));
   avifRGBImage rgb;
@@ -155,7 +155,7 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
   rgb.pixels = rgba.data();
   rgb.rowBytes = image->width * 4;
   if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
-    return Fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
+    return fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
   copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
   rgba = {};
 
@@ -186,14 +186,14 @@ struct JxlFile {
 // Runs the decoder up to the basic information (size, orientation) and checks the budget.
 Status openJxl(std::span<const std::uint8_t> file, JxlFile& j, int events) {
   JxlDecoder* d = j.decoder.get();
-  if (!d) return Fail("JPEG XL: cannot make a decoder");
+  if (!d) return fail("JPEG XL: cannot make a decoder");
   if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | events) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(d, file.data(), file.size()) != JXL_DEC_SUCCESS)
-    return Fail("JPEG XL: cannot start the decoder");
+    return fail("JPEG XL: cannot start the decoder");
   JxlDecoderCloseInput(d);
   const JxlDecoderStatus s = JxlDecoderProcessInput(d);
   if (s != JXL_DEC_BASIC_INFO || JxlDecoderGetBasicInfo(d, &j.info) != JXL_DEC_SUCCESS)
-    return Fail(s == JXL_DEC_NEED_MORE_INPUT ? "JPEG XL file is truncated" : "JPEG XL file is unreadable");
+    return fail(s == JXL_DEC_NEED_MORE_INPUT ? "JPEG XL file is truncated" : "JPEG XL file is unreadable");
   return checkPictureBudget(PictureFormat::Jxl, j.info.xsize, j.info.ysize, std::int64_t(file.size()));
 }
 
@@ -201,14 +201,14 @@ Status openJxl(std::span<const std::uint8_t> file, JxlFile& j, int events) {
 
 Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file) {
   JxlFile j;
-  if (Status s = openJxl(file, j, 0); !s) return Fail(s.error());
+  if (Status s = openJxl(file, j, 0); !s) return fail(s.error());
   const int w = int(j.info.xsize), h = int(j.info.ysize);
   return j.info.orientation >= JXL_ORIENT_TRANSPOSE ? PictureInfo{h, w} : PictureInfo{w, h};
 }
 
 Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
   JxlFile j;
-  if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return Fail(s.error());
+  if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
   JxlDecoder* d = j.decoder.get();
   const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   std::vector<std::uint8_t> rgba, icc;
@@ -216,8 +216,8 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
   std::size_t width = 0, height = 0;
   for (;;) {
     const JxlDecoderStatus s = JxlDecoderProcessInput(d);
-    if (s == JXL_DEC_ERROR) return Fail("JPEG XL picture cannot be decoded");
-    if (s == JXL_DEC_NEED_MORE_INPUT) return Fail("JPEG XL file is truncated");
+    if (s == JXL_DEC_ERROR) return fail("JPEG XL picture cannot be decoded");
+    if (s == JXL_DEC_NEED_MORE_INPUT) return fail("JPEG XL file is truncated");
     if (s == JXL_DEC_SUCCESS || s == JXL_DEC_FULL_IMAGE) break;
     if (s == JXL_DEC_COLOR_ENCODING) {
       JxlColorEncoding encoding;
@@ -239,18 +239,18 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
     } else if (s == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
       std::size_t bytes = 0;
       if (JxlDecoderImageOutBufferSize(d, &format, &bytes) != JXL_DEC_SUCCESS)
-        return Fail("JPEG XL picture has no pixel layout");
+        return fail("JPEG XL picture has no pixel layout");
       // The output comes turned upright, so its sides may be swapped.
       const bool swap = j.info.orientation >= JXL_ORIENT_TRANSPOSE;
       width = swap ? j.info.ysize : j.info.xsize;
       height = swap ? j.info.xsize : j.info.ysize;
-      if (bytes != width * height * 4) return Fail("JPEG XL picture has an unexpected size");
+      if (bytes != width * height * 4) return fail("JPEG XL picture has an unexpected size");
       rgba.resize(bytes);
       if (JxlDecoderSetImageOutBuffer(d, &format, rgba.data(), bytes) != JXL_DEC_SUCCESS)
-        return Fail("JPEG XL picture cannot be decoded");
+        return fail("JPEG XL picture cannot be decoded");
     }
   }
-  if (rgba.empty()) return Fail("JPEG XL file holds no picture");
+  if (rgba.empty()) return fail("JPEG XL file holds no picture");
   Bitmap32 out{int(width), int(height)};
   copyRgbaOverBlack(rgba.data(), width * 4, out);
   if (!srgb) convertIccToSrgb(out, icc);

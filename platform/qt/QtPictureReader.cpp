@@ -93,7 +93,7 @@ void prepareReaders() {
 // An uncompressed BMP must hold every row its header promises; Qt's reader stops quietly
 // at the end of the file instead. Compressed BMPs are left to the reader.
 Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 fileSize) {
-  if (head.size() < 34) return Fail("BMP header is too short");
+  if (head.size() < 34) return fail("BMP header is too short");
   auto u16 = [&](int at) { return unsigned(uchar(head[at])) | unsigned(uchar(head[at + 1])) << 8; };
   auto u32 = [&](int at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
   const std::uint32_t offBits = u32(10);
@@ -110,13 +110,13 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
     bits = u16(28);
     compression = u32(30);
   }
-  if (compression != 0 && compression != 3 && compression != 6) return Ok();
+  if (compression != 0 && compression != 3 && compression != 6) return success();
   const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
   const std::int64_t need = std::int64_t(offBits) + rowBytes * std::abs(height);
   if (fileSize < need)
-    return Fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
+    return fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
                 std::to_string(need) + " bytes)");
-  return Ok();
+  return success();
 }
 
 // What a PNG or WebP file says besides its pixels, found by walking its chunks: Qt's
@@ -191,30 +191,30 @@ struct OpenReader {
 // prepares the reader and checks the header's size against the picture budget.
 Status openChecked(const std::string& path, OpenReader& r) {
   r.file.setFileName(QString::fromStdString(path));
-  if (!r.file.open(QIODevice::ReadOnly)) return Fail(path + ": " + r.file.errorString().toStdString());
+  if (!r.file.open(QIODevice::ReadOnly)) return fail(path + ": " + r.file.errorString().toStdString());
   r.head = r.file.peek(64);
   r.format = sniffPictureFormat(
       {reinterpret_cast<const std::uint8_t*>(r.head.constData()), std::size_t(r.head.size())});
-  if (r.format == PictureFormat::Unknown) return Fail(path + ": not a picture in a format that can be read");
+  if (r.format == PictureFormat::Unknown) return fail(path + ": not a picture in a format that can be read");
   const char* format = qtFormatFor(r.format);
-  if (!format) return Ok();  // decoded by its own library
+  if (!format) return success();  // decoded by its own library
   if (r.format == PictureFormat::Png) r.facts = pngFacts(r.file);
   if (r.format == PictureFormat::WebP) r.facts = webpFacts(r.file);
   r.reader.setDevice(&r.file);
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
   r.reader.setAutoTransform(true);
-  if (!r.reader.canRead()) return Fail(path + ": not a readable " + format + " picture");
+  if (!r.reader.canRead()) return fail(path + ": not a readable " + format + " picture");
   r.rawSize = r.reader.size();
   // Qt reports a top-down BMP with its negative header height.
   r.rawSize = QSize(std::abs(r.rawSize.width()), std::abs(r.rawSize.height()));
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
-    return Fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
   if (Status s = checkPictureBudget(r.format, r.rawSize.width(), r.rawSize.height(), r.file.size()); !s)
-    return Fail(path + ": " + s.error());
+    return fail(path + ": " + s.error());
   if (r.reader.transformation() == QImageIOHandler::TransformationNone)
     r.ownOrientation = r.facts.orientation;
-  return Ok();
+  return success();
 }
 
 bool swapsSides(QImageIOHandler::Transformations t) {
@@ -236,10 +236,10 @@ void copyOpaque(const QImage& image, Bitmap32& out) {
 constexpr qint64 kMaxLibraryFileBytes = qint64(1) << 30;
 
 Result<QByteArray> readWhole(const std::string& path, QFile& file) {
-  if (file.size() > kMaxLibraryFileBytes) return Fail(path + ": picture file is too large");
+  if (file.size() > kMaxLibraryFileBytes) return fail(path + ": picture file is too large");
   file.seek(0);
   QByteArray bytes = file.readAll();
-  if (bytes.size() != file.size()) return Fail(path + ": cannot read the file");
+  if (bytes.size() != file.size()) return fail(path + ": cannot read the file");
   return bytes;
 }
 
@@ -249,11 +249,11 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& b) {
 
 Result<Bitmap32> decodeWithLibrary(const std::string& path, OpenReader& r, PictureSize maxSize) {
   auto bytes = readWhole(path, r.file);
-  if (!bytes) return Fail(bytes.error());
+  if (!bytes) return fail(bytes.error());
   Result<Bitmap32> picture = r.format == PictureFormat::Heif   ? decodeHeif(bytesOf(bytes.value()))
                              : r.format == PictureFormat::Avif ? decodeAvif(bytesOf(bytes.value()))
                                                                : decodeJxl(bytesOf(bytes.value()));
-  if (!picture) return Fail(path + ": " + picture.error());
+  if (!picture) return fail(path + ": " + picture.error());
   // These libraries have no reduced decoding: the picture kept is reduced afterwards, by
   // the same factor a JPEG would be.
   const Bitmap32& whole = picture.value();
@@ -272,14 +272,14 @@ bool isPictureExtension(std::string_view ext) {
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(path, r); !s) return fail(s.error());
   if (!qtFormatFor(r.format)) {
     auto bytes = readWhole(path, r.file);
-    if (!bytes) return Fail(bytes.error());
+    if (!bytes) return fail(bytes.error());
     Result<PictureInfo> info = r.format == PictureFormat::Heif   ? heifInfo(bytesOf(bytes.value()))
                                : r.format == PictureFormat::Avif ? avifInfo(bytesOf(bytes.value()))
                                                                  : jxlInfo(bytesOf(bytes.value()));
-    if (!info) return Fail(path + ": " + info.error());
+    if (!info) return fail(path + ": " + info.error());
     return info;
   }
   const bool swap = swapsSides(r.reader.transformation()) || orientationSwapsSides(r.ownOrientation);
@@ -290,11 +290,11 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   prepareReaders();
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(path, r); !s) return fail(s.error());
   if (!qtFormatFor(r.format)) return decodeWithLibrary(path, r, maxSize);
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
-    if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return Fail(s.error());
+    if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return fail(s.error());
   }
 
   // The box is given in shown orientation; the picture is scaled before it is turned.
@@ -325,9 +325,9 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   const bool read = r.reader.read(&image);
   tlsDecodingJpeg = false;
   if (!read || image.isNull())
-    return Fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
   if (jpeg && !tlsJpegShortData.empty())
-    return Fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
+    return fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
 
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&

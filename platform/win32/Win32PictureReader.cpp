@@ -106,34 +106,34 @@ struct OpenPicture {
 
 Status openChecked(const std::string& path, OpenPicture& p) {
   IWICImagingFactory* f = factory();
-  if (!f) return Fail(path + ": the imaging component is not available");
+  if (!f) return fail(path + ": the imaging component is not available");
   Com<IWICStream> stream;
   if (FAILED(f->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
-    return Fail(path + ": cannot open the file");
+    return fail(path + ": cannot open the file");
   // The first bytes name the format for the picture budget's ratio; WIC decides the decoder.
   std::uint8_t head[64] = {};
   ULONG got = 0;
   ULARGE_INTEGER size{};
   LARGE_INTEGER zero{};
   STATSTG stat{};
-  if (FAILED(stream->Read(head, sizeof head, &got)) || FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
+  if (FAILED(stream->read(head, sizeof head, &got)) || FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
       FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
-    return Fail(path + ": cannot read the file");
+    return fail(path + ": cannot read the file");
   size = stat.cbSize;
   const PictureFormat format = sniffPictureFormat({head, std::size_t(got)});
   if (FAILED(
           f->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, p.decoder.out())))
-    return Fail(path + ": not a picture in a format that can be read");
+    return fail(path + ": not a picture in a format that can be read");
   if (FAILED(p.decoder->GetFrame(0, p.frame.out())) || FAILED(p.frame->GetSize(&p.width, &p.height)))
-    return Fail(path + ": not a readable picture of its kind");
+    return fail(path + ": not a readable picture of its kind");
   if (Status s = checkPictureBudget(format, p.width, p.height, std::int64_t(size.QuadPart)); !s.ok())
-    return Fail(path + ": " + s.error());
+    return fail(path + ": " + s.error());
   GUID container{};
   if (SUCCEEDED(p.decoder->GetContainerFormat(&container)) &&
       (container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff))
     p.orientation = orientationOf(p.frame.get(), container);
-  return Ok();
+  return success();
 }
 
 }  // namespace
@@ -144,14 +144,14 @@ bool isPictureExtension(std::string_view ext) {
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenPicture p;
-  if (Status s = openChecked(path, p); !s.ok()) return Fail(s.error());
+  if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
   const bool swap = swapsSides(p.orientation);
   return PictureInfo{int(swap ? p.height : p.width), int(swap ? p.width : p.height)};
 }
 
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   OpenPicture p;
-  if (Status s = openChecked(path, p); !s.ok()) return Fail(s.error());
+  if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
   IWICImagingFactory* f = factory();
 
   // The box is given in shown orientation; the picture is scaled before it is turned.
@@ -164,14 +164,14 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
     const UINT h = (p.height + factor - 1) / factor;
     if (FAILED(f->CreateBitmapScaler(scaler.out())) ||
         FAILED(scaler->Initialize(source, w, h, WICBitmapInterpolationModeFant)))
-      return Fail(path + ": cannot reduce the picture");
+      return fail(path + ": cannot reduce the picture");
     source = scaler.get();
   }
   Com<IWICBitmapFlipRotator> rotator;
   if (p.orientation != 1) {
     if (FAILED(f->CreateBitmapFlipRotator(rotator.out())) ||
         FAILED(rotator->Initialize(source, transformFor(p.orientation))))
-      return Fail(path + ": cannot turn the picture upright");
+      return fail(path + ": cannot turn the picture upright");
     source = rotator.get();
   }
   // Premultiplied BGRA laid over black is just its colour bytes with full alpha.
@@ -179,14 +179,14 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   if (FAILED(f->CreateFormatConverter(converter.out())) ||
       FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                    0.0, WICBitmapPaletteTypeCustom)))
-    return Fail(path + ": cannot convert the picture's pixels");
+    return fail(path + ": cannot convert the picture's pixels");
   UINT w = 0, h = 0;
-  if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return Fail(path + ": picture has no size");
+  if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
   Bitmap32 out;
   out.setSize(int(w), int(h));
   const UINT stride = w * 4;
   if (FAILED(converter->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
-    return Fail(path + ": corrupt or truncated picture data");
+    return fail(path + ": corrupt or truncated picture data");
   Pixel* px = out.data();
   for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) px[i] |= 0xFF000000u;
   return out;

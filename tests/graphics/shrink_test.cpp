@@ -90,12 +90,12 @@ TEST(AreaShrink, ComposeShrinksOnlyWhatIsDrawnSmaller) {
   const Bitmap32 src = stripes(400, 300);
   // At its own size the picture lands in the frame pixel for pixel.
   Bitmap32 frame(500, 400, rgb(1, 2, 3));
-  ComposeScaled(src, frame, {50, 50, 450, 350}, nullptr);
+  composeScaled(src, frame, {50, 50, 450, 350}, nullptr);
   for (int y = 0; y < 300; y += 7)
     for (int x = 0; x < 400; x += 3) ASSERT_EQ(frame.pixel(50 + x, 50 + y), src.pixel(x, y));
   EXPECT_EQ(frame.pixel(49, 49), rgb(1, 2, 3));
   // Drawn at a third: grey, not stripes; the rectangle's border stays where it was.
-  ComposeScaled(src, frame, {10, 20, 143, 120}, nullptr);
+  composeScaled(src, frame, {10, 20, 143, 120}, nullptr);
   const Pixel mid = frame.pixel(70, 70);
   EXPECT_NEAR(int(redOf(mid)), 128, 4);
   EXPECT_NEAR(int(blueOf(mid)), 128, 4);

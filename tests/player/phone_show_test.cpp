@@ -55,11 +55,11 @@ TEST(PhoneShow, EveryFormatAndOrientationShowsUprightAndStripesShrinkWithoutMoir
     std::ofstream(work.path / ("o" + std::to_string(o) + ".jpg"), std::ios::binary) << jpegWithExif(jpeg, o);
 
   // Items: (file, extension stored in the show, orientation shown).
-  struct Entry {
+  struct entry {
     std::string file, ext;
     int orientation;
   };
-  std::vector<Entry> entries = {{"q.jpg", ".jpg", 1},   {"q.png", ".png", 1},  {"q.gif", ".gif", 1},
+  std::vector<entry> entries = {{"q.jpg", ".jpg", 1},   {"q.png", ".png", 1},  {"q.gif", ".gif", 1},
                                 {"q.bmp", ".bmp", 1},   {"q.tif", ".tif", 1},  {"q.webp", ".webp", 1},
                                 {"q.avif", ".avif", 1}, {"q.heic", ".jpg", 1},  // under a wrong name
                                 {"q.jxl", ".jxl", 1}};
@@ -71,7 +71,7 @@ TEST(PhoneShow, EveryFormatAndOrientationShowsUprightAndStripesShrinkWithoutMoir
   w.Header.EffectSpeed = 10;
   w.Header.BackColor = w.Header.BackColor2 = kBackColorRef;
   w.Header.GradientStyle = 1;
-  for (const Entry& e : entries) {
+  for (const entry& e : entries) {
     PackageWriter::Item item;
     item.Record.Ext = e.ext;
     item.Data = slurp(work.path / e.file);
