@@ -1,4 +1,7 @@
-// Picture decoding on Linux with Qt 6's image reader (QImageReader).
+// Picture decoding on Linux: the format is told from the file's first bytes, never from its
+// name. JPEG, PNG, GIF, BMP, ICO, TIFF and WebP go through Qt 6's image reader
+// (QImageReader); HEIC/HEIF, AVIF and JPEG XL through their own libraries
+// (LibraryDecoders.h). Every picture comes out upright and in sRGB.
 //
 // Why Qt rather than libjpeg-turbo, libpng, giflib and libtiff called one by one: the reader
 // reports the size from the header before it decodes, so the bomb limit is checked before
@@ -13,6 +16,7 @@
 // Two gaps of the reader are closed by hand: a BMP cut short and a JPEG whose data ends
 // early are both decoded "successfully" with the missing part left blank, which would put
 // half a picture on the screen. Both count as failures here.
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -24,30 +28,37 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Exif.h"
+#include "base/PictureBudget.h"
+#include "graphics/AreaShrink.h"
+#include "graphics/Orientation.h"
 #include "platform/PictureReader.h"
+#include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/LibraryDecoders.h"
 
 namespace show {
 namespace {
 
-// Qt format name for an extension, or nullptr.
-const char* formatForExtension(std::string_view ext) {
-  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-  std::string e(ext);
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static constexpr std::pair<const char*, const char*> table[] = {
-      {"bmp", "bmp"},   {"dib", "bmp"}, {"ico", "ico"}, {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"jpe", "jpeg"},
-      {"jfif", "jpeg"}, {"png", "png"}, {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"},
-  };
-  for (auto [name, format] : table)
-    if (e == name) return format;
-  return nullptr;
-}
-
-std::string extensionOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot);
+// Qt's format name for what the content shows, or nullptr for the formats Qt cannot read.
+const char* qtFormatFor(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return "jpeg";
+    case PictureFormat::Png:
+      return "png";
+    case PictureFormat::Gif:
+      return "gif";
+    case PictureFormat::Bmp:
+      return "bmp";
+    case PictureFormat::Ico:
+      return "ico";
+    case PictureFormat::Tiff:
+      return "tiff";
+    case PictureFormat::WebP:
+      return "webp";
+    default:
+      return nullptr;
+  }
 }
 
 // libjpeg reports running out of data only as a warning, which Qt passes on as a message
@@ -108,20 +119,87 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
   return success();
 }
 
+// What a PNG or WebP file says besides its pixels, found by walking its chunks: Qt's
+// readers for the two neither turn them by their EXIF orientation nor tell an embedded
+// ICC profile from a colour space made up from a gamma chunk.
+struct ChunkFacts {
+  int orientation = 1;
+  bool hasIcc = false;
+};
+
+ChunkFacts pngFacts(QFile& file) {
+  ChunkFacts facts;
+  const qint64 size = file.size();
+  qint64 at = 8;
+  auto u32 = [](const QByteArray& b, int i) {
+    return std::uint32_t(uchar(b[i])) << 24 | std::uint32_t(uchar(b[i + 1])) << 16 |
+           std::uint32_t(uchar(b[i + 2])) << 8 | uchar(b[i + 3]);
+  };
+  while (at + 12 <= size) {
+    if (!file.seek(at)) break;
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const std::uint32_t length = u32(head, 0);
+    const QByteArray type = head.mid(4, 4);
+    if (type == "IDAT" || type == "IEND") break;  // the facts that count come first
+    if (type == "iCCP") facts.hasIcc = true;
+    if (type == "eXIf" && length < (1u << 20)) {
+      const QByteArray exif = file.read(length);
+      facts.orientation =
+          exifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data()), std::size_t(exif.size())});
+    }
+    at += 12 + qint64(length);
+  }
+  file.seek(0);
+  return facts;
+}
+
+ChunkFacts webpFacts(QFile& file) {
+  ChunkFacts facts;
+  const qint64 size = file.size();
+  qint64 at = 12;
+  while (at + 8 <= size) {
+    if (!file.seek(at)) break;
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const std::uint32_t length = std::uint32_t(uchar(head[4])) | std::uint32_t(uchar(head[5])) << 8 |
+                                 std::uint32_t(uchar(head[6])) << 16 | std::uint32_t(uchar(head[7])) << 24;
+    const QByteArray type = head.left(4);
+    if (type == "ICCP") facts.hasIcc = true;
+    if (type == "EXIF" && length < (1u << 20)) {
+      const QByteArray exif = file.read(length);
+      facts.orientation =
+          exifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data()), std::size_t(exif.size())});
+    }
+    at += 8 + qint64(length) + (length & 1);
+  }
+  file.seek(0);
+  return facts;
+}
+
 struct OpenReader {
   QFile file;
   QImageReader reader;
+  PictureFormat format = PictureFormat::Unknown;
   QSize rawSize;
-  QByteArray head;  // the first bytes, read before the reader moves on
+  QByteArray head;         // the first bytes, read before the reader moves on
+  ChunkFacts facts;        // PNG and WebP only
+  int ownOrientation = 1;  // applied here, not by Qt
 };
 
-// Opens the file with the reader its extension names and checks the header's size.
+// Opens the file, tells its format from its first bytes, and for the formats Qt reads
+// prepares the reader and checks the header's size against the picture budget.
 Status openChecked(const std::string& path, OpenReader& r) {
-  const char* format = formatForExtension(extensionOf(path));
-  if (!format) return fail(path + ": no picture reader for extension '" + extensionOf(path) + "'");
   r.file.setFileName(QString::fromStdString(path));
   if (!r.file.open(QIODevice::ReadOnly)) return fail(path + ": " + r.file.errorString().toStdString());
   r.head = r.file.peek(64);
+  r.format = sniffPictureFormat(
+      {reinterpret_cast<const std::uint8_t*>(r.head.constData()), std::size_t(r.head.size())});
+  if (r.format == PictureFormat::Unknown) return fail(path + ": not a picture in a format that can be read");
+  const char* format = qtFormatFor(r.format);
+  if (!format) return success();  // decoded by its own library
+  if (r.format == PictureFormat::Png) r.facts = pngFacts(r.file);
+  if (r.format == PictureFormat::WebP) r.facts = webpFacts(r.file);
   r.reader.setDevice(&r.file);
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
@@ -132,10 +210,10 @@ Status openChecked(const std::string& path, OpenReader& r) {
   r.rawSize = QSize(std::abs(r.rawSize.width()), std::abs(r.rawSize.height()));
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
     return fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
-  const std::int64_t w = r.rawSize.width(), h = r.rawSize.height();
-  if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
-    return fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels is over the size limit");
+  if (Status s = checkPictureBudget(r.format, r.rawSize.width(), r.rawSize.height(), r.file.size()); !s)
+    return fail(path + ": " + s.error());
+  if (r.reader.transformation() == QImageIOHandler::TransformationNone)
+    r.ownOrientation = r.facts.orientation;
   return success();
 }
 
@@ -154,16 +232,57 @@ void copyOpaque(const QImage& image, Bitmap32& out) {
   }
 }
 
+// Files decoded by their own library are read whole; a picture file past this is not one.
+constexpr qint64 kMaxLibraryFileBytes = qint64(1) << 30;
+
+Result<QByteArray> readWhole(const std::string& path, QFile& file) {
+  if (file.size() > kMaxLibraryFileBytes) return fail(path + ": picture file is too large");
+  file.seek(0);
+  QByteArray bytes = file.readAll();
+  if (bytes.size() != file.size()) return fail(path + ": cannot read the file");
+  return bytes;
+}
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& b) {
+  return {reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())};
+}
+
+Result<Bitmap32> decodeWithLibrary(const std::string& path, OpenReader& r, PictureSize maxSize) {
+  auto bytes = readWhole(path, r.file);
+  if (!bytes) return fail(bytes.error());
+  Result<Bitmap32> picture = r.format == PictureFormat::Heif   ? decodeHeif(bytesOf(bytes.value()))
+                             : r.format == PictureFormat::Avif ? decodeAvif(bytesOf(bytes.value()))
+                                                               : decodeJxl(bytesOf(bytes.value()));
+  if (!picture) return fail(path + ": " + picture.error());
+  // These libraries have no reduced decoding: the picture kept is reduced afterwards, by
+  // the same factor a JPEG would be.
+  const Bitmap32& whole = picture.value();
+  const int factor = pictureReduction(whole.width(), whole.height(), maxSize);
+  if (factor == 1) return picture;
+  Bitmap32 reduced;
+  shrinkArea(whole, reduced, (whole.width() + factor - 1) / factor, (whole.height() + factor - 1) / factor);
+  return reduced;
+}
+
 }  // namespace
 
 bool isPictureExtension(std::string_view ext) {
-  return formatForExtension(ext) != nullptr;
+  return isUsualPictureExtension(ext);
 }
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenReader r;
   if (Status s = openChecked(path, r); !s) return fail(s.error());
-  const bool swap = swapsSides(r.reader.transformation());
+  if (!qtFormatFor(r.format)) {
+    auto bytes = readWhole(path, r.file);
+    if (!bytes) return fail(bytes.error());
+    Result<PictureInfo> info = r.format == PictureFormat::Heif   ? heifInfo(bytesOf(bytes.value()))
+                               : r.format == PictureFormat::Avif ? avifInfo(bytesOf(bytes.value()))
+                                                                 : jxlInfo(bytesOf(bytes.value()));
+    if (!info) return fail(path + ": " + info.error());
+    return info;
+  }
+  const bool swap = swapsSides(r.reader.transformation()) || orientationSwapsSides(r.ownOrientation);
   return PictureInfo{swap ? r.rawSize.height() : r.rawSize.width(),
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
@@ -172,14 +291,16 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   prepareReaders();
   OpenReader r;
   if (Status s = openChecked(path, r); !s) return fail(s.error());
+  if (!qtFormatFor(r.format)) return decodeWithLibrary(path, r, maxSize);
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
     if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return fail(s.error());
   }
 
-  // The box is given in shown orientation; the reader scales before it rotates.
+  // The box is given in shown orientation; the picture is scaled before it is turned.
   const auto transform = r.reader.transformation();
-  if (swapsSides(transform)) std::swap(maxSize.width, maxSize.height);
+  if (swapsSides(transform) || orientationSwapsSides(r.ownOrientation))
+    std::swap(maxSize.width, maxSize.height);
   const int factor = pictureReduction(r.rawSize.width(), r.rawSize.height(), maxSize);
   // libjpeg rounds a reduced side up; asking for exactly that size keeps Qt from
   // rescaling the DCT's output a second time.
@@ -211,11 +332,17 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&
                        image.height() == out.height();
+  // Only a profile the file embeds counts: a PNG's gamma chunk alone leaves it as it is.
+  QByteArray icc;
+  if (image.colorSpace().isValid() && (r.format != PictureFormat::Png || r.facts.hasIcc))
+    icc = image.colorSpace().iccProfile();
   if (!inPlace) {
     Bitmap32 copy;
     copyOpaque(image, copy);
-    return copy;
+    out.swap(copy);
   }
+  convertIccToSrgb(out, bytesOf(icc));
+  if (r.ownOrientation != 1) return orientPicture(out, r.ownOrientation);
   return out;
 }
 
