@@ -168,8 +168,8 @@ int TSSWindow::TransitionSteps() const {
 
 int TSSWindow::intervalAfter(int item) const {
   if (item >= 0 && item < ItemCount() && Package.Items[std::size_t(item)].ItemSeconds > 0)
-    return Package.Items[std::size_t(item)].ItemSeconds * 1000;
-  return Settings.Seconds * 1000;
+    return SlideIntervalMs(Package.Items[std::size_t(item)].ItemSeconds);
+  return SlideIntervalMs(Settings.Seconds);
 }
 
 void TSSWindow::StartShow() {
