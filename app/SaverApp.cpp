@@ -184,11 +184,19 @@ bool SaverApp::FormCreate() {
   shell_.image32().bitmap().clear(0xFF000000u);
   if (saverActive_) {
     if (previewActive_) {
+      // A preview is only ever asked for by a program that names its window; without one
+      // nobody would close it, so it ends at once and says why.
+      const auto parent = arguments_.size() > 1 ? ParseWindowHandle(arguments_[1]) : std::nullopt;
+      const bool embedded = parent && *parent != -1;
+      if (host_ && host_->PreviewWindow && !embedded) {
+        exitCode_ = kExitNoPreviewWindow;
+        closed_ = true;
+        return false;
+      }
       LoadPreviewImage();
       // The preview lives as long as the window it is drawn into, which may be gone already
       // (the display settings closed while we started).
-      const auto parent = arguments_.size() > 1 ? ParseWindowHandle(arguments_[1]) : std::nullopt;
-      if (host_ && host_->PreviewWindow && parent && *parent != -1) WatchParent();
+      if (host_ && host_->PreviewWindow) WatchParent();
       return true;
     }
     return StartMainSaver();
