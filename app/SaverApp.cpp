@@ -269,9 +269,10 @@ void SaverApp::LoadPreviewImage() {
   auto blob = package.value().PreviewBlob();
   if (!blob) return;
   const fs::path file = tempFolder_ / "SSIMG.BMP";
-  if (ExtractBlob(self_, file, blob.value())) {
+  if (ExtractBlob(self_, file, blob.value(), BlobKind::Picture)) {
     const std::u8string name = file.u8string();
-    if (auto picture = readPicture(std::string(name.begin(), name.end())))
+    // The preview window is this small: a decoder that can scale need not make more.
+    if (auto picture = readPicture(std::string(name.begin(), name.end()), kPreviewPictureSize))
       shell_.showPreviewPicture(picture.value());
   }
   std::error_code ec;

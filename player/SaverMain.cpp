@@ -57,9 +57,9 @@ TSSWindow::~TSSWindow() {
 
 // ---- loading ---------------------------------------------------------------------------
 
-Status TSSWindow::extract(const Result<BlobRef>& blob, const fs::path& dest) {
+Status TSSWindow::extract(const Result<BlobRef>& blob, const fs::path& dest, BlobKind kind) {
   if (!blob.ok()) return Fail(blob.error());
-  Status s = ExtractBlob(Package.Path, dest, blob.value());
+  Status s = ExtractBlob(Package.Path, dest, blob.value(), kind);
   if (s.ok()) trace("file-write " + dest.filename().string());
   return s;
 }
@@ -127,7 +127,7 @@ bool TSSWindow::ReadData(const fs::path& showFile, bool settingsOnly) {
     BackgroundPicture.reset();
     if (h.BackgroundSize != 0) {
       const fs::path file = tempPath("SSBG" + SafeExtension(h.BackgroundExt));
-      if (Status s = extract(Package.BackgroundBlob(), file); !s.ok()) {
+      if (Status s = extract(Package.BackgroundBlob(), file, BlobKind::Picture); !s.ok()) {
         LoadError = "background: " + s.error();
         return false;
       }
@@ -259,7 +259,8 @@ bool TSSWindow::loadImage(int Index, bool DesktopShot) {
   const int sizeMode = item.ItemStretch == -1 ? Settings.Stretch : item.ItemStretch;
   const fs::path file = tempPath("SSIMG" + SafeExtension(item.Ext));
   if (!ImageCache.loaded(Index)) {
-    if (!extract(Package.ItemBlob(std::size_t(Index)), file).ok()) return false;
+    const BlobKind kind = IsVideoExtension(item.Ext) ? BlobKind::Clip : BlobKind::Picture;
+    if (!extract(Package.ItemBlob(std::size_t(Index)), file, kind).ok()) return false;
   }
   if (IsVideoExtension(item.Ext)) {
     playVideo(Index, sizeMode, file, frame);
@@ -348,7 +349,7 @@ void TSSWindow::LoadMask(int MaskIndex, Bitmap32& mask) {
     const MaskRecord& m = Package.Masks[std::size_t(MaskIndex)];
     const char* name = m.Format == 0 ? "SSMASK.bmp" : m.Format == 1 ? "SSMASK.png" : "SSMASK.gif";
     const fs::path file = tempPath(name);
-    if (!extract(Package.MaskBlob(std::size_t(MaskIndex)), file).ok()) return;
+    if (!extract(Package.MaskBlob(std::size_t(MaskIndex)), file, BlobKind::Picture).ok()) return;
     auto decoded = services_.decode(file.string(), {});
     deleteFile(file);
     if (!decoded.ok()) return;
@@ -393,7 +394,7 @@ void TSSWindow::MPlayNotify(MediaNotifyValue value) {
 
 std::optional<std::string> TSSWindow::MelodySide::ExtractMelody(int index) {
   const fs::path file = w_.tempPath(MelodyFile(index));
-  if (!w_.extract(w_.Package.MelodyBlob(std::size_t(index)), file).ok()) return std::nullopt;
+  if (!w_.extract(w_.Package.MelodyBlob(std::size_t(index)), file, BlobKind::Sound).ok()) return std::nullopt;
   return file.string();
 }
 

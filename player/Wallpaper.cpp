@@ -17,15 +17,26 @@ int WallpaperModeFor(const PlayerSettings& settings) {
 Status MakeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
   std::string ext = picture.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  // Written beside the wallpaper and renamed over it: the desktop never finds half a file,
+  // and a failure leaves the previous wallpaper as it was.
+  std::filesystem::path partial = wallpaper;
+  partial += ".partial";
+  std::error_code ec;
+  Status made;
   if (ext == ".bmp") {
-    std::error_code ec;
-    std::filesystem::copy_file(picture, wallpaper, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return Fail("cannot copy the picture to the wallpaper file: " + ec.message());
-    return {};
+    std::filesystem::copy_file(picture, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) made = Fail("cannot copy the picture to the wallpaper file: " + ec.message());
+  } else {
+    Result<Bitmap32> decoded = readPicture(picture.string());
+    if (!decoded.ok()) return Fail(decoded.error());
+    made = writeBmp24(decoded.value(), partial.string());
   }
-  Result<Bitmap32> decoded = readPicture(picture.string());
-  if (!decoded.ok()) return Fail(decoded.error());
-  return writeBmp24(decoded.value(), wallpaper.string());
+  if (made.ok()) {
+    std::filesystem::rename(partial, wallpaper, ec);
+    if (ec) made = Fail("cannot replace the wallpaper file: " + ec.message());
+  }
+  if (!made.ok()) std::filesystem::remove(partial, ec);
+  return made;
 }
 
 void SetDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y) {
@@ -53,7 +64,7 @@ void WallpaperCommand::SetCurrentImageAsWallpaper(int shownPicture) {
   const std::filesystem::path temp = tempFolder / ("SSWIMG" + SafeExtension(item.Ext));
   Result<BlobRef> blob = package.ItemBlob(std::size_t(shownPicture));
   if (!blob.ok()) return;
-  if (!ExtractBlob(package.Path, temp, blob.value()).ok()) return;
+  if (!ExtractBlob(package.Path, temp, blob.value(), BlobKind::Picture).ok()) return;
   const std::string wallpaper = desktop.wallpaperFilePath();
   const Status made = MakeWallpaperFile(temp, wallpaper);
   std::error_code ec;

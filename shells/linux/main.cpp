@@ -35,6 +35,7 @@
 #include "platform/posix/SettingsFile.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/TerminationGuard.h"
 
 namespace fs = std::filesystem;
 using namespace show;
@@ -89,7 +90,12 @@ int g_signalPipe[2] = {-1, -1};
 void OnSignal(int) {
   const char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+  TerminationGuard::signalled();
 }
+
+// How long the GUI thread has to end the run in order after a signal before the guard
+// ends it (the whole must stay well under the half second a session manager allows).
+constexpr std::chrono::milliseconds kSignalGrace{300};
 
 WindowHandle RootWindow() {
   // The X root window of the default screen: what -root draws on without xscreensaver.
@@ -145,6 +151,7 @@ int Run(const fs::path& self, CommandLine cl) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
   }
+  TerminationGuard::arm(folder.value(), kSignalGrace);
   SettingsFile store(DefaultSettingsFolder());
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
@@ -184,6 +191,9 @@ int Run(const fs::path& self, CommandLine cl) {
   }
   if (!app.Closed()) app.FormClose();
   shell.window().OnClose = nullptr;
+  TerminationGuard::finished();
+  if (app.ExitCode() == kExitNoPreviewWindow)
+    std::fprintf(stderr, "saver: a preview needs the id of the window to draw into (/p ID)\n");
   return app.ExitCode();
 }
 
