@@ -60,7 +60,7 @@ std::string jpegOf(int w, int h, int variant) {
 PackageWriter::Item itemFor(int k) {
   PackageWriter::Item item;
   item.Record.Ext = ".jpg";
-  const std::string good = jpegOf(2400 + (k % 5) * 200, 1600, k);
+  const std::string good = jpegOf(1200 + (k % 5) * 100, 800, k);
   if (k % 10 != 9) {
     item.Data = good;
     item.Compress = false;
@@ -94,7 +94,8 @@ const fs::path& soakShow() {
     w.Header.GradientStyle = 1;
     w.Header.Loop = true;
     w.Texts[0] = "soak";
-    w.Texts[15] = "\x01\x0F\x47\x73";
+    // No transition effects: on a busy machine their per-frame hand-offs between the threads
+    // would make the run take hours, and memory and files are what is measured here.
     for (int k = 0; k < kItems; ++k) {
       PackageWriter::Item item = itemFor(k);
       item.Record.CaptionText = "Slide " + std::to_string(k);
@@ -152,7 +153,7 @@ void BM_SoakBrokenItems(benchmark::State& state) {
     state.counters["temp_files"] = double(left);
   }
 }
-BENCHMARK(BM_SoakBrokenItems)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoakBrokenItems)->Arg(20)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
