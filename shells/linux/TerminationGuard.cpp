@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -15,16 +16,23 @@ namespace {
 sem_t g_signal;
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_finished{false};
+std::mutex g_folderMutex;
+std::filesystem::path g_folder;
 
 }  // namespace
 
-void TerminationGuard::arm(std::filesystem::path tempFolder, std::chrono::milliseconds grace) {
+void TerminationGuard::setTempFolder(const std::filesystem::path& folder) {
+  std::lock_guard lock(g_folderMutex);
+  g_folder = folder;
+}
+
+void TerminationGuard::arm(std::chrono::milliseconds grace) {
   if (g_armed.exchange(true)) return;
   if (sem_init(&g_signal, 0, 0) != 0) {
     g_armed = false;
     return;
   }
-  std::thread([folder = std::move(tempFolder), grace] {
+  std::thread([grace] {
     while (sem_wait(&g_signal) != 0 && errno == EINTR) {
     }
     const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -36,7 +44,8 @@ void TerminationGuard::arm(std::filesystem::path tempFolder, std::chrono::millis
     // The GUI thread is stuck in its work: nothing it still holds matters once the process
     // is gone, except the files in the temporary folder.
     std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    std::lock_guard lock(g_folderMutex);
+    if (!g_folder.empty()) std::filesystem::remove_all(g_folder, ec);
     _exit(0);
   }).detach();
 }

@@ -12,8 +12,11 @@ namespace show {
 
 class TerminationGuard {
  public:
-  // Starts the guard's thread; `tempFolder` is what it removes if it has to end the run.
-  static void arm(std::filesystem::path tempFolder, std::chrono::milliseconds grace);
+  // Starts the guard's thread; armed as soon as the signal handlers are, so that no moment
+  // of the start is left without it.
+  static void arm(std::chrono::milliseconds grace);
+  // The folder the guard removes if it has to end the run (none until it is known).
+  static void setTempFolder(const std::filesystem::path& folder);
   // From a signal handler (async-signal-safe): the run is to end.
   static void signalled();
   // The orderly end is complete; the guard has nothing more to do.

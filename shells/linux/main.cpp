@@ -95,7 +95,7 @@ void OnSignal(int) {
 
 // How long the GUI thread has to end the run in order after a signal before the guard
 // ends it (the whole must stay well under the half second a session manager allows).
-constexpr std::chrono::milliseconds kSignalGrace{300};
+constexpr std::chrono::milliseconds kSignalGrace{200};
 
 WindowHandle RootWindow() {
   // The X root window of the default screen: what -root draws on without xscreensaver.
@@ -151,7 +151,7 @@ int Run(const fs::path& self, CommandLine cl) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
   }
-  TerminationGuard::arm(folder.value(), kSignalGrace);
+  TerminationGuard::setTempFolder(folder.value());
   SettingsFile store(DefaultSettingsFolder());
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
@@ -226,6 +226,18 @@ int main(int argc, char** argv) {
   // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
 
+  // The handlers come first: starting the toolkit takes a while, and a signal in that time
+  // must end the run as promptly as one later.
+  const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
+  if (signalPipe) {
+    TerminationGuard::arm(kSignalGrace);
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
+
   // Qt reads its own options from the arguments; the show's are parsed above already.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Screen Saver"));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+  if (signalPipe) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [&] {
       char c;
@@ -242,11 +254,6 @@ int main(int argc, char** argv) {
         if (auto* main = dynamic_cast<QtMainWindow*>(w)) main->close();
       QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
   }
   return Run(self, std::move(cl));
 }
