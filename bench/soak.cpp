@@ -105,7 +105,7 @@ const fs::path& soakShow() {
     const fs::path player = scratchDir() / "player";
     std::ofstream(player) << "player";
     const fs::path out = scratchDir() / "soak.scr";
-    if (!w.Write(out, player).ok()) std::abort();
+    if (!w.write(out, player).ok()) std::abort();
     return out;
   }();
   return show;
@@ -130,20 +130,20 @@ void BM_SoakBrokenItems(benchmark::State& state) {
     o.seed = 7;
     o.mediaMs = 1000;
     o.tempFolder = scratchDir() / "tmp";
-    o.cacheBudget = PictureCache::DefaultBudget(PhysicalMemoryBytes());
+    o.cacheBudget = PictureCache::defaultBudget(physicalMemoryBytes());
     long slides = 0, broken = 0;
     HeadlessPlayer p(o, text,
                      [](const std::string& path, PictureSize max) { return readPicture(path, max); });
-    p.TraceLine = [&](const std::string& line) {
+    p.traceLine = [&](const std::string& line) {
       const auto at = line.find(" load ");
       if (at != std::string::npos && std::stoi(line.substr(at + 6)) % 10 == 9) ++broken;
     };
-    p.Window().OnSlideShown = [&] { ++slides; };
-    if (!p.Load(show)) state.SkipWithError("load failed");
-    p.Start();
+    p.window().onSlideShown = [&] { ++slides; };
+    if (!p.load(show)) state.SkipWithError("load failed");
+    p.start();
     const long target = state.range(0);
-    p.RunUntil(target * 4000, [&] { return slides >= target; });
-    p.Finish();
+    p.runUntil(target * 4000, [&] { return slides >= target; });
+    p.finish();
     state.counters["slides"] = double(slides);
     state.counters["broken_loads"] = double(broken);
     state.counters["peak_rss_MiB"] = statusMiB("VmHWM:");

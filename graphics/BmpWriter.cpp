@@ -65,9 +65,9 @@ std::vector<std::uint8_t> encodeBmp24(const Bitmap32& bitmap) {
 }
 
 Status writeBmp24(const Bitmap32& bitmap, const std::string& path) {
-  if (bitmap.empty()) return Fail(path + ": cannot write an empty picture");
+  if (bitmap.empty()) return fail(path + ": cannot write an empty picture");
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Fail(path + ": " + std::strerror(errno));
+  if (!f) return fail(path + ": " + std::strerror(errno));
   // Row by row, bottom first: a wallpaper as large as the picture budget allows costs one
   // row of memory on top of the picture, not a second copy of it.
   std::vector<std::uint8_t> buffer(std::max(kHeaders, rowBytesOf(bitmap)), 0);
@@ -79,8 +79,8 @@ Status writeBmp24(const Bitmap32& bitmap, const std::string& path) {
     written = std::fwrite(buffer.data(), 1, rowBytesOf(bitmap), f) == rowBytesOf(bitmap);
   }
   const int writeErrno = errno;
-  if (std::fclose(f) != 0 || !written) return Fail(path + ": " + std::strerror(written ? errno : writeErrno));
-  return Ok();
+  if (std::fclose(f) != 0 || !written) return fail(path + ": " + std::strerror(written ? errno : writeErrno));
+  return success();
 }
 
 }  // namespace show

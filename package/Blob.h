@@ -18,7 +18,7 @@ inline constexpr size_t kCopyChunkSize = 524288;
 // What a blob is for, which bounds what it may become on the way out.
 enum class BlobKind {
   Any,      // copied as stored (showtool extract): only the package's own limit
-  Picture,  // items, masks, the background, the preview: must start as a picture does
+  picture,  // items, masks, the background, the preview: must start as a picture does
   Sound,    // melodies: at most kMaxSoundBytes
   Clip,     // video items: at most kMaxInflatedSize
 };
@@ -45,7 +45,7 @@ using BlobSink = std::function<Status(const char* data, size_t size)>;
 // bytes are copied and `storedSize` is not used. Fails, before delivering anything, when
 // the blob does not lie inside the file or a size is negative or above the cap; fails on
 // a corrupt stream or a read error.
-Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
+Status readBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
                 int64_t fullSize, const BlobSink& sink);
 
 // ReadBlob into the file `dest`, created anew: an existing file or link of that name is
@@ -56,12 +56,12 @@ Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t po
 // a declared size above MaxBlobBytes(kind) fails before anything is read; a picture whose
 // first bytes are no picture's, and a sound or clip whose first 4 KiB are all zero bytes
 // (no container starts so; a lying package's padding does), fail before a byte is written.
-Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
+Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
                    int64_t position, int64_t storedSize, int64_t fullSize, BlobKind kind = BlobKind::Any);
 
-inline Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
+inline Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
                           const BlobRef& blob, BlobKind kind = BlobKind::Any) {
-  return ExtractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize, kind);
+  return extractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize, kind);
 }
 
 }  // namespace show

@@ -23,8 +23,8 @@ struct Stored {
   int32_t compressedSize = 0;
 };
 
-Result<Stored> Store(const std::string& data, bool compress, int level) {
-  if (static_cast<int64_t>(data.size()) > kInt32Max) return Fail("a file is too large for a show");
+Result<Stored> store(const std::string& data, bool compress, int level) {
+  if (static_cast<int64_t>(data.size()) > kInt32Max) return fail("a file is too large for a show");
   Stored s;
   s.size = static_cast<int32_t>(data.size());
   if (compress && !data.empty()) {
@@ -45,12 +45,12 @@ Result<std::string> Compress(const std::string& data, int level) {
   std::string out(bound, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(data.data()),
                 static_cast<uLong>(data.size()), level) != Z_OK)
-    return Fail("zlib could not compress");
+    return fail("zlib could not compress");
   out.resize(bound);
   return out;
 }
 
-Result<std::string> PackageWriter::Build() const {
+Result<std::string> PackageWriter::build() const {
   PackageHeader h = Header;
   std::string pkg;  // offset 0 is DataStart
   pkg += Lead;
@@ -64,7 +64,7 @@ Result<std::string> PackageWriter::Build() const {
     return start;
   };
   auto placeBlob = [&](const std::string& data, bool compress) -> Result<Stored> {
-    auto stored = Store(data, compress, CompressionLevel);
+    auto stored = store(data, compress, CompressionLevel);
     if (stored) pkg += stored->bytes;
     return stored;
   };
@@ -77,7 +77,7 @@ Result<std::string> PackageWriter::Build() const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    const auto bytes = EncodeSlide(r);
+    const auto bytes = encodeSlide(r);
     pkg.replace(itemStart + i * kSlideRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
                 bytes.size());
   }
@@ -93,7 +93,7 @@ Result<std::string> PackageWriter::Build() const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    const auto bytes = EncodeMask(r);
+    const auto bytes = encodeMask(r);
     pkg.replace(maskStart + i * kMaskRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
                 bytes.size());
   }
@@ -121,7 +121,7 @@ Result<std::string> PackageWriter::Build() const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    const auto bytes = EncodeMelody(r);
+    const auto bytes = encodeMelody(r);
     pkg.replace(musicStart + i * kMelodyRecordSize, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
                 bytes.size());
   }
@@ -133,7 +133,7 @@ Result<std::string> PackageWriter::Build() const {
   h.BannerSize = static_cast<int32_t>(Banner.size());
 
   for (const std::string& text : Texts) {
-    if (text.size() > 0xFFFF) return Fail("a text is longer than 65535 bytes");
+    if (text.size() > 0xFFFF) return fail("a text is longer than 65535 bytes");
     pkg += static_cast<char>(text.size() & 0xFF);
     pkg += static_cast<char>(text.size() >> 8);
     pkg += text;
@@ -141,40 +141,40 @@ Result<std::string> PackageWriter::Build() const {
   pkg += GapBeforeHeader;
 
   const int64_t total = static_cast<int64_t>(pkg.size()) + kTrailerSize;
-  if (total > kInt32Max) return Fail("the show is larger than 2 GiB");
+  if (total > kInt32Max) return fail("the show is larger than 2 GiB");
   h.DataSize = static_cast<int32_t>(total);
-  const auto header = EncodeHeader(h);
+  const auto header = encodeHeader(h);
   pkg.append(reinterpret_cast<const char*>(header.data()), header.size());
   pkg.append(kPackageMark, kPackageMarkSize);
   return pkg;
 }
 
-Status PackageWriter::Write(const std::filesystem::path& out, const std::filesystem::path& player) const {
+Status PackageWriter::write(const std::filesystem::path& out, const std::filesystem::path& player) const {
   std::ifstream in(player, std::ios::binary);
-  if (!in) return Fail("cannot read the player " + player.string());
+  if (!in) return fail("cannot read the player " + player.string());
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail("cannot read the player " + player.string());
+  if (in.bad()) return fail("cannot read the player " + player.string());
 
-  auto pkg = Build();
+  auto pkg = build();
   if (!pkg) return Failure{pkg.error()};
   // FileLength is informational only: the reader always uses the real length.
   const int64_t fileLength = static_cast<int64_t>(file.size() + pkg->size());
-  if (fileLength > kInt32Max) return Fail("the show is larger than 2 GiB");
+  if (fileLength > kInt32Max) return fail("the show is larger than 2 GiB");
   file += pkg.value();
-  bytes::PutI32(reinterpret_cast<unsigned char*>(file.data()) + fileLength - kTrailerSize + 4,
+  bytes::putI32(reinterpret_cast<unsigned char*>(file.data()) + fileLength - kTrailerSize + 4,
                 static_cast<int32_t>(fileLength));
 
   std::ofstream o(out, std::ios::binary | std::ios::trunc);
-  if (!o) return Fail("cannot create " + out.string());
+  if (!o) return fail("cannot create " + out.string());
   o.write(file.data(), static_cast<std::streamsize>(file.size()));
   o.close();
-  if (!o) return Fail("cannot write " + out.string());
+  if (!o) return fail("cannot write " + out.string());
   std::error_code ec;
   std::filesystem::permissions(out,
                                std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
                                    std::filesystem::perms::others_exec,
                                std::filesystem::perm_options::add, ec);
-  return Ok();
+  return success();
 }
 
 }  // namespace show

@@ -45,10 +45,10 @@ class PackageWriter {
   int CompressionLevel = 6;
 
   // The package bytes, to be appended to a player executable.
-  Result<std::string> Build() const;
+  Result<std::string> build() const;
 
   // Writes `player`'s bytes followed by the package to `out` (replacing it), executable.
-  Status Write(const std::filesystem::path& out, const std::filesystem::path& player) const;
+  Status write(const std::filesystem::path& out, const std::filesystem::path& player) const;
 };
 
 // zlib stream (RFC 1950) of `data`.

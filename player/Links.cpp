@@ -66,7 +66,7 @@ std::string KeepMailFields(std::string_view address) {
   return out;
 }
 
-bool IsOpenableAddress(std::string_view address) {
+bool isOpenableAddress(std::string_view address) {
   for (char c : address)
     if (isForbidden(static_cast<unsigned char>(c))) return false;
   std::string_view rest;
@@ -82,7 +82,7 @@ bool IsOpenableAddress(std::string_view address) {
   return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
 }
 
-bool HasScheme(std::string_view text) {
+bool hasScheme(std::string_view text) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
   std::size_t i = 1;
   while (i < text.size()) {
@@ -101,15 +101,15 @@ bool HasScheme(std::string_view text) {
   return !port;
 }
 
-std::string WithWebPrefix(std::string_view website) {
-  if (HasScheme(website)) return std::string(website);
+std::string withWebPrefix(std::string_view website) {
+  if (hasScheme(website)) return std::string(website);
   return "http://" + std::string(website);
 }
 
-bool OpenAddress(Shell& shell, const std::string& address, WindowHandle owner, ShowMode mode) {
+bool openAddress(UrlOpener& shell, const std::string& address, WindowHandle owner, ShowMode mode) {
   // Control characters are refused before anything is dropped, so none can hide in a field.
-  const std::string target = IsOpenableAddress(address) ? KeepMailFields(address) : std::string();
-  if (!IsOpenableAddress(target)) {
+  const std::string target = isOpenableAddress(address) ? KeepMailFields(address) : std::string();
+  if (!isOpenableAddress(target)) {
     shell.addressRefused(address);
     return false;
   }

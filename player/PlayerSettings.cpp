@@ -5,7 +5,7 @@
 
 namespace show {
 
-PlayerSettings SettingsFromPackage(const PackageHeader& h, const std::string& effectText) {
+PlayerSettings settingsFromPackage(const PackageHeader& h, const std::string& effectText) {
   PlayerSettings s;
   s.Seconds = h.Seconds;
   s.Stretch = h.Stretch;
@@ -29,13 +29,13 @@ namespace {
 Status checkEffect(const std::string& effect, const char* where) {
   for (unsigned char c : effect)
     if (c < 1 || c > kMaxEffectId)
-      return Fail(std::string(where) + ": Effect holds " + std::to_string(c) + ", not an effect number");
-  return Ok();
+      return fail(std::string(where) + ": Effect holds " + std::to_string(c) + ", not an effect number");
+  return success();
 }
 
 }  // namespace
 
-std::vector<std::string> ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
+std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
   std::vector<std::string> leftOut;
   auto integer = [&](const char* name, auto& field) {
     const auto it = values.find(name);
@@ -74,45 +74,45 @@ std::vector<std::string> ApplyStoredSettings(PlayerSettings& s, const SettingsVa
   return leftOut;
 }
 
-void ClampSettings(PlayerSettings& s) {
+void clampSettings(PlayerSettings& s) {
   s.Seconds = std::clamp(s.Seconds, kMinSeconds, kMaxSeconds);
   s.EffectSpeed = std::clamp(s.EffectSpeed, kMinEffectSpeed, kMaxEffectSpeed);
   if (s.DisplayOrder < 0 || s.DisplayOrder > 2) s.DisplayOrder = 0;
   if (s.Stretch < 0 || s.Stretch > 3) s.Stretch = 3;
 }
 
-Result<PlayerSettings> ReadPlayerSettings(const ShowPackage& package, SettingsStore* store) {
-  PlayerSettings s = SettingsFromPackage(package.Header, package.Effect());
+Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsStore* store) {
+  PlayerSettings s = settingsFromPackage(package.Header, package.Effect());
   if (store) {
     auto stored = store->read(package.Title());
     if (!stored.ok())
       store->warn(stored.error() + "; the show's own options are used");
     else if (stored.value())
-      for (const std::string& w : ApplyStoredSettings(s, *stored.value())) store->warn(w);
+      for (const std::string& w : applyStoredSettings(s, *stored.value())) store->warn(w);
   }
   // The effect list cannot show a number outside 1..116: in the package that is damage and
   // fails the load (a stored Effect was checked as it was applied).
-  if (auto st = checkEffect(s.Effect, "settings"); !st.ok()) return Fail(st.error());
-  ClampSettings(s);
+  if (auto st = checkEffect(s.Effect, "settings"); !st.ok()) return fail(st.error());
+  clampSettings(s);
   return s;
 }
 
-SettingsValues SettingsToValues(const PlayerSettings& s) {
+SettingsValues settingsToValues(const PlayerSettings& s) {
   SettingsValues v;
-  v["Seconds"] = SettingsValue::Int(s.Seconds);
-  v["Stretch"] = SettingsValue::Int(s.Stretch);
-  v["DisplayOrder"] = SettingsValue::Int(s.DisplayOrder);
-  v["DesktopStart"] = SettingsValue::Int(s.DesktopStart);
-  v["Loop"] = SettingsValue::Int(s.Loop);
-  v["Mute"] = SettingsValue::Int(s.Mute);
-  v["ShuffleMelody"] = SettingsValue::Int(s.ShuffleMelody);
-  v["Effect"] = SettingsValue::Str(s.Effect);
-  v["EffectSpeed"] = SettingsValue::Int(s.EffectSpeed);
-  v["PlayOneRandom"] = SettingsValue::Int(s.PlayOneRandom);
-  v["ExitMouseMove"] = SettingsValue::Int(s.ExitMouseMove);
-  v["ExitMouseButton"] = SettingsValue::Int(s.ExitMouseButton);
-  v["ExitKeyboard"] = SettingsValue::Int(s.ExitKeyboard);
-  v["ExitESC"] = SettingsValue::Int(s.ExitESC);
+  v["Seconds"] = SettingsValue::intValue(s.Seconds);
+  v["Stretch"] = SettingsValue::intValue(s.Stretch);
+  v["DisplayOrder"] = SettingsValue::intValue(s.DisplayOrder);
+  v["DesktopStart"] = SettingsValue::intValue(s.DesktopStart);
+  v["Loop"] = SettingsValue::intValue(s.Loop);
+  v["Mute"] = SettingsValue::intValue(s.Mute);
+  v["ShuffleMelody"] = SettingsValue::intValue(s.ShuffleMelody);
+  v["Effect"] = SettingsValue::stringValue(s.Effect);
+  v["EffectSpeed"] = SettingsValue::intValue(s.EffectSpeed);
+  v["PlayOneRandom"] = SettingsValue::intValue(s.PlayOneRandom);
+  v["ExitMouseMove"] = SettingsValue::intValue(s.ExitMouseMove);
+  v["ExitMouseButton"] = SettingsValue::intValue(s.ExitMouseButton);
+  v["ExitKeyboard"] = SettingsValue::intValue(s.ExitKeyboard);
+  v["ExitESC"] = SettingsValue::intValue(s.ExitESC);
   return v;
 }
 

@@ -59,19 +59,19 @@ std::string quote(const std::string& s) {
 }
 
 Result<std::string> unquote(std::string_view v) {
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return Fail("string value not in quotes");
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return fail("string value not in quotes");
   v = v.substr(1, v.size() - 2);
   std::string out;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '"') return Fail("unescaped quote in string value");
+    if (v[i] == '"') return fail("unescaped quote in string value");
     if (v[i] != '\\') {
       out += v[i];
       continue;
     }
-    if (i + 3 >= v.size()) return Fail("cut escape in string value");
-    if (v[i + 1] != 'x') return Fail("unknown escape in string value");
+    if (i + 3 >= v.size()) return fail("cut escape in string value");
+    if (v[i + 1] != 'x') return fail("unknown escape in string value");
     const int hi = hexValue(v[i + 2]), lo = hexValue(v[i + 3]);
-    if (hi < 0 || lo < 0) return Fail("bad hex escape in string value");
+    if (hi < 0 || lo < 0) return fail("bad hex escape in string value");
     out += char(hi * 16 + lo);
     i += 3;
   }
@@ -86,13 +86,13 @@ std::uint64_t fnv1a(const std::string& s) {
 
 Status ensureFolder(const fs::path& folder) {
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) return Ok();
+  if (fs::is_directory(folder, ec)) return success();
   // Parents as the user's umask says; the show folder itself owner-only.
   if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return Fail("cannot create settings folder " + folder.string() + ": " + std::strerror(errno));
-  if (!fs::is_directory(folder, ec)) return Fail("settings folder is not a folder: " + folder.string());
-  return Ok();
+    return fail("cannot create settings folder " + folder.string() + ": " + std::strerror(errno));
+  if (!fs::is_directory(folder, ec)) return fail("settings folder is not a folder: " + folder.string());
+  return success();
 }
 
 Status writeAll(int fd, const std::string& data) {
@@ -102,12 +102,12 @@ Status writeAll(int fd, const std::string& data) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(std::string("write failed: ") + std::strerror(errno));
+      return fail(std::string("write failed: ") + std::strerror(errno));
     }
     p += n;
     left -= std::size_t(n);
   }
-  return Ok();
+  return success();
 }
 
 // A save's temporary file is locked from just after it is made until it is renamed, so a
@@ -146,10 +146,10 @@ SettingsFile SettingsFile::singleFile(fs::path file) {
 
 fs::path SettingsFile::pathFor(const std::string& title) const {
   if (!file_.empty()) return file_;
-  return folder_ / (SafeTitleFileName(title) + ".conf");
+  return folder_ / (safeTitleFileName(title) + ".conf");
 }
 
-std::string SafeTitleFileName(const std::string& title) {
+std::string safeTitleFileName(const std::string& title) {
   if (title.empty()) return "%";
   std::string out;
   for (unsigned char c : title) {
@@ -176,7 +176,7 @@ std::string SafeTitleFileName(const std::string& title) {
   return out;
 }
 
-std::string FormatSettings(const SettingsValues& values) {
+std::string formatSettings(const SettingsValues& values) {
   std::string out = "# Show player options: NAME int NUMBER | NAME str \"TEXT\" (bytes as \\xHH)\n";
   for (const auto& [name, v] : values) {
     out += name;
@@ -189,7 +189,7 @@ std::string FormatSettings(const SettingsValues& values) {
   return out;
 }
 
-ParsedSettings ParseSettings(const std::string& text) {
+ParsedSettings parseSettings(const std::string& text) {
   ParsedSettings out;
   std::size_t pos = 0;
   int lineNo = 0;
@@ -230,14 +230,14 @@ ParsedSettings ParseSettings(const std::string& text) {
         skip(name + ": bad integer");
         continue;
       }
-      out.values[name] = SettingsValue::Int(std::int32_t(std::uint32_t(v)));
+      out.values[name] = SettingsValue::intValue(std::int32_t(std::uint32_t(v)));
     } else if (type == "str") {
       auto s = unquote(value);
       if (!s.ok()) {
         skip(name + ": " + s.error());
         continue;
       }
-      out.values[name] = SettingsValue::Str(std::move(s).value());
+      out.values[name] = SettingsValue::stringValue(std::move(s).value());
     } else {
       skip(name + ": unknown type");
     }
@@ -262,7 +262,7 @@ Result<std::optional<SettingsValues>> SettingsFile::read(const std::string& titl
   };
   if (status.type() != fs::file_type::regular) return unusable("not a settings file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open settings file " + path.string());
+  if (!in) return fail("cannot open settings file " + path.string());
   // A settings file is a few hundred bytes; anything much larger is not one of ours.
   constexpr std::streamoff kMaxFile = 1 << 20;
   in.seekg(0, std::ios::end);
@@ -270,15 +270,15 @@ Result<std::optional<SettingsValues>> SettingsFile::read(const std::string& titl
   if (size < 0 || size > kMaxFile) return unusable("too large for a settings file");
   in.seekg(0);
   std::string text(std::size_t(size), '\0');
-  if (!in.read(text.data(), size)) return Fail("cannot read settings file " + path.string());
-  ParsedSettings parsed = ParseSettings(text);
+  if (!in.read(text.data(), size)) return fail("cannot read settings file " + path.string());
+  ParsedSettings parsed = parseSettings(text);
   for (const std::string& w : parsed.warnings) warn(path.string() + ": " + w);
   return std::optional<SettingsValues>(std::move(parsed.values));
 }
 
 Status SettingsFile::write(const std::string& title, const SettingsValues& values) {
   for (const auto& [name, v] : values)
-    if (!validName(name)) return Fail("bad value name: " + name);
+    if (!validName(name)) return fail("bad value name: " + name);
   const fs::path path = pathFor(title);
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (file_.empty()) {
@@ -291,23 +291,23 @@ Status SettingsFile::write(const std::string& title, const SettingsValues& value
   if (auto old = read(title); old.ok() && old.value()) merged = *old.value();
   OnWarning = std::move(warnings);
   for (const auto& [name, v] : values) merged[name] = v;
-  const std::string data = FormatSettings(merged);
+  const std::string data = formatSettings(merged);
 
   std::string tmpl = (folder / (path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return Fail("cannot create " + tmpl + ": " + std::strerror(errno));
+  if (fd < 0) return fail("cannot create " + tmpl + ": " + std::strerror(errno));
   // Held until the close after the rename: a clean-up never takes a save in progress.
-  Status s = ::flock(fd, LOCK_EX) == 0 ? Ok() : Fail(std::string("cannot lock ") + tmpl);
+  Status s = ::flock(fd, LOCK_EX) == 0 ? success() : fail(std::string("cannot lock ") + tmpl);
   if (s.ok()) s = writeAll(fd, data);
-  if (s.ok() && ::fsync(fd) != 0) s = Fail(std::string("fsync failed: ") + std::strerror(errno));
+  if (s.ok() && ::fsync(fd) != 0) s = fail(std::string("fsync failed: ") + std::strerror(errno));
   if (s.ok() && ::rename(tmpl.c_str(), path.c_str()) != 0)
-    s = Fail("cannot replace " + path.string() + ": " + std::strerror(errno));
+    s = fail("cannot replace " + path.string() + ": " + std::strerror(errno));
   if (!s.ok()) ::unlink(tmpl.c_str());
   ::close(fd);  // after fsync, nothing is left for close to report
   return s;
 }
 
-fs::path DefaultSettingsFolder() {
+fs::path defaultSettingsFolder() {
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return fs::path(x) / "Pavonetrix";
   if (const char* h = std::getenv("HOME"); h && h[0] == '/') return fs::path(h) / ".config" / "Pavonetrix";
   return {};

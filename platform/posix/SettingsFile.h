@@ -45,21 +45,21 @@ void RemoveOrphanedSaves(const std::filesystem::path& folder);
 
 // $XDG_CONFIG_HOME/Pavonetrix when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/Pavonetrix; empty when neither is known.
-[[nodiscard]] std::filesystem::path DefaultSettingsFolder();
+[[nodiscard]] std::filesystem::path defaultSettingsFolder();
 
 // The title as a file name: ASCII letters, digits, space, '-', '_' and '(' ')' are kept,
 // every other byte becomes %HH (so no two titles share a name and no name can leave the
 // folder or be hidden); an empty title is "%"; names too long for the file system are cut
 // and end in a hash of the whole title.
-[[nodiscard]] std::string SafeTitleFileName(const std::string& title);
+[[nodiscard]] std::string safeTitleFileName(const std::string& title);
 
 // The text form of a set of values and its parser (exposed for tests and fuzzing). The
 // parser keeps every line it can read and says why it left out each other one.
-[[nodiscard]] std::string FormatSettings(const SettingsValues& values);
+[[nodiscard]] std::string formatSettings(const SettingsValues& values);
 struct ParsedSettings {
   SettingsValues values;
   std::vector<std::string> warnings;  // "line N: why, left out"
 };
-[[nodiscard]] ParsedSettings ParseSettings(const std::string& text);
+[[nodiscard]] ParsedSettings parseSettings(const std::string& text);
 
 }  // namespace show

@@ -25,19 +25,19 @@ namespace {
 constexpr char kPrefix[] = "showplayer-";
 constexpr auto kLockGrace = std::chrono::seconds(30);
 
-std::filesystem::path UserTempRoot() {
+std::filesystem::path userTempRoot() {
   const char* dir = std::getenv("TMPDIR");
   if (dir && dir[0] == '/') return dir;
   return "/tmp";
 }
 
-bool ProcessAlive(pid_t pid) {
+bool processAlive(pid_t pid) {
   return kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
 
-void RemoveStaleTempFolders(const std::filesystem::path& root) {
+void removeStaleTempFolders(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
@@ -57,7 +57,7 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
     const bool free = ours && flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (free) {
       const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
-      if (!ProcessAlive(static_cast<pid_t>(pid)) || age > kLockGrace)
+      if (!processAlive(static_cast<pid_t>(pid)) || age > kLockGrace)
         std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
     }
     close(fd);
@@ -66,46 +66,46 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
 
 namespace {
 
-std::filesystem::path& Folder() {
+std::filesystem::path& folder() {
   static std::filesystem::path folder;
   return folder;
 }
 
-pid_t& FolderOwner() {
+pid_t& folderOwner() {
   static pid_t owner = 0;
   return owner;
 }
 
 // A forked child inherits the exit handler but not the folder.
-void RemoveFolderAtExit() {
+void removeFolderAtExit() {
   std::error_code ec;
-  if (!Folder().empty() && FolderOwner() == getpid()) std::filesystem::remove_all(Folder(), ec);
+  if (!folder().empty() && folderOwner() == getpid()) std::filesystem::remove_all(folder(), ec);
 }
 
-Result<std::filesystem::path> CreateFolder() {
-  const std::filesystem::path root = UserTempRoot();
-  RemoveStaleTempFolders(root);
+Result<std::filesystem::path> createFolder() {
+  const std::filesystem::path root = userTempRoot();
+  removeStaleTempFolders(root);
   std::string pattern = (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.
-  if (!mkdtemp(pattern.data())) return Fail("cannot create a temporary folder in " + root.string());
+  if (!mkdtemp(pattern.data())) return fail("cannot create a temporary folder in " + root.string());
   // Never closed: the lock lasts as long as the process (close-on-exec keeps it from the
   // programs the player starts).
   const int lock = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
     if (lock >= 0) close(lock);
     rmdir(pattern.c_str());
-    return Fail("cannot lock the temporary folder " + pattern);
+    return fail("cannot lock the temporary folder " + pattern);
   }
-  Folder() = pattern;
-  FolderOwner() = getpid();
-  std::atexit(RemoveFolderAtExit);
-  return Folder();
+  folder() = pattern;
+  folderOwner() = getpid();
+  std::atexit(removeFolderAtExit);
+  return folder();
 }
 
 }  // namespace
 
-Result<std::filesystem::path> GetTempFolder() {
-  static const Result<std::filesystem::path> folder = CreateFolder();
+Result<std::filesystem::path> getTempFolder() {
+  static const Result<std::filesystem::path> folder = createFolder();
   return folder;
 }
 

@@ -24,14 +24,14 @@ constexpr wchar_t kPrefix[] = L"showplayer-";
 constexpr wchar_t kLockName[] = L"showplayer.lock";
 constexpr auto kLockGrace = std::chrono::seconds(30);
 
-std::filesystem::path UserTempRoot() {
+std::filesystem::path userTempRoot() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
   if (n == 0 || n > MAX_PATH) return {};
   return std::filesystem::path(std::wstring(buffer, n));
 }
 
-bool ProcessAlive(DWORD pid) {
+bool processAlive(DWORD pid) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, but not ours to open
   const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
@@ -41,7 +41,7 @@ bool ProcessAlive(DWORD pid) {
 
 }  // namespace
 
-void RemoveStaleTempFolders(const std::filesystem::path& root) {
+void removeStaleTempFolders(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::wstring name = entry.path().filename().wstring();
@@ -61,14 +61,14 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
     if (!DeleteFileW(lock.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;  // held: alive
     const auto written = std::filesystem::last_write_time(entry.path(), ec);
     const bool old = !ec && std::filesystem::file_time_type::clock::now() - written > kLockGrace;
-    if (ProcessAlive(pid) && !old) continue;
+    if (processAlive(pid) && !old) continue;
     std::filesystem::remove_all(entry.path(), ec);
   }
 }
 
 namespace {
 
-std::filesystem::path& Folder() {
+std::filesystem::path& folder() {
   static std::filesystem::path folder;
   return folder;
 }
@@ -78,17 +78,17 @@ HANDLE& FolderLock() {
   return lock;
 }
 
-void RemoveFolderAtExit() {
+void removeFolderAtExit() {
   std::error_code ec;
   if (FolderLock() != INVALID_HANDLE_VALUE) CloseHandle(FolderLock());
   FolderLock() = INVALID_HANDLE_VALUE;
-  if (!Folder().empty()) std::filesystem::remove_all(Folder(), ec);
+  if (!folder().empty()) std::filesystem::remove_all(folder(), ec);
 }
 
-Result<std::filesystem::path> CreateFolder() {
-  const std::filesystem::path root = UserTempRoot();
-  if (root.empty()) return Fail("the system names no temporary folder");
-  RemoveStaleTempFolders(root);
+Result<std::filesystem::path> createFolder() {
+  const std::filesystem::path root = userTempRoot();
+  if (root.empty()) return fail("the system names no temporary folder");
+  removeStaleTempFolders(root);
   LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
   unsigned seed = static_cast<unsigned>(counter.QuadPart) ^ (GetCurrentProcessId() << 16);
@@ -104,21 +104,21 @@ Result<std::filesystem::path> CreateFolder() {
                                  CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
       if (FolderLock() == INVALID_HANDLE_VALUE) {
         RemoveDirectoryW(candidate.c_str());
-        return Fail("cannot lock the temporary folder " + candidate.string());
+        return fail("cannot lock the temporary folder " + candidate.string());
       }
-      Folder() = candidate;
-      std::atexit(RemoveFolderAtExit);
-      return Folder();
+      folder() = candidate;
+      std::atexit(removeFolderAtExit);
+      return folder();
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  return Fail("cannot create a temporary folder in " + root.string());
+  return fail("cannot create a temporary folder in " + root.string());
 }
 
 }  // namespace
 
-Result<std::filesystem::path> GetTempFolder() {
-  static const Result<std::filesystem::path> folder = CreateFolder();
+Result<std::filesystem::path> getTempFolder() {
+  static const Result<std::filesystem::path> folder = createFolder();
   return folder;
 }
 

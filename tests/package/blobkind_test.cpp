@@ -53,8 +53,8 @@ struct Stored {
 
 // One compressed blob inside a file, as a package stores it.
 Stored store(const std::string& zlib, int64_t fullSize) {
-  Stored s{ScratchDir() / "source", {}};
-  WriteAll(s.path, std::string(64, 'p') + zlib);
+  Stored s{scratchDir() / "source", {}};
+  writeAll(s.path, std::string(64, 'p') + zlib);
   s.blob = BlobRef{true, 64, int64_t(zlib.size()), fullSize};
   return s;
 }
@@ -75,22 +75,22 @@ TEST(BlobKind, HostileBlobsStopAtTheirFirstBytesOrTheirCap) {
   const std::string bmp = "BM" + std::string(998, 'b');
   const std::string wav = "RIFF" + std::string(8000, 'w');
   const Case cases[] = {
-      {"500 MiB picture of zeros", ZeroBombStream(k500MiB), k500MiB, BlobKind::Picture, false},
-      {"500 MiB melody of zeros", ZeroBombStream(k500MiB), k500MiB, BlobKind::Sound, false},
-      {"500 MiB clip of zeros", ZeroBombStream(k500MiB), k500MiB, BlobKind::Clip, false},
+      {"500 MiB picture of zeros", zeroBombStream(k500MiB), k500MiB, BlobKind::picture, false},
+      {"500 MiB melody of zeros", zeroBombStream(k500MiB), k500MiB, BlobKind::Sound, false},
+      {"500 MiB clip of zeros", zeroBombStream(k500MiB), k500MiB, BlobKind::Clip, false},
       {"a melody declared over the cap", compressed(wav), kMaxSoundBytes + 1, BlobKind::Sound, false},
-      {"a picture", compressed(bmp), 1000, BlobKind::Picture, true},
-      {"a picture of one byte", compressed("B"), 1, BlobKind::Picture, false},
+      {"a picture", compressed(bmp), 1000, BlobKind::picture, true},
+      {"a picture of one byte", compressed("B"), 1, BlobKind::picture, false},
       {"a melody", compressed(wav), int64_t(wav.size()), BlobKind::Sound, true},
       {"a clip starting with zeros, then data",
        compressed(std::string(3, '\0') + "\x01\xBA" + std::string(9000, 'c')), 9005, BlobKind::Clip, true},
-      {"zeros as a plain copy", ZeroBombStream(int64_t{1} << 20), int64_t{1} << 20, BlobKind::Any, true},
+      {"zeros as a plain copy", zeroBombStream(int64_t{1} << 20), int64_t{1} << 20, BlobKind::Any, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Stored s = store(c.zlib, c.fullSize);
-    const fs::path out = ScratchDir() / "SSIMG.jpg";
-    EXPECT_EQ(ExtractBlob(s.path, out, s.blob, c.kind).ok(), c.extracted);
+    const fs::path out = scratchDir() / "SSIMG.jpg";
+    EXPECT_EQ(extractBlob(s.path, out, s.blob, c.kind).ok(), c.extracted);
     EXPECT_EQ(fs::exists(out), c.extracted) << "a refused blob leaves no file";
   }
 }
@@ -100,8 +100,8 @@ TEST(BlobKind, AMelodyThatInflatesPastItsCapStopsThere) {
   // which the cap already bounds; the file never grows past it.
   const std::string wav = "RIFF" + std::string((size_t{1} << 20) - 4, 'w');
   const Stored s = store(compressed(wav + wav), int64_t(wav.size()));
-  const fs::path out = ScratchDir() / "SSSND.wav";
-  ASSERT_TRUE(ExtractBlob(s.path, out, s.blob, BlobKind::Sound).ok());
+  const fs::path out = scratchDir() / "SSSND.wav";
+  ASSERT_TRUE(extractBlob(s.path, out, s.blob, BlobKind::Sound).ok());
   EXPECT_EQ(fs::file_size(out), wav.size());
 }
 

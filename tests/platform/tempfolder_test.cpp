@@ -11,8 +11,8 @@ namespace show::test {
 namespace {
 
 TEST(TempFolder, IsPrivateStableAndNamedAfterTheProcess) {
-  auto a = GetTempFolder();
-  auto b = GetTempFolder();
+  auto a = getTempFolder();
+  auto b = getTempFolder();
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(a.value(), b.value());
   struct stat st;
@@ -24,7 +24,7 @@ TEST(TempFolder, IsPrivateStableAndNamedAfterTheProcess) {
   EXPECT_EQ(name.rfind("showplayer-" + std::to_string(getpid()) + "-", 0), 0u) << name;
 }
 
-pid_t DeadPid() {
+pid_t deadPid() {
   const pid_t pid = fork();
   if (pid == 0) _exit(0);
   waitpid(pid, nullptr, 0);
@@ -32,27 +32,27 @@ pid_t DeadPid() {
 }
 
 TEST(TempFolder, StaleFoldersOfDeadProcessesAreRemovedAndNothingElse) {
-  const fs::path root = ScratchDir();
-  const std::string dead = std::to_string(DeadPid());
+  const fs::path root = scratchDir();
+  const std::string dead = std::to_string(deadPid());
   const std::string alive = std::to_string(getppid());
   fs::create_directories(root / ("showplayer-" + dead + "-abc") / "sub");
-  WriteAll(root / ("showplayer-" + dead + "-abc") / "sub" / "SSIMG.jpg", "x");
+  writeAll(root / ("showplayer-" + dead + "-abc") / "sub" / "SSIMG.jpg", "x");
   fs::create_directory(root / ("showplayer-" + alive + "-def"));
   fs::create_directory(root / "unrelated");
   fs::create_directory(root / ("showplayer-" + dead));  // not our naming: no random part
   // A link named like a stale folder, pointing at something to keep.
   fs::create_directory(root / "keep");
-  WriteAll(root / "keep" / "file", "keep me");
+  writeAll(root / "keep" / "file", "keep me");
   fs::create_directory_symlink(root / "keep", root / ("showplayer-" + dead + "-lnk"));
 
-  RemoveStaleTempFolders(root);
+  removeStaleTempFolders(root);
 
   EXPECT_FALSE(fs::exists(root / ("showplayer-" + dead + "-abc")));
   EXPECT_TRUE(fs::exists(root / ("showplayer-" + alive + "-def")));
   EXPECT_TRUE(fs::exists(root / "unrelated"));
   EXPECT_TRUE(fs::exists(root / ("showplayer-" + dead)));
   EXPECT_TRUE(fs::is_symlink(root / ("showplayer-" + dead + "-lnk")));
-  EXPECT_EQ(ReadAll(root / "keep" / "file"), "keep me");
+  EXPECT_EQ(readAll(root / "keep" / "file"), "keep me");
 }
 
 // Held like a running player holds its folder.
@@ -69,13 +69,13 @@ void makeOld(const fs::path& p) {
 }
 
 TEST(TempFolder, TheLockNotThePidTellsALiveRun) {
-  const fs::path root = ScratchDir();
+  const fs::path root = scratchDir();
   const std::string alive = std::to_string(getppid());  // a live process that holds nothing
-  const std::string dead = std::to_string(DeadPid());
+  const std::string dead = std::to_string(deadPid());
   // A killed run whose pid a new process has since been given: stale, once past the grace.
   const fs::path reused = root / ("showplayer-" + alive + "-old");
   fs::create_directory(reused);
-  WriteAll(reused / "SSIMG.jpg", std::string(1000, 'x'));
+  writeAll(reused / "SSIMG.jpg", std::string(1000, 'x'));
   makeOld(reused);
   // A live run, however old its folder and whatever its pid.
   const fs::path held = root / ("showplayer-" + dead + "-run");
@@ -86,7 +86,7 @@ TEST(TempFolder, TheLockNotThePidTellsALiveRun) {
   const fs::path starting = root / ("showplayer-" + alive + "-new");
   fs::create_directory(starting);
 
-  RemoveStaleTempFolders(root);
+  removeStaleTempFolders(root);
 
   EXPECT_FALSE(fs::exists(reused));
   EXPECT_TRUE(fs::exists(held));
@@ -94,13 +94,13 @@ TEST(TempFolder, TheLockNotThePidTellsALiveRun) {
 }
 
 TEST(TempFolder, OwnFolderIsHeldForTheRunsLife) {
-  auto mine = GetTempFolder();
+  auto mine = getTempFolder();
   ASSERT_TRUE(mine.ok());
   const int fd = open(mine->c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "another run could take it";
   close(fd);
-  RemoveStaleTempFolders(mine->parent_path());
+  removeStaleTempFolders(mine->parent_path());
   EXPECT_TRUE(fs::exists(mine.value()));
 }
 

@@ -84,7 +84,7 @@ Outcome runShow(const PackageWriter& w, SettingsStore* store, std::int64_t ms) {
   const auto file = dir.path / "show.scr";
   const auto program = dir.path / "player";
   std::ofstream(program) << "player program";
-  EXPECT_TRUE(w.Write(file, program).ok());
+  EXPECT_TRUE(w.write(file, program).ok());
   std::filesystem::create_directory(dir.path / "tmp");
   HeadlessPlayerOptions o;
   o.width = 160;
@@ -96,13 +96,13 @@ Outcome runShow(const PackageWriter& w, SettingsStore* store, std::int64_t ms) {
   {
     HeadlessPlayer p(o, text,
                      [](const std::string& path, PictureSize max) { return readPicture(path, max); });
-    p.TraceLine = [&](const std::string& line) { out.trace.push_back(line); };
-    p.Window().OnSlideShown = [&] { ++out.screens; };
-    out.loaded = p.Load(file);
-    out.error = p.Window().LoadError;
+    p.traceLine = [&](const std::string& line) { out.trace.push_back(line); };
+    p.window().onSlideShown = [&] { ++out.screens; };
+    out.loaded = p.load(file);
+    out.error = p.window().loadError;
     if (out.loaded) {
-      p.Start();
-      p.RunUntil(ms);
+      p.start();
+      p.runUntil(ms);
     }
   }
   return out;
@@ -159,7 +159,7 @@ TEST(Extremes, StoredOptionsAtTheEndsOfTheirRange) {
     for (int v : kExtremes) {
       SCOPED_TRACE(std::string(name) + " = " + std::to_string(v));
       SettingsFile store = SettingsFile::singleFile(dir.path / "options.conf");
-      ASSERT_TRUE(store.write("", {{name, SettingsValue::Int(v)}}).ok());
+      ASSERT_TRUE(store.write("", {{name, SettingsValue::intValue(v)}}).ok());
       const Outcome o = runShow(captionedShow(), &store, 61000);  // a slide of up to 60 s
       ASSERT_TRUE(o.loaded) << o.error;
       EXPECT_GE(o.screens, 2);

@@ -35,10 +35,10 @@ std::string allBytes() {
 TEST(SettingsFile, RoundTripsTypesAndEveryByte) {
   TempDir dir;
   SettingsFile store(dir.path / "Pavonetrix");
-  SettingsValues v{{"Seconds", SettingsValue::Int(-7)},
-                   {"Big", SettingsValue::Int(INT32_MIN)},
-                   {"Effect", SettingsValue::Str(allBytes())},
-                   {"Empty", SettingsValue::Str("")}};
+  SettingsValues v{{"Seconds", SettingsValue::intValue(-7)},
+                   {"Big", SettingsValue::intValue(INT32_MIN)},
+                   {"Effect", SettingsValue::stringValue(allBytes())},
+                   {"Empty", SettingsValue::stringValue("")}};
   ASSERT_TRUE(store.write("My Show", v).ok());
   auto back = store.read("My Show");
   ASSERT_TRUE(back.ok()) << back.error();
@@ -57,12 +57,14 @@ TEST(SettingsFile, MissingFileIsNoSettingsAndWritesKeepOtherValues) {
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.value().has_value());
 
-  ASSERT_TRUE(store.write("S", {{"Other", SettingsValue::Int(1)}, {"Seconds", SettingsValue::Int(3)}}).ok());
-  ASSERT_TRUE(store.write("S", {{"Seconds", SettingsValue::Int(9)}}).ok());
+  ASSERT_TRUE(
+      store.write("S", {{"Other", SettingsValue::intValue(1)}, {"Seconds", SettingsValue::intValue(3)}})
+          .ok());
+  ASSERT_TRUE(store.write("S", {{"Seconds", SettingsValue::intValue(9)}}).ok());
   auto back = store.read("S");
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.value()->at("Other"), SettingsValue::Int(1));
-  EXPECT_EQ(back.value()->at("Seconds"), SettingsValue::Int(9));
+  EXPECT_EQ(back.value()->at("Other"), SettingsValue::intValue(1));
+  EXPECT_EQ(back.value()->at("Seconds"), SettingsValue::intValue(9));
   // No temporary file is left beside it.
   int files = 0;
   for (auto& e : fs::directory_iterator(dir.path)) files += e.is_regular_file();
@@ -82,7 +84,7 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
                                 std::string(300, 'x') + "y"};
   std::set<std::string> names;
   for (const auto& t : titles) {
-    const std::string n = SafeTitleFileName(t);
+    const std::string n = safeTitleFileName(t);
     EXPECT_FALSE(n.empty());
     EXPECT_EQ(n.find('/'), std::string::npos) << t;
     EXPECT_NE(n[0], '.') << t;
@@ -90,8 +92,8 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
     names.insert(n);
   }
   EXPECT_EQ(names.size(), std::size(titles));
-  EXPECT_EQ(SafeTitleFileName("A b-c_(1)"), "A b-c_(1)");
-  EXPECT_EQ(SafeTitleFileName("a/b"), "a%2Fb");
+  EXPECT_EQ(safeTitleFileName("A b-c_(1)"), "A b-c_(1)");
+  EXPECT_EQ(safeTitleFileName("a/b"), "a%2Fb");
 
   TempDir dir;
   SettingsFile store(dir.path);
@@ -104,13 +106,14 @@ TEST(SettingsFile, DamagedLinesAreLeftOutAndTheRestKept) {
       "Effect str \"\\q\"",  "Effect str \"\\x4\"",      "Bad-name int 1",          "Seconds float 1",
       "Effect str \"a\"b\"", "\x01\xff\xfe garbage \x7f"};
   for (const char* line : bad) {
-    const ParsedSettings p = ParseSettings(std::string("Loop int 1\n") + line + "\nMute int 1\n");
-    EXPECT_EQ(p.values, (SettingsValues{{"Loop", SettingsValue::Int(1)}, {"Mute", SettingsValue::Int(1)}}))
+    const ParsedSettings p = parseSettings(std::string("Loop int 1\n") + line + "\nMute int 1\n");
+    EXPECT_EQ(p.values,
+              (SettingsValues{{"Loop", SettingsValue::intValue(1)}, {"Mute", SettingsValue::intValue(1)}}))
         << line;
     ASSERT_EQ(p.warnings.size(), 1u) << line;
     EXPECT_EQ(p.warnings[0].rfind("line 2: ", 0), 0u) << p.warnings[0];
   }
-  auto ok = ParseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
+  auto ok = parseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
   EXPECT_TRUE(ok.warnings.empty());
   EXPECT_EQ(ok.values.at("Seconds").integer, -1);
   EXPECT_EQ(ok.values.at("Effect").text, "\x01\\");
@@ -132,7 +135,7 @@ ShowPackage packageWith(const std::string& title) {
 TEST(PlayerSettings, PackageDefaultsWithoutStoredValues) {
   TempDir dir;
   SettingsFile store(dir.path);
-  auto s = ReadPlayerSettings(packageWith("T"), &store);
+  auto s = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().Seconds, 5);
   EXPECT_EQ(s.value().Stretch, 2);
@@ -147,19 +150,19 @@ TEST(PlayerSettings, StoredValuesOverrideOnlyWhatTheyHoldAndStayPerTitle) {
   TempDir dir;
   SettingsFile store(dir.path);
   ASSERT_TRUE(store
-                  .write("T", {{"Seconds", SettingsValue::Int(12)},
-                               {"Loop", SettingsValue::Int(0)},
-                               {"Mute", SettingsValue::Int(7)},
-                               {"Effect", SettingsValue::Str("")}})
+                  .write("T", {{"Seconds", SettingsValue::intValue(12)},
+                               {"Loop", SettingsValue::intValue(0)},
+                               {"Mute", SettingsValue::intValue(7)},
+                               {"Effect", SettingsValue::stringValue("")}})
                   .ok());
-  auto s = ReadPlayerSettings(packageWith("T"), &store);
+  auto s = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().Seconds, 12);
   EXPECT_FALSE(s.value().Loop);
   EXPECT_TRUE(s.value().Mute);  // any non-zero integer is true
   EXPECT_TRUE(s.value().Effect.empty());
   EXPECT_EQ(s.value().Stretch, 2);  // not stored: the package's
-  auto other = ReadPlayerSettings(packageWith("Other show"), &store);
+  auto other = readPlayerSettings(packageWith("Other show"), &store);
   ASSERT_TRUE(other.ok());
   EXPECT_EQ(other.value().Seconds, 5);
 }
@@ -184,8 +187,8 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
   for (const auto& c : cases) {
     TempDir dir;
     SettingsFile store(dir.path);
-    ASSERT_TRUE(store.write("T", {{c.name, SettingsValue::Int(c.stored)}}).ok());
-    auto s = ReadPlayerSettings(packageWith("T"), &store);
+    ASSERT_TRUE(store.write("T", {{c.name, SettingsValue::intValue(c.stored)}}).ok());
+    auto s = readPlayerSettings(packageWith("T"), &store);
     ASSERT_TRUE(s.ok());
     EXPECT_EQ(s.value().*c.field, c.expected) << c.name << " " << c.stored;
   }
@@ -196,19 +199,20 @@ TEST(PlayerSettings, UnreadableStoredValuesAreLeftOutWithAWarning) {
     SettingsValues stored;
     int warnings;
   } cases[] = {
-      {{{"Seconds", SettingsValue::Str("5")}}, 1},
-      {{{"Effect", SettingsValue::Int(3)}}, 1},
-      {{{"Effect", SettingsValue::Str(std::string("\x01\x00", 2))}}, 1},
-      {{{"Effect", SettingsValue::Str("\x75")}, {"Loop", SettingsValue::Str("yes")}}, 2},  // 117
+      {{{"Seconds", SettingsValue::stringValue("5")}}, 1},
+      {{{"Effect", SettingsValue::intValue(3)}}, 1},
+      {{{"Effect", SettingsValue::stringValue(std::string("\x01\x00", 2))}}, 1},
+      {{{"Effect", SettingsValue::stringValue("\x75")}, {"Loop", SettingsValue::stringValue("yes")}},
+       2},  // 117
   };
-  const PlayerSettings defaults = ReadPlayerSettings(packageWith("T"), nullptr).value();
+  const PlayerSettings defaults = readPlayerSettings(packageWith("T"), nullptr).value();
   for (const auto& c : cases) {
     TempDir dir;
     SettingsFile store(dir.path);
     std::vector<std::string> warnings;
     store.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
     ASSERT_TRUE(store.write("T", c.stored).ok());
-    auto s = ReadPlayerSettings(packageWith("T"), &store);
+    auto s = readPlayerSettings(packageWith("T"), &store);
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(s.value(), defaults) << c.stored.begin()->first;
     EXPECT_EQ(int(warnings.size()), c.warnings) << c.stored.begin()->first;
@@ -216,7 +220,7 @@ TEST(PlayerSettings, UnreadableStoredValuesAreLeftOutWithAWarning) {
   // A package's own impossible Effect is damage, and still fails the load.
   ShowPackage damaged = packageWith("T");
   damaged.Texts[15] = "\x75";
-  EXPECT_FALSE(ReadPlayerSettings(damaged, nullptr).ok());
+  EXPECT_FALSE(readPlayerSettings(damaged, nullptr).ok());
 }
 
 TEST(PlayerSettings, GarbageFileRunsOnThePackageOptionsAndTheNextSaveIsClean) {
@@ -228,20 +232,20 @@ TEST(PlayerSettings, GarbageFileRunsOnThePackageOptionsAndTheNextSaveIsClean) {
   SettingsFile store(dir.path);
   std::vector<std::string> warnings;
   store.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
-  auto s = ReadPlayerSettings(packageWith("T"), &store);
+  auto s = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok()) << s.error();
-  PlayerSettings expected = ReadPlayerSettings(packageWith("T"), nullptr).value();
+  PlayerSettings expected = readPlayerSettings(packageWith("T"), nullptr).value();
   expected.Loop = false;  // the one readable line
   EXPECT_EQ(s.value(), expected);
   EXPECT_EQ(warnings.size(), 4u);
 
   // What the options panel saves replaces every damaged line.
-  ASSERT_TRUE(store.write("T", SettingsToValues(s.value())).ok());
+  ASSERT_TRUE(store.write("T", settingsToValues(s.value())).ok());
   std::ifstream in(dir.path / "T.conf");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const ParsedSettings again = ParseSettings(text);
+  const ParsedSettings again = parseSettings(text);
   EXPECT_TRUE(again.warnings.empty()) << text;
-  EXPECT_EQ(again.values, SettingsToValues(s.value()));
+  EXPECT_EQ(again.values, settingsToValues(s.value()));
   EXPECT_EQ(text.find("garbage"), std::string::npos);
 
   // Something that is no file at all under the name: defaults, with a warning.
@@ -249,7 +253,7 @@ TEST(PlayerSettings, GarbageFileRunsOnThePackageOptionsAndTheNextSaveIsClean) {
   std::filesystem::create_directory(other.path / "T.conf");
   SettingsFile folderStore(other.path);
   folderStore.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
-  EXPECT_TRUE(ReadPlayerSettings(packageWith("T"), &folderStore).ok());
+  EXPECT_TRUE(readPlayerSettings(packageWith("T"), &folderStore).ok());
 }
 
 TEST(SettingsFile, SavesKilledBeforeTheirRenameAreRemovedAtTheNextStart) {
@@ -286,8 +290,8 @@ TEST(PlayerSettings, SavedValuesReadBackUnchanged) {
   s.Effect = "\x01\x74";
   s.EffectSpeed = 9;
   s.ShuffleMelody = s.ExitESC = true;
-  ASSERT_TRUE(store.write("T", SettingsToValues(s)).ok());
-  auto back = ReadPlayerSettings(packageWith("T"), &store);
+  ASSERT_TRUE(store.write("T", settingsToValues(s)).ok());
+  auto back = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value(), s);
 }

@@ -25,7 +25,7 @@ std::filesystem::path defaultPlayer() {
 
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
               const std::filesystem::path& player) {
-  if (show::Status s = writer.Write(output, player); !s) {
+  if (show::Status s = writer.write(output, player); !s) {
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
     return 1;
   }

@@ -18,12 +18,12 @@ using namespace std::chrono_literals;
 
 constexpr uid_t kNobody = 65534;
 
-bool OnPath(const std::string& program) {
-  return RunProgram({"sh", "-c", "command -v " + program}, Environment({})) == 0;
+bool onPath(const std::string& program) {
+  return runProgram({"sh", "-c", "command -v " + program}, environment({})) == 0;
 }
 
 // The processes whose program file is `path`.
-std::vector<int> ProcessesOf(const fs::path& path) {
+std::vector<int> processesOf(const fs::path& path) {
   std::vector<int> found;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
@@ -37,7 +37,7 @@ std::vector<int> ProcessesOf(const fs::path& path) {
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {
+bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -54,7 +54,7 @@ struct XScreenSaverRun {
   XScreenSaverRun() {
     // A long first slide, so the screen can be compared with the first picture; a melody,
     // whose temporary file must go with the rest.
-    show = PackShow(dir.path, R"({
+    show = packShow(dir.path, R"({
   "header": { "Seconds": 60, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
               "GradientStyle": 0, "Loop": true },
   "texts": { "Title": "XScreenSaver Test", "Effect": [1] },
@@ -88,12 +88,12 @@ struct XScreenSaverRun {
   }
   int command(const Xvfb& x, const std::string& what) const {
     std::string out;
-    return RunProgram(argv({"xscreensaver-command", what}), env(x), &out);
+    return runProgram(argv({"xscreensaver-command", what}), env(x), &out);
   }
 };
 
 TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
-  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+  if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
     GTEST_SKIP() << "xscreensaver is not installed";
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -102,37 +102,37 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
   ASSERT_TRUE(daemon.started());
   // The daemon answers commands once it has set itself up.
-  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return run.command(x, "-version") == 0; }, 10s))
       << "xscreensaver did not come up";
-  EXPECT_TRUE(ProcessesOf(run.show).empty());
+  EXPECT_TRUE(processesOf(run.show).empty());
 
   ASSERT_EQ(run.command(x, "-activate"), 0);
-  ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(run.show).empty(); }, 10s)) << "the show was not started";
-  EXPECT_EQ(ProcessesOf(run.show).size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return !processesOf(run.show).empty(); }, 10s)) << "the show was not started";
+  EXPECT_EQ(processesOf(run.show).size(), 1u);
 
   // The same show rendered headless: its first screen is what the daemon's window shows.
   TempDir out;
   std::string log;
-  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
+  ASSERT_EQ(runProgram({showtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
                         out.path.string(), "--slides", "1"},
-                       Environment({}), &log),
+                       environment({}), &log),
             0)
       << log;
   const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
   ASSERT_FALSE(first.isNull());
   QImage shot;
-  const bool drawn = WaitFor(
+  const bool drawn = waitFor(
       [&] {
         shot = x.screenshot();
-        return DifferentPixels(shot, first) == 0;
+        return differentPixels(shot, first) == 0;
       },
       15s);
-  EXPECT_TRUE(drawn) << DifferentPixels(shot, first) << " pixels differ from the first slide";
-  EXPECT_FALSE(PlayerFolders(run.tmp).empty()) << "the show runs with its private folder";
+  EXPECT_TRUE(drawn) << differentPixels(shot, first) << " pixels differ from the first slide";
+  EXPECT_FALSE(playerFolders(run.tmp).empty()) << "the show runs with its private folder";
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
-  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(run.show).empty(); }, 5s)) << "the show is still running";
-  EXPECT_TRUE(WaitFor([&] { return PlayerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
+  EXPECT_TRUE(waitFor([&] { return processesOf(run.show).empty(); }, 5s)) << "the show is still running";
+  EXPECT_TRUE(waitFor([&] { return playerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
   EXPECT_TRUE(daemon.running()) << "the daemon goes on";
   run.command(x, "-exit");
   daemon.wait(3s);
