@@ -40,6 +40,12 @@ struct SaverOptions {
   int parentWatchMs = 500;
 };
 
+// The size of the preview window, which the preview picture never needs to exceed.
+inline constexpr PictureSize kPreviewPictureSize{152, 112};
+
+// The exit status of a preview (/p) started without a window id it can draw into.
+inline constexpr int kExitNoPreviewWindow = 2;
+
 class SaverApp final {
  public:
   // `arguments`: the command line after the program's name, as the host component reads

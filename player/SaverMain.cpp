@@ -57,9 +57,9 @@ SlideShow::~SlideShow() {
 
 // ---- loading ---------------------------------------------------------------------------
 
-Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest) {
+Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest, BlobKind kind) {
   if (!blob.ok()) return fail(blob.error());
-  Status s = extractBlob(showPackage.Path, dest, blob.value());
+  Status s = extractBlob(showPackage.Path, dest, blob.value(), kind);
   if (s.ok()) trace("file-write " + dest.filename().string());
   return s;
 }
@@ -115,7 +115,7 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
     backgroundPicture.reset();
     if (h.BackgroundSize != 0) {
       const fs::path file = tempPath("SSBG" + safeExtension(h.BackgroundExt));
-      if (Status s = extract(showPackage.backgroundBlob(), file); !s.ok()) {
+      if (Status s = extract(showPackage.backgroundBlob(), file, BlobKind::picture); !s.ok()) {
         loadError = "background: " + s.error();
         return false;
       }
@@ -157,8 +157,8 @@ int SlideShow::transitionSteps() const {
 
 int SlideShow::intervalAfter(int item) const {
   if (item >= 0 && item < ItemCount() && showPackage.Items[std::size_t(item)].ItemSeconds > 0)
-    return showPackage.Items[std::size_t(item)].ItemSeconds * 1000;
-  return playerSettings.Seconds * 1000;
+    return SlideIntervalMs(showPackage.Items[std::size_t(item)].ItemSeconds);
+  return SlideIntervalMs(playerSettings.Seconds);
 }
 
 void SlideShow::startShow() {
@@ -247,7 +247,8 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   const int sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
   const fs::path file = tempPath("SSIMG" + safeExtension(item.Ext));
   if (!imageCache.loaded(index)) {
-    if (!extract(showPackage.itemBlob(std::size_t(index)), file).ok()) return false;
+    const BlobKind kind = isVideoExtension(item.Ext) ? BlobKind::Clip : BlobKind::picture;
+    if (!extract(showPackage.itemBlob(std::size_t(index)), file, kind).ok()) return false;
   }
   if (isVideoExtension(item.Ext)) {
     playVideo(index, sizeMode, file, frame);
@@ -335,7 +336,7 @@ void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {
     const MaskRecord& m = showPackage.Masks[std::size_t(MaskIndex)];
     const char* name = m.Format == 0 ? "SSMASK.bmp" : m.Format == 1 ? "SSMASK.png" : "SSMASK.gif";
     const fs::path file = tempPath(name);
-    if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file).ok()) return;
+    if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file, BlobKind::picture).ok()) return;
     auto decoded = services_.decode(file.string(), {});
     deleteFile(file);
     if (!decoded.ok()) return;
@@ -380,7 +381,8 @@ void SlideShow::onMediaNotify(MediaNotifyValue value) {
 
 std::optional<std::string> SlideShow::MelodySide::extractMelody(int index) {
   const fs::path file = w_.tempPath(melodyFile(index));
-  if (!w_.extract(w_.showPackage.melodyBlob(std::size_t(index)), file).ok()) return std::nullopt;
+  if (!w_.extract(w_.showPackage.melodyBlob(std::size_t(index)), file, BlobKind::Sound).ok())
+    return std::nullopt;
   return file.string();
 }
 

@@ -33,6 +33,7 @@
 #include "platform/posix/SettingsFile.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/TerminationGuard.h"
 
 namespace fs = std::filesystem;
 using namespace show;
@@ -87,7 +88,12 @@ int g_signalPipe[2] = {-1, -1};
 void onSignal(int) {
   const char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+  TerminationGuard::signalled();
 }
+
+// How long the GUI thread has to end the run in order after a signal before the guard
+// ends it (the whole must stay well under the half second a session manager allows).
+constexpr std::chrono::milliseconds kSignalGrace{200};
 
 WindowHandle rootWindow() {
   // The X root window of the default screen: what -root draws on without xscreensaver.
@@ -110,6 +116,7 @@ int run(const fs::path& self, CommandLine cl) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
   }
+  TerminationGuard::setTempFolder(folder.value());
   SettingsFile store(defaultSettingsFolder());
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
@@ -139,6 +146,9 @@ int run(const fs::path& self, CommandLine cl) {
   }
   if (!app.closed()) app.onWindowClosing();
   shell.window().onClose = nullptr;
+  TerminationGuard::finished();
+  if (app.exitCode() == kExitNoPreviewWindow)
+    std::fprintf(stderr, "saver: a preview needs the id of the window to draw into (/p ID)\n");
   return app.exitCode();
 }
 
@@ -170,6 +180,18 @@ int main(int argc, char** argv) {
   // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
 
+  // The handlers come first: starting the toolkit takes a while, and a signal in that time
+  // must end the run as promptly as one later.
+  const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
+  if (signalPipe) {
+    TerminationGuard::arm(kSignalGrace);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
+
   // Qt reads its own options from the arguments; the show's are parsed above already.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -177,7 +199,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Screen Saver"));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+  if (signalPipe) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [&] {
       char c;
@@ -186,11 +208,6 @@ int main(int argc, char** argv) {
         if (auto* main = dynamic_cast<QtMainWindow*>(w)) main->close();
       QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
   }
   return run(self, std::move(cl));
 }

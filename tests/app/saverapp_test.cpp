@@ -262,11 +262,15 @@ TEST(SaverApp, PreviewWhoseHostWindowIsAlreadyGoneEnds) {
   EXPECT_TRUE(r.app->closed());
 }
 
-TEST(SaverApp, PreviewWithoutAHostWindowStays) {
-  SaverRun r(solidShow(1));
-  ASSERT_TRUE(r.start({"/p", "none"}));
-  r.shell.runUntil(5000);
-  EXPECT_FALSE(r.app->closed()) << "an ordinary window: the user closes it";
+TEST(SaverApp, PreviewWithoutAHostWindowEndsAtOnceWithItsOwnStatus) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"/p"}, {"/p", "none"}, {"/p", "-1"}, {"/p", ""}}) {
+    SaverRun r(solidShow(1));
+    EXPECT_FALSE(r.start(args)) << args.size();
+    EXPECT_EQ(r.app->exitCode(), kExitNoPreviewWindow);
+    EXPECT_TRUE(r.app->closed());
+    EXPECT_TRUE(r.tempFiles().empty());
+  }
 }
 
 TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {
