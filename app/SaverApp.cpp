@@ -187,11 +187,19 @@ bool SaverApp::onWindowCreated() {
   shell_.image32().bitmap().clear(0xFF000000u);
   if (saverActive_) {
     if (previewActive_) {
+      // A preview is only ever asked for by a program that names its window; without one
+      // nobody would close it, so it ends at once and says why.
+      const auto parent = arguments_.size() > 1 ? parseWindowHandle(arguments_[1]) : std::nullopt;
+      const bool embedded = parent && *parent != -1;
+      if (host_ && host_->previewWindow && !embedded) {
+        exitCode_ = kExitNoPreviewWindow;
+        closed_ = true;
+        return false;
+      }
       loadPreviewImage();
       // The preview lives as long as the window it is drawn into, which may be gone already
       // (the display settings closed while we started).
-      const auto parent = arguments_.size() > 1 ? parseWindowHandle(arguments_[1]) : std::nullopt;
-      if (host_ && host_->previewWindow && parent && *parent != -1) watchParent();
+      if (host_ && host_->previewWindow) watchParent();
       return true;
     }
     return startMainSaver();
@@ -253,6 +261,13 @@ bool SaverApp::startMainSaver() {
     });
     exit_->filterInstalled = true;
   }
+  if (pacing_.on()) {
+    shell_.setPaintedHook([this] { pacing_.onPainted(); });
+    player_->traceSink = [this](const std::string& line) { pacing_.onTrace(line); };
+    player_->onSlideShown = [this] {
+      pacing_.onSlideShown(engine_.lastEffectId(), engine_.lastFrameCount());
+    };
+  }
   if (onShowLoaded) onShowLoaded(*player_);
   player_->startShow();
   return true;
@@ -264,9 +279,10 @@ void SaverApp::loadPreviewImage() {
   auto blob = package.value().previewBlob();
   if (!blob) return;
   const fs::path file = tempFolder_ / "SSIMG.BMP";
-  if (extractBlob(self_, file, blob.value())) {
+  if (extractBlob(self_, file, blob.value(), BlobKind::picture)) {
     const std::u8string name = file.u8string();
-    if (auto picture = readPicture(std::string(name.begin(), name.end())))
+    // The preview window is this small: a decoder that can scale need not make more.
+    if (auto picture = readPicture(std::string(name.begin(), name.end()), kPreviewPictureSize))
       shell_.showPreviewPicture(picture.value());
   }
   std::error_code ec;

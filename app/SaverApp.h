@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PacingLog.h"
 #include "app/ScreenSaver.h"
 #include "app/SaverShell.h"
 #include "player/Exit.h"
@@ -38,6 +39,12 @@ struct SaverOptions {
   // How often the preview and a hosted show look at their host window, in milliseconds.
   int parentWatchMs = 500;
 };
+
+// The size of the preview window, which the preview picture never needs to exceed.
+inline constexpr PictureSize kPreviewPictureSize{152, 112};
+
+// The exit status of a preview (/p) started without a window id it can draw into.
+inline constexpr int kExitNoPreviewWindow = 2;
 
 class SaverApp final {
  public:
@@ -71,7 +78,7 @@ class SaverApp final {
   [[nodiscard]] TransitionEngine& engine() { return engine_; }
 
   // The show has been read and is about to start (main saver): a place for the shell to
-  // attach its measurements to the player's hooks.
+  // prepare its screen for the first picture.
   std::function<void(SlideShow&)> onShowLoaded;
 
  private:
@@ -99,6 +106,7 @@ class SaverApp final {
   int exitCode_ = 0;
 
   TransitionEngine engine_;
+  PacingLog pacing_;
   // The panel's model outlives its widgets (the view below is destroyed first).
   ConfigPanel panel_;
   AboutWindow about_;

@@ -85,6 +85,8 @@ class SaverShell {
   [[nodiscard]] virtual Surface& image32() = 0;
   // PanelDisplay: the hidden panel a video plays in.
   [[nodiscard]] virtual VideoPanel& panelDisplay() = 0;
+  // Calls `hook` (or nothing, when empty) after each paint of Image32 on the screen.
+  virtual void setPaintedHook(std::function<void()> hook) = 0;
   // PrImage: shows `picture` stretched over the whole main window in place of Image32.
   virtual void showPreviewPicture(const Bitmap32& picture) = 0;
   // Creates the widgets of the configuration panel for `model`, registered with the main

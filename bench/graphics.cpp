@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/AreaShrink.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/Draw.h"
 #include "graphics/Region.h"
@@ -142,6 +143,19 @@ void BM_Bilinear4000x3000(benchmark::State& state) {
   });
 }
 
+// The slide's shrink of a 24 MP photo to the screen (area averaging, into a warm buffer)
+// followed by the placing draw, which is then a plain copy.
+void BM_AreaShrink6000x4000(benchmark::State& state) {
+  const int w = widthOf(state), h = heightOf(state);
+  const Bitmap32 src = noise(6000, 4000, true);
+  Bitmap32 reduced, dst(w, h, 0);
+  const int fw = h * 3 / 2;
+  runAgainstMemcpy(state, w, h, [&] {
+    shrinkArea(src, reduced, fw, h);
+    drawBilinear(dst, {(w - fw) / 2, 0, (w - fw) / 2 + fw, h}, reduced, reduced.boundsRect());
+  });
+}
+
 void BM_Gradient(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
   const auto style = std::uint8_t(state.range(2));
@@ -172,6 +186,7 @@ BENCHMARK(BM_BlendPerPixelAlpha)->Apply(frames);
 BENCHMARK(BM_EllipseRegionPaint)->Apply(frames);
 BENCHMARK(BM_EllipseRegionBuildAndPaint)->Apply(frames);
 BENCHMARK(BM_Bilinear4000x3000)->Apply(frames);
+BENCHMARK(BM_AreaShrink6000x4000)->Args({1920, 1080});
 BENCHMARK(BM_Gradient)
     ->ArgsProduct({{1920}, {1080}, {1, 0, 2, 3, 4, 5, 10, 12}})
     ->Unit(benchmark::kMillisecond)

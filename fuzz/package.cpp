@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < p.Melodies.size(); ++i) drain(source, p.melodyBlob(i));
   drain(source, p.backgroundBlob());
   drain(source, p.previewBlob());
-  show::keepOneRandomMelody(p, [](int n) { return n - 1; });
+  show::keepOneRandomMelody(p, p.Header.PlayOneRandom, [](int n) { return n - 1; });
   return 0;
 }

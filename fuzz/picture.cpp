@@ -1,15 +1,11 @@
-// libFuzzer target: picture decoding from memory through our reader path (the extension
+// libFuzzer target: picture decoding from memory through our reader path (the content
 // picks the reader, the size limit is checked from the header, truncated BMP and JPEG data
-// fail), once whole and once reduced for a small box. One binary per family of formats:
-// SHOW_FUZZ_PICTURE_EXT names the extension it decodes as.
+// fail), once whole and once reduced for a small box. One binary per family of formats,
+// each growing its own corpus from its family's seeds; any of them decodes every format.
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/qt/QtPictureReader.h"
-
-#ifndef SHOW_FUZZ_PICTURE_EXT
-#error "SHOW_FUZZ_PICTURE_EXT must name the extension, e.g. \".png\""
-#endif
 
 namespace {
 
@@ -32,11 +28,11 @@ void checkDecoded(const show::Result<show::Bitmap32>& picture, const show::Pictu
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto info = show::readPictureInfoData(data, size, SHOW_FUZZ_PICTURE_EXT);
+  const auto info = show::readPictureInfoData(data, size);
   if (!info) return 0;
   if (int64_t{info->width} * info->height > show::kMaxPicturePixels) std::abort();
   if (int64_t{info->width} * info->height > kMaxFuzzPixels) return 0;
-  checkDecoded(show::readPictureData(data, size, SHOW_FUZZ_PICTURE_EXT), info.value());
-  checkDecoded(show::readPictureData(data, size, SHOW_FUZZ_PICTURE_EXT, {8, 8}), info.value());
+  checkDecoded(show::readPictureData(data, size), info.value());
+  checkDecoded(show::readPictureData(data, size, {8, 8}), info.value());
   return 0;
 }

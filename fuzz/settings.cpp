@@ -16,13 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name.empty() || name.size() > 180 || name == "." || name == ".." ||
       name.find_first_of(std::string("/\0", 2)) != std::string::npos)
     std::abort();
-  auto values = show::parseSettings(text);
-  if (!values) return 0;
-  auto again = show::parseSettings(show::formatSettings(values.value()));
-  if (!again || !(again.value() == values.value())) std::abort();
+  // The parser keeps what it can read of any text; written out again, that must read back
+  // the same and without a warning.
+  const show::ParsedSettings parsed = show::parseSettings(text);
+  const show::ParsedSettings again = show::parseSettings(show::formatSettings(parsed.values));
+  if (!again.warnings.empty() || !(again.values == parsed.values)) std::abort();
 
   show::PlayerSettings settings;
-  if (!show::applyStoredSettings(settings, values.value())) return 0;
+  (void)show::applyStoredSettings(settings, parsed.values);
   show::clampSettings(settings);
   if (settings.Seconds < show::kMinSeconds || settings.Seconds > show::kMaxSeconds ||
       settings.EffectSpeed < show::kMinEffectSpeed || settings.EffectSpeed > show::kMaxEffectSpeed ||

@@ -15,6 +15,27 @@ namespace show {
 
 inline constexpr size_t kCopyChunkSize = 524288;
 
+// What a blob is for, which bounds what it may become on the way out.
+enum class BlobKind {
+  Any,      // copied as stored (showtool extract): only the package's own limit
+  picture,  // items, masks, the background, the preview: must start as a picture does
+  Sound,    // melodies: at most kMaxSoundBytes
+  Clip,     // video items: at most kMaxInflatedSize
+};
+
+// A melody is a song, not an album: ten minutes of CD-quality WAV is 101 MiB, and the
+// melodies shows carry are compressed (MP3, MIDI, WMA). Declared or inflated larger, a
+// melody is passed over rather than filling the temporary folder.
+inline constexpr int64_t kMaxSoundBytes = int64_t{64} << 20;
+
+// The most bytes a blob of `kind` may hold.
+[[nodiscard]] int64_t MaxBlobBytes(BlobKind kind);
+
+// True when `head` (a file's first bytes; 16 or more unless the file is shorter) starts
+// with the signature of a picture format the player reads or could be given: JPEG, PNG,
+// GIF, BMP, ICO/CUR, TIFF, WebP, HEIF/AVIF (ISO ftyp box), JPEG XL.
+[[nodiscard]] bool LooksLikePicture(const char* head, size_t size);
+
 // Receives the blob's bytes in order, one piece at a time.
 using BlobSink = std::function<Status(const char* data, size_t size)>;
 
@@ -33,12 +54,17 @@ Status readBlob(ByteSource& source, bool compressed, int64_t position, int64_t s
 // ReadBlob into the file `dest`, created anew: an existing file or link of that name is
 // removed first and the new file is created exclusively, so a link planted in its place
 // is never followed. On failure the partial file is removed.
+//
+// The blob is checked for its kind as it streams, so a hostile one costs next to nothing:
+// a declared size above MaxBlobBytes(kind) fails before anything is read; a picture whose
+// first bytes are no picture's, and a sound or clip whose first 4 KiB are all zero bytes
+// (no container starts so; a lying package's padding does), fail before a byte is written.
 Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
-                   int64_t position, int64_t storedSize, int64_t fullSize);
+                   int64_t position, int64_t storedSize, int64_t fullSize, BlobKind kind = BlobKind::Any);
 
 inline Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
-                          const BlobRef& blob) {
-  return extractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize);
+                          const BlobRef& blob, BlobKind kind = BlobKind::Any) {
+  return extractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize, kind);
 }
 
 }  // namespace show

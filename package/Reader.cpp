@@ -194,8 +194,8 @@ Result<BlobRef> ShowPackage::previewBlob() const {
   return b;
 }
 
-void keepOneRandomMelody(ShowPackage& package, const std::function<int(int)>& random) {
-  if (!package.Header.PlayOneRandom || package.Melodies.size() <= 1) return;
+void keepOneRandomMelody(ShowPackage& package, bool playOneRandom, const std::function<int(int)>& random) {
+  if (!playOneRandom || package.Melodies.size() <= 1) return;
   const int r = random(static_cast<int>(package.Melodies.size()));
   if (r < 0 || static_cast<size_t>(r) >= package.Melodies.size()) return;
   package.Melodies[0] = package.Melodies[static_cast<size_t>(r)];

@@ -191,7 +191,7 @@ Result<ShowPackage> readShowPackage(ByteSource& source, bool settingsOnly);
 
 // With PlayOneRandom and several melodies, keeps one, chosen by random(MelodyCount), as the
 // only melody (record 0, MelodyCount 1). random(n) must return 0..n-1.
-void keepOneRandomMelody(ShowPackage& package, const std::function<int(int)>& random);
+void keepOneRandomMelody(ShowPackage& package, bool playOneRandom, const std::function<int(int)>& random);
 
 // The file name extension that is safe to use: a dot and the ASCII letters and digits of
 // `raw` (".j/p..g" -> ".jpg"); empty when `raw` has none.

@@ -1,22 +1,18 @@
 // Picture decoding: turns a picture file into a Bitmap32, the reader being chosen by the
-// file's extension as the slide composer, the mask loader and the background loader expect.
-// Linux implementation: platform/qt/QtPictureReader.cpp (Qt's image reader).
+// file's content (its first bytes), whatever its name.
+// Linux implementation: platform/qt/QtPictureReader.cpp; Windows: platform/win32/
+// Win32PictureReader.cpp (WIC).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "graphics/Bitmap32.h"
+#include "base/PictureBudget.h"
 #include "base/Result.h"
+#include "graphics/Bitmap32.h"
 
 namespace show {
-
-// Pictures whose header claims more pixels than this, or a side longer than
-// kMaxPictureSide, are refused before anything is decoded or allocated: the same
-// decompression-bomb limit that trusted image libraries apply (about 341 MiB of ARGB).
-inline constexpr std::int64_t kMaxPicturePixels = 89'478'485;
-inline constexpr int kMaxPictureSide = 1'000'000;
 
 // A box that a picture is meant to fill on the screen; 0 x 0 asks for no reduction.
 struct PictureSize {
@@ -30,19 +26,22 @@ struct PictureInfo {
   int height = 0;
 };
 
-// True when `ext` (".jpg", "JPG", "tiff": the dot is optional, case is ignored) names a
-// format that readPicture decodes: BMP/DIB, ICO, JPEG (jpg, jpeg, jpe, jfif), PNG, GIF,
-// TIFF (tif, tiff).
+// True when `ext` (".jpg", "JPG", "tiff": the dot is optional, case is ignored) is one that
+// picture files usually carry: BMP/DIB, ICO, JPEG (jpg, jpeg, jpe, jfif), PNG, GIF, TIFF
+// (tif, tiff), WebP, AVIF, HEIC/HEIF (heic, heif, hif), JPEG XL (jxl). Only a hint for
+// tools: readPicture goes by the content.
 [[nodiscard]] bool isPictureExtension(std::string_view ext);
 
 // Reads the picture's size from its header without decoding it. Fails for an unknown
-// extension, an unreadable header, or a picture over the bomb limit.
+// format, an unreadable header, or a picture over the picture budget (PictureBudget.h).
 [[nodiscard]] Result<PictureInfo> readPictureInfo(const std::string& path);
 
-// Decodes the file `path` with the reader its extension names; the content is not sniffed,
-// so a PNG called ".jpg" fails like any other file that is not what its name says. Of a
-// GIF the first frame is read, of a TIFF or an icon the first picture. The orientation a
-// camera records is applied, so the result is upright.
+// Decodes the file `path` with the reader its first bytes name (JPEG, PNG, GIF, BMP, ICO,
+// TIFF, WebP on both systems; AVIF, HEIC/HEIF and JPEG XL on Linux, and on Windows where
+// WIC has a codec for them), so a PNG called ".jpg" is read as the PNG it is. Of a GIF the
+// first frame is read, of a TIFF or an icon the first picture. The orientation the file
+// records is applied exactly once, so the result is upright; a picture with an embedded
+// colour profile or colour signalling other than sRGB is converted to sRGB (Linux).
 //
 // The result is fully opaque: transparent parts of the file are laid over black.
 //
@@ -54,7 +53,7 @@ struct PictureInfo {
 // picture kept is smaller. Pass it only when the picture will be drawn scaled to fit that
 // box: a picture shown at its native size must be decoded whole.
 //
-// Errors: unknown extension, file missing or unreadable, header over the bomb limit,
+// Errors: unknown format, file missing or unreadable, header over the picture budget,
 // corrupt or truncated data. Never throws for bad input.
 [[nodiscard]] Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize = {});
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,14 +34,25 @@ class SettingsStore {
   virtual ~SettingsStore() = default;
 
   // The saved values of the show called `title`. nullopt when nothing was ever saved for
-  // it (the key or file does not exist). A store that exists but cannot be read or
-  // understood is an error: the caller treats it as it treats a damaged package.
+  // it (the key or file does not exist). A value that cannot be understood (a damaged
+  // line, a registry value of a type we never write) is left out with a warning, so the
+  // show runs on its defaults for it and the next write replaces it with a clean value;
+  // only a store that cannot be reached at all is an error.
   [[nodiscard]] virtual Result<std::optional<SettingsValues>> read(const std::string& title) = 0;
 
   // Saves `values` for the show called `title`, creating its key or file when needed;
   // values already stored under other names are kept. All or nothing: a failure leaves
   // the previous values as they were.
   virtual Status write(const std::string& title, const SettingsValues& values) = 0;
+
+  // Where the warnings about values left out go; unset, standard error.
+  std::function<void(const std::string&)> OnWarning;
+  void warn(const std::string& message) const {
+    if (OnWarning)
+      OnWarning(message);
+    else
+      std::fprintf(stderr, "settings: %s\n", message.c_str());
+  }
 };
 
 }  // namespace show

@@ -12,14 +12,16 @@ namespace show {
 
 // The folder, created on first use inside the user's temporary folder, readable and
 // writable by the owner only. Every call in a process returns the same folder. It is
-// removed with its contents when the process exits normally. The first call also removes
-// folders that earlier runs, since killed, left behind (only the user's own, and only
-// those whose process no longer exists). Fails when no folder can be created.
+// removed with its contents when the process exits normally, and locked for as long as the
+// process lives. The first call also removes folders that earlier runs, since killed, left
+// behind (only the user's own, and only those no live process holds, whatever pid a new
+// process may since have been given). Fails when no folder can be created.
 Result<std::filesystem::path> getTempFolder();
 
 // The clean-up that GetTempFolder's first call runs on the user's temporary folder: removes
-// the entries of `root` named like a player's folder whose process has gone, if they are
-// real folders (not links) owned by the current user.
+// the entries of `root` named like a player's folder that no process holds, if they are
+// real folders (not links) owned by the current user. A folder nobody holds yet whose pid
+// is alive is left for a short grace, the time its owner needs to take it.
 void removeStaleTempFolders(const std::filesystem::path& root);
 
 }  // namespace show

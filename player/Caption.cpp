@@ -1,6 +1,8 @@
 #include "base/TextLines.h"
 #include "player/Caption.h"
 
+#include <algorithm>
+
 #include "graphics/Color.h"
 
 namespace show {
@@ -16,7 +18,9 @@ constexpr Pixel kSystemColors[31] = {
     0xFFFFFFE1, 0xFFB5B5B5, 0xFF0066CC, 0xFFB9D1EA, 0xFFD7E4F2, 0xFF3399FF, 0xFFF0F0F0};
 
 FontSpec fontOf(const CaptionSpec& c) {
-  return FontSpec{c.fontName.empty() ? std::string("Verdana") : c.fontName, c.Size, c.style & 15};
+  // Sizes are kept with their sign: a negative height means something else to a Windows font.
+  const int size = std::clamp(c.Size, -kMaxCaptionSize, kMaxCaptionSize);
+  return FontSpec{c.fontName.empty() ? std::string("Verdana") : c.fontName, size, c.style & 15};
 }
 
 }  // namespace
@@ -30,7 +34,7 @@ Pixel resolveColor(std::uint32_t c) {
 }
 
 Point captionOrigin(int position, int margin, int sw, int sh, int tw, int th) {
-  const int m = margin + 5;
+  const int m = std::clamp(margin, -kMaxCaptionMargin, kMaxCaptionMargin) + 5;
   const int left = m, right = sw - tw - m, centre = (sw - tw) / 2;
   const int top = m, bottom = sh - th - m, middle = (sh - th) / 2;
   switch (position) {

@@ -13,6 +13,12 @@
 
 namespace show {
 
+// showPackage values beyond these cannot make a caption that is seen any differently (a margin
+// wider than any screen puts the text off it), while they can overflow the placement or ask
+// the font engine for glyphs of thousands of pixels: they are taken as these ends.
+inline constexpr int kMaxCaptionMargin = 1 << 20;
+inline constexpr int kMaxCaptionSize = 500;  // points: 667 pixels, well over half a 1080p screen
+
 struct CaptionSpec {
   std::string text;         // empty: no caption at all
   std::uint32_t color = 0;  // 0x00BBGGRR

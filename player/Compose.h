@@ -7,7 +7,9 @@
 
 namespace show {
 
-// Draws picture (opaque) scaled with bilinear filtering into R of frame. With a mask
+// Draws picture (opaque) scaled into R of frame: a side that shrinks is reduced by area
+// averaging (AreaShrink.h), then the bilinear draw places it (a copy where the sizes
+// match, bilinear filtering where R is larger). With a mask
 // (nullptr: none) the mask is stretched over R too and its blue channel becomes the
 // picture's opacity: white shows the picture, black the frame beneath, grey blends;
 // outside R nothing changes. R may reach past the frame; the parts outside are cropped.
@@ -15,7 +17,8 @@ void composeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, cons
 
 // Lays picture over a W x H area of canvas: mode 0 tiles it from the top-left corner at
 // native size, 1 fits it keeping proportions (FitRect), any other mode centres it at
-// native size, or fits it when it is larger than the area. A picture without pixels
+// native size, or fits it when it is larger than the area. A fitted picture is scaled as
+// in ComposeScaled. A picture without pixels
 // draws nothing.
 void drawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture);
 

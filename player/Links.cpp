@@ -19,7 +19,52 @@ bool isForbidden(unsigned char c) {
          c == '`' || c == '{' || c == '|' || c == '}';
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A field name with its %HH escapes decoded and its letters in lower case.
+std::string decodedName(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    int hi = -1, lo = -1;
+    if (name[i] == '%' && i + 2 < name.size() && (hi = hexDigit(name[i + 1])) >= 0 &&
+        (lo = hexDigit(name[i + 2])) >= 0) {
+      out += char(std::tolower(hi * 16 + lo));
+      i += 2;
+    } else {
+      out += char(std::tolower(static_cast<unsigned char>(name[i])));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string KeepMailFields(std::string_view address) {
+  if (!startsWithNoCase(address, "mailto:")) return std::string(address);
+  if (const auto hash = address.find('#'); hash != std::string_view::npos) address = address.substr(0, hash);
+  const auto question = address.find('?');
+  std::string out(address.substr(0, question));
+  if (question == std::string_view::npos) return out;
+  std::string_view query = address.substr(question + 1);
+  char separator = '?';
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view field = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const std::string name = decodedName(field.substr(0, field.find('=')));
+    if (name == "subject" || name == "body" || name == "cc" || name == "bcc") {
+      out += separator;
+      out += field;
+      separator = '&';
+    }
+  }
+  return out;
+}
 
 bool isOpenableAddress(std::string_view address) {
   for (char c : address)
@@ -62,11 +107,13 @@ std::string withWebPrefix(std::string_view website) {
 }
 
 bool openAddress(UrlOpener& shell, const std::string& address, WindowHandle owner, ShowMode mode) {
-  if (!isOpenableAddress(address)) {
+  // Control characters are refused before anything is dropped, so none can hide in a field.
+  const std::string target = isOpenableAddress(address) ? KeepMailFields(address) : std::string();
+  if (!isOpenableAddress(target)) {
     shell.addressRefused(address);
     return false;
   }
-  shell.openAddress(address, owner, mode);
+  shell.openAddress(target, owner, mode);
   return true;
 }
 

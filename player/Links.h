@@ -24,6 +24,13 @@ inline constexpr std::string_view kHomePage = SHOW_HOME_PAGE;
 // argument on the way to the program that opens it. The scheme's letter case is free.
 [[nodiscard]] bool isOpenableAddress(std::string_view address);
 
+// A mailto address with only what a mail is written from: its addresses and the subject,
+// body, cc and bcc fields, in their order and as written (a %0D%0A in a body stays). Every
+// other field, attach first of all (some mail programs attach the file it names), and a
+// #fragment are dropped; a field's name is compared decoded and in any letter case.
+// Anything that is not a mailto address comes back unchanged.
+[[nodiscard]] std::string KeepMailFields(std::string_view address);
+
 // True when the text starts with a scheme ("https:", "mailto:", "x-y+z:") rather than a
 // host and port ("www.example.com:8080").
 [[nodiscard]] bool hasScheme(std::string_view text);
@@ -32,8 +39,8 @@ inline constexpr std::string_view kHomePage = SHOW_HOME_PAGE;
 // "https://x" and "HTTP://x" stay as they are.
 [[nodiscard]] std::string withWebPrefix(std::string_view website);
 
-// Hands `address` to the shell when IsOpenableAddress, else tells the shell it was
-// refused. Returns whether it was handed over.
+// Hands `address` (a mailto one through KeepMailFields) to the shell when IsOpenableAddress,
+// else tells the shell it was refused. Returns whether it was handed over.
 bool openAddress(UrlOpener& shell, const std::string& address, WindowHandle owner, ShowMode mode);
 
 }  // namespace show

@@ -35,39 +35,43 @@ Status checkEffect(const std::string& effect, const char* where) {
 
 }  // namespace
 
-Status applyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
-  auto integer = [&](const char* name, auto& field) -> Status {
+std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
+  std::vector<std::string> leftOut;
+  auto integer = [&](const char* name, auto& field) {
     const auto it = values.find(name);
-    if (it == values.end()) return success();
-    if (it->second.type != SettingsValue::Type::Integer)
-      return fail(std::string("stored option ") + name + " is not an integer");
+    if (it == values.end()) return;
+    if (it->second.type != SettingsValue::Type::Integer) {
+      leftOut.push_back(std::string("stored option ") + name + " is not an integer, left out");
+      return;
+    }
     using T = std::remove_reference_t<decltype(field)>;
     if constexpr (std::is_same_v<T, bool>)
       field = it->second.integer != 0;
     else
       field = it->second.integer;
-    return success();
   };
-  Status st;
-  // The stored order; the first bad value ends the read.
-  if (!(st = integer("Seconds", s.Seconds)).ok()) return st;
-  if (!(st = integer("Stretch", s.Stretch)).ok()) return st;
-  if (!(st = integer("DisplayOrder", s.DisplayOrder)).ok()) return st;
-  if (!(st = integer("DesktopStart", s.DesktopStart)).ok()) return st;
-  if (!(st = integer("Loop", s.Loop)).ok()) return st;
-  if (!(st = integer("Mute", s.Mute)).ok()) return st;
-  if (!(st = integer("ShuffleMelody", s.ShuffleMelody)).ok()) return st;
+  integer("Seconds", s.Seconds);
+  integer("Stretch", s.Stretch);
+  integer("DisplayOrder", s.DisplayOrder);
+  integer("DesktopStart", s.DesktopStart);
+  integer("Loop", s.Loop);
+  integer("Mute", s.Mute);
+  integer("ShuffleMelody", s.ShuffleMelody);
   if (const auto it = values.find("Effect"); it != values.end()) {
-    if (it->second.type != SettingsValue::Type::String) return fail("stored option Effect is not a string");
-    s.Effect = it->second.text;
+    if (it->second.type != SettingsValue::Type::String)
+      leftOut.push_back("stored option Effect is not a string, left out");
+    else if (Status st = checkEffect(it->second.text, "stored option"); !st.ok())
+      leftOut.push_back(st.error() + ", left out");
+    else
+      s.Effect = it->second.text;
   }
-  if (!(st = integer("EffectSpeed", s.EffectSpeed)).ok()) return st;
-  if (!(st = integer("PlayOneRandom", s.PlayOneRandom)).ok()) return st;
-  if (!(st = integer("ExitMouseMove", s.ExitMouseMove)).ok()) return st;
-  if (!(st = integer("ExitMouseButton", s.ExitMouseButton)).ok()) return st;
-  if (!(st = integer("ExitKeyboard", s.ExitKeyboard)).ok()) return st;
-  if (!(st = integer("ExitESC", s.ExitESC)).ok()) return st;
-  return success();
+  integer("EffectSpeed", s.EffectSpeed);
+  integer("PlayOneRandom", s.PlayOneRandom);
+  integer("ExitMouseMove", s.ExitMouseMove);
+  integer("ExitMouseButton", s.ExitMouseButton);
+  integer("ExitKeyboard", s.ExitKeyboard);
+  integer("ExitESC", s.ExitESC);
+  return leftOut;
 }
 
 void clampSettings(PlayerSettings& s) {
@@ -81,13 +85,13 @@ Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsSt
   PlayerSettings s = settingsFromPackage(package.Header, package.Effect());
   if (store) {
     auto stored = store->read(package.Title());
-    if (!stored.ok()) return fail(stored.error());
-    if (stored.value()) {
-      if (auto st = applyStoredSettings(s, *stored.value()); !st.ok()) return fail(st.error());
-    }
+    if (!stored.ok())
+      store->warn(stored.error() + "; the show's own options are used");
+    else if (stored.value())
+      for (const std::string& w : applyStoredSettings(s, *stored.value())) store->warn(w);
   }
-  // The effect list cannot show a number outside 1..116, so such a text fails the load,
-  // wherever it came from.
+  // The effect list cannot show a number outside 1..116: in the package that is damage and
+  // fails the load (a stored Effect was checked as it was applied).
   if (auto st = checkEffect(s.Effect, "settings"); !st.ok()) return fail(st.error());
   clampSettings(s);
   return s;

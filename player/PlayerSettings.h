@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 #include "package/ShowPackage.h"
@@ -44,8 +45,10 @@ inline constexpr const char* kSettingNames[14] = {
 
 // Replaces each setting that `values` holds. Integers are read as 32-bit, a Boolean is an
 // integer that is true when non-zero, Effect is a string. A value of the wrong type, or
-// an Effect with a byte outside 1..116, fails the whole read, as a damaged package does.
-[[nodiscard]] Status applyStoredSettings(PlayerSettings& s, const SettingsValues& values);
+// an Effect with a byte outside 1..116, is left out (the setting keeps its value) and
+// named in the returned warnings: a user's damaged option must never stop the show nor
+// its options panel, which then saves a clean value over it.
+[[nodiscard]] std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsValues& values);
 
 // Brings values that the configuration panel could never have produced into its ranges:
 // Seconds 1..60, EffectSpeed 1..10 (both clamped), DisplayOrder other than 0..2 to 0
@@ -54,7 +57,8 @@ inline constexpr const char* kSettingNames[14] = {
 void clampSettings(PlayerSettings& s);
 
 // The options step of loading: package defaults, then the store's values for `title`
-// (nothing when the store has none or store is null), then ClampSettings.
+// (nothing when the store has none, cannot be read, or store is null; what is left out is
+// told to the store's warn), then ClampSettings. Fails only on a damaged package Effect.
 [[nodiscard]] Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsStore* store);
 
 // The fourteen values as the configuration panel saves them (Booleans as 0 or 1).

@@ -60,9 +60,9 @@ SlideShow::~SlideShow() {
 
 // ---- loading ---------------------------------------------------------------------------
 
-Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest) {
+Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest, BlobKind kind) {
   if (!blob.ok()) return fail(blob.error());
-  Status s = extractBlob(showPackage.Path, dest, blob.value());
+  Status s = extractBlob(showPackage.Path, dest, blob.value(), kind);
   if (s.ok()) trace("file-write " + dest.filename().string());
   return s;
 }
@@ -107,21 +107,9 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
       return false;
     }
     playerSettings = std::move(settings).value();
-    // The options live in the header as well, where the package's own helpers look.
-    PackageHeader& h = showPackage.Header;
-    h.Seconds = playerSettings.Seconds;
-    h.Stretch = playerSettings.Stretch;
-    h.DisplayOrder = playerSettings.DisplayOrder;
-    h.DesktopStart = playerSettings.DesktopStart;
-    h.Loop = playerSettings.Loop;
-    h.Mute = playerSettings.Mute;
-    h.ShuffleMelody = playerSettings.ShuffleMelody;
-    h.EffectSpeed = playerSettings.EffectSpeed;
-    h.PlayOneRandom = playerSettings.PlayOneRandom;
-    h.ExitMouseMove = playerSettings.ExitMouseMove;
-    h.ExitMouseButton = playerSettings.ExitMouseButton;
-    h.ExitKeyboard = playerSettings.ExitKeyboard;
-    h.ExitESC = playerSettings.ExitESC;
+    // The options of this run are held once, in playerSettings; the header keeps the
+    // package's own defaults as they were read.
+    const PackageHeader& h = showPackage.Header;
     if (settingsOnly) return true;
 
     randomizeBackground();
@@ -130,7 +118,7 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
     backgroundPicture.reset();
     if (h.BackgroundSize != 0) {
       const fs::path file = tempPath("SSBG" + safeExtension(h.BackgroundExt));
-      if (Status s = extract(showPackage.backgroundBlob(), file); !s.ok()) {
+      if (Status s = extract(showPackage.backgroundBlob(), file, BlobKind::picture); !s.ok()) {
         loadError = "background: " + s.error();
         return false;
       }
@@ -143,7 +131,7 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
       drawBackgroundPicture(backgroundBitmap, width_, height_, h.BackgroundImageMode, picture.value());
       backgroundPicture = std::move(picture).value();
     }
-    keepOneRandomMelody(showPackage, [this](int n) { return random(n); });
+    keepOneRandomMelody(showPackage, playerSettings.PlayOneRandom, [this](int n) { return random(n); });
     playlist.emplace(melodySide_, services_.desktop, playerSettings, random,
                      int(showPackage.Melodies.size()));
     playlist->state.currentMelody = 0;
@@ -173,9 +161,8 @@ int SlideShow::transitionSteps() const {
 int SlideShow::intervalAfter(int item) const {
   // A per-item time has no panel to bound it; past the timer's range it means "stay".
   if (item >= 0 && item < ItemCount() && showPackage.Items[std::size_t(item)].ItemSeconds > 0)
-    return int(std::min<std::int64_t>(std::int64_t{showPackage.Items[std::size_t(item)].ItemSeconds} * 1000,
-                                      std::numeric_limits<int>::max()));
-  return playerSettings.Seconds * 1000;
+    return SlideIntervalMs(showPackage.Items[std::size_t(item)].ItemSeconds);
+  return SlideIntervalMs(playerSettings.Seconds);
 }
 
 void SlideShow::startShow() {
@@ -196,7 +183,6 @@ void SlideShow::startShow() {
   }
   // Once per run; the stored option stays as it is.
   playerSettings.DesktopStart = false;
-  showPackage.Header.DesktopStart = false;
 }
 
 void SlideShow::onSlideTimer() {
@@ -265,7 +251,8 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   const int sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
   const fs::path file = tempPath("SSIMG" + safeExtension(item.Ext));
   if (!imageCache.loaded(index)) {
-    if (!extract(showPackage.itemBlob(std::size_t(index)), file).ok()) return false;
+    const BlobKind kind = isVideoExtension(item.Ext) ? BlobKind::Clip : BlobKind::picture;
+    if (!extract(showPackage.itemBlob(std::size_t(index)), file, kind).ok()) return false;
   }
   if (isVideoExtension(item.Ext)) {
     playVideo(index, sizeMode, file, frame);
@@ -343,7 +330,6 @@ void SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const B
   shownPicture = -1;
   shownItem = index;
   playerSettings.DesktopStart = false;
-  showPackage.Header.DesktopStart = false;
   skipNextTransition = false;
   slideShown();
 }
@@ -354,7 +340,7 @@ void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {
     const MaskRecord& m = showPackage.Masks[std::size_t(MaskIndex)];
     const char* name = m.Format == 0 ? "SSMASK.bmp" : m.Format == 1 ? "SSMASK.png" : "SSMASK.gif";
     const fs::path file = tempPath(name);
-    if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file).ok()) return;
+    if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file, BlobKind::picture).ok()) return;
     auto decoded = services_.decode(file.string(), {});
     deleteFile(file);
     if (!decoded.ok()) return;
@@ -399,7 +385,8 @@ void SlideShow::onMediaNotify(MediaNotifyValue value) {
 
 std::optional<std::string> SlideShow::MelodySide::extractMelody(int index) {
   const fs::path file = w_.tempPath(melodyFile(index));
-  if (!w_.extract(w_.showPackage.melodyBlob(std::size_t(index)), file).ok()) return std::nullopt;
+  if (!w_.extract(w_.showPackage.melodyBlob(std::size_t(index)), file, BlobKind::Sound).ok())
+    return std::nullopt;
   return file.string();
 }
 

@@ -16,6 +16,7 @@
 
 #include "graphics/Bitmap32.h"
 #include "base/Result.h"
+#include "package/Blob.h"
 #include "package/ShowPackage.h"
 #include "platform/Desktop.h"
 #include "platform/MediaPlayer.h"
@@ -150,7 +151,7 @@ class SlideShow final {
     if (traceSink) traceSink(line);
   }
   std::filesystem::path tempPath(const std::string& name) const { return services_.tempFolder / name; }
-  Status extract(const Result<BlobRef>& blob, const std::filesystem::path& dest);
+  Status extract(const Result<BlobRef>& blob, const std::filesystem::path& dest, BlobKind kind);
   void paintBackground();
   void randomizeBackground();
   bool tryLoadImage(int index, bool desktopShot);

@@ -1,6 +1,7 @@
 #include "player/Sequencing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace show {
 
@@ -73,6 +74,11 @@ int transitionSteps(int windowWidth, int effectSpeed) {
   else
     steps = ((windowWidth / s) / 4) * 4;
   return std::max(steps, 4);
+}
+
+int SlideIntervalMs(int seconds) {
+  const std::int64_t ms = std::int64_t(seconds) * 1000;
+  return int(std::clamp<std::int64_t>(ms, 1, kMaxSlideIntervalMs));
 }
 
 }  // namespace show

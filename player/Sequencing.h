@@ -31,4 +31,12 @@ int randomEffect(const std::string& effect, Random& random);
 // result is never below 4, so the engine always gets a usable count.
 int transitionSteps(int windowWidth, int effectSpeed);
 
+// The longest slide interval a timer can hold: 2^31-1 ms, a little under 25 days.
+inline constexpr int kMaxSlideIntervalMs = 0x7FFFFFFF;
+
+// A slide of `seconds` as the timer's interval in milliseconds. Computed in 64 bits and
+// capped at kMaxSlideIntervalMs, so a package asking for weeks gets the longest interval
+// rather than one that wraps round to a few milliseconds or below zero (a timer never armed).
+[[nodiscard]] int SlideIntervalMs(int seconds);
+
 }  // namespace show

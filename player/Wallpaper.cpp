@@ -17,15 +17,26 @@ int wallpaperModeFor(const PlayerSettings& settings) {
 Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
   std::string ext = picture.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  // Written beside the wallpaper and renamed over it: the desktop never finds half a file,
+  // and a failure leaves the previous wallpaper as it was.
+  std::filesystem::path partial = wallpaper;
+  partial += ".partial";
+  std::error_code ec;
+  Status made;
   if (ext == ".bmp") {
-    std::error_code ec;
-    std::filesystem::copy_file(picture, wallpaper, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return fail("cannot copy the picture to the wallpaper file: " + ec.message());
-    return {};
+    std::filesystem::copy_file(picture, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) made = fail("cannot copy the picture to the wallpaper file: " + ec.message());
+  } else {
+    Result<Bitmap32> decoded = readPicture(picture.string());
+    if (!decoded.ok()) return fail(decoded.error());
+    made = writeBmp24(decoded.value(), partial.string());
   }
-  Result<Bitmap32> decoded = readPicture(picture.string());
-  if (!decoded.ok()) return fail(decoded.error());
-  return writeBmp24(decoded.value(), wallpaper.string());
+  if (made.ok()) {
+    std::filesystem::rename(partial, wallpaper, ec);
+    if (ec) made = fail("cannot replace the wallpaper file: " + ec.message());
+  }
+  if (!made.ok()) std::filesystem::remove(partial, ec);
+  return made;
 }
 
 void setDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y) {
@@ -53,7 +64,7 @@ void WallpaperCommand::setCurrentImageAsWallpaper(int shownPicture) {
   const std::filesystem::path temp = tempFolder / ("SSWIMG" + safeExtension(item.Ext));
   Result<BlobRef> blob = package.itemBlob(std::size_t(shownPicture));
   if (!blob.ok()) return;
-  if (!extractBlob(package.Path, temp, blob.value()).ok()) return;
+  if (!extractBlob(package.Path, temp, blob.value(), BlobKind::picture).ok()) return;
   const std::string wallpaper = desktop.wallpaperFilePath();
   const Status made = makeWallpaperFile(temp, wallpaper);
   std::error_code ec;

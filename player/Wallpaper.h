@@ -25,7 +25,8 @@ inline constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
 
 // Turns the picture file `picture` into the BMP file `wallpaper`, replacing it: a ".bmp"
 // file (any letter case) is copied as it is, anything else is decoded and written as a
-// 24-bit BMP of the picture's own size.
+// 24-bit BMP of the picture's own size. Either goes to "<wallpaper>.partial" first and is
+// renamed over the wallpaper, so a failure or a kill never leaves half a wallpaper.
 Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper);
 
 // Records the wallpaper file and asks the desktop to load it.

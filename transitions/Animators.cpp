@@ -37,12 +37,12 @@ void SlideAnimator::init(int x, int y, int steps, double dx, double dy, int left
   X = x;
   Y = y;
   Steps = steps;
-  dx = dx;
-  dy = dy;
-  left = left;
-  top = top;
-  right = right;
-  bottom = bottom;
+  this->dx = dx;
+  this->dy = dy;
+  this->left = left;
+  this->top = top;
+  this->right = right;
+  this->bottom = bottom;
   targetSurface = &canvas;
   sourceBitmap = &bitmap;
   width = bitmap.width();
@@ -69,11 +69,11 @@ void FoldAnimator::init(int x, int y, int bandW, int bandH, int steps, double dx
                         const Bitmap32& bitmap) {
   X = x;
   Y = y;
-  bandW = bandW;
-  bandH = bandH;
+  this->bandW = bandW;
+  this->bandH = bandH;
   Steps = steps;
-  dx = dx;
-  dy = dy;
+  this->dx = dx;
+  this->dy = dy;
   targetSurface = &canvas;
   sourceBitmap = &bitmap;
   width = bitmap.width();

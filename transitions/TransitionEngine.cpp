@@ -197,7 +197,7 @@ void TransitionEngine::runTransition(Surface& canvas, const Bitmap32& newImage, 
   transAbort = false;
   transBusy = true;
   // Every effect divides by the step count; a caller's 0 must not become a division fault.
-  stepCount = std::max(stepCount, 1);
+  this->stepCount = std::max(stepCount, 1);
   if (effectId == 0) {
     PlainCopy(canvas, newImage);
     transBusy = false;

@@ -16,8 +16,8 @@ void ZoomAnimator::init(double x, double y, double width, double height, int ste
                         double dR, double dB, const Rect& source) {
   X = x;
   Y = y;
-  width = width;
-  height = height;
+  this->width = width;
+  this->height = height;
   Steps = steps;
   dl = dL;
   dt = dT;

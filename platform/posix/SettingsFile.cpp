@@ -1,16 +1,19 @@
 #include "platform/posix/SettingsFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace show {
 
@@ -107,7 +110,33 @@ Status writeAll(int fd, const std::string& data) {
   return success();
 }
 
+// A save's temporary file is locked from just after it is made until it is renamed, so a
+// file of that name that nobody holds is left from a save that was killed; the grace
+// covers the moment between making it and locking it.
+constexpr auto kOrphanGrace = std::chrono::seconds(30);
+
+bool orphanName(const std::string& name) {
+  constexpr std::string_view kMark = ".conf.";
+  const std::size_t at = name.rfind(kMark);
+  return at != std::string::npos && name.size() == at + kMark.size() + 6;
+}
+
 }  // namespace
+
+void RemoveOrphanedSaves(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!orphanName(entry.path().filename().string())) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime) > kOrphanGrace)
+      ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
 
 SettingsFile SettingsFile::singleFile(fs::path file) {
   SettingsFile f(file.parent_path());
@@ -160,8 +189,8 @@ std::string formatSettings(const SettingsValues& values) {
   return out;
 }
 
-Result<SettingsValues> parseSettings(const std::string& text) {
-  SettingsValues values;
+ParsedSettings parseSettings(const std::string& text) {
+  ParsedSettings out;
   std::size_t pos = 0;
   int lineNo = 0;
   while (pos < text.size()) {
@@ -172,52 +201,79 @@ Result<SettingsValues> parseSettings(const std::string& text) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    const std::string where = "line " + std::to_string(lineNo) + ": ";
+    // A line we cannot read is left out: one damaged value must not cost the others.
+    auto skip = [&](const std::string& why) {
+      out.warnings.push_back("line " + std::to_string(lineNo) + ": " + why + ", left out");
+    };
     const std::size_t s1 = line.find(' ');
-    if (s1 == std::string_view::npos) return fail(where + "no type");
+    if (s1 == std::string_view::npos) {
+      skip("no type");
+      continue;
+    }
     const std::size_t s2 = line.find(' ', s1 + 1);
-    if (s2 == std::string_view::npos) return fail(where + "no value");
+    if (s2 == std::string_view::npos) {
+      skip("no value");
+      continue;
+    }
     const std::string name(line.substr(0, s1));
     const std::string_view type = line.substr(s1 + 1, s2 - s1 - 1);
     const std::string_view value = line.substr(s2 + 1);
-    if (!validName(name)) return fail(where + "bad value name");
+    if (!validName(name)) {
+      skip("bad value name");
+      continue;
+    }
     if (type == "int") {
       // Stored integers are 32 bits: signed, or unsigned as a DWORD would be written.
       long long v = 0;
       const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
-      if (r.ec != std::errc() || r.ptr != value.data() + value.size() || v < INT32_MIN || v > UINT32_MAX)
-        return fail(where + "bad integer");
-      values[name] = SettingsValue::intValue(std::int32_t(std::uint32_t(v)));
+      if (r.ec != std::errc() || r.ptr != value.data() + value.size() || v < INT32_MIN || v > UINT32_MAX) {
+        skip(name + ": bad integer");
+        continue;
+      }
+      out.values[name] = SettingsValue::intValue(std::int32_t(std::uint32_t(v)));
     } else if (type == "str") {
       auto s = unquote(value);
-      if (!s.ok()) return fail(where + s.error());
-      values[name] = SettingsValue::stringValue(std::move(s).value());
+      if (!s.ok()) {
+        skip(name + ": " + s.error());
+        continue;
+      }
+      out.values[name] = SettingsValue::stringValue(std::move(s).value());
     } else {
-      return fail(where + "unknown type");
+      skip(name + ": unknown type");
     }
   }
-  return values;
+  return out;
 }
 
 Result<std::optional<SettingsValues>> SettingsFile::read(const std::string& title) {
   const fs::path path = pathFor(title);
+  if (file_.empty() && !cleaned_) {
+    cleaned_ = true;
+    RemoveOrphanedSaves(folder_);
+  }
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return std::optional<SettingsValues>();
-  if (status.type() != fs::file_type::regular) return fail("not a settings file: " + path.string());
+  // Whatever else sits under the name holds nothing we can use: the defaults apply, and the
+  // next save replaces a file (a folder or a device is left alone and the save says so).
+  auto unusable = [&](const std::string& why) {
+    warn(path.string() + ": " + why + "; the show's own options are used");
+    return std::optional<SettingsValues>();
+  };
+  if (status.type() != fs::file_type::regular) return unusable("not a settings file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot open settings file " + path.string());
   // A settings file is a few hundred bytes; anything much larger is not one of ours.
   constexpr std::streamoff kMaxFile = 1 << 20;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFile) return fail("settings file too large: " + path.string());
+  if (size < 0 || size > kMaxFile) return unusable("too large for a settings file");
   in.seekg(0);
   std::string text(std::size_t(size), '\0');
   if (!in.read(text.data(), size)) return fail("cannot read settings file " + path.string());
-  auto parsed = parseSettings(text);
-  if (!parsed.ok()) return fail(path.string() + ": " + parsed.error());
-  return std::optional<SettingsValues>(std::move(parsed).value());
+  ParsedSettings parsed = parseSettings(text);
+  for (const std::string& w : parsed.warnings) warn(path.string() + ": " + w);
+  return std::optional<SettingsValues>(std::move(parsed.values));
 }
 
 Status SettingsFile::write(const std::string& title, const SettingsValues& values) {
@@ -230,19 +286,24 @@ Status SettingsFile::write(const std::string& title, const SettingsValues& value
   }
   // Values under other names survive; a file we cannot understand is replaced.
   SettingsValues merged;
+  // The old file's damage was told when it was read; the save only drops it.
+  auto warnings = std::exchange(OnWarning, [](const std::string&) {});
   if (auto old = read(title); old.ok() && old.value()) merged = *old.value();
+  OnWarning = std::move(warnings);
   for (const auto& [name, v] : values) merged[name] = v;
   const std::string data = formatSettings(merged);
 
   std::string tmpl = (folder / (path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return fail("cannot create " + tmpl + ": " + std::strerror(errno));
-  Status s = writeAll(fd, data);
+  // Held until the close after the rename: a clean-up never takes a save in progress.
+  Status s = ::flock(fd, LOCK_EX) == 0 ? success() : fail(std::string("cannot lock ") + tmpl);
+  if (s.ok()) s = writeAll(fd, data);
   if (s.ok() && ::fsync(fd) != 0) s = fail(std::string("fsync failed: ") + std::strerror(errno));
-  if (::close(fd) != 0 && s.ok()) s = fail(std::string("close failed: ") + std::strerror(errno));
   if (s.ok() && ::rename(tmpl.c_str(), path.c_str()) != 0)
     s = fail("cannot replace " + path.string() + ": " + std::strerror(errno));
   if (!s.ok()) ::unlink(tmpl.c_str());
+  ::close(fd);  // after fsync, nothing is left for close to report
   return s;
 }
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/SettingsStore.h"
 
@@ -34,7 +35,13 @@ class SettingsFile final : public SettingsStore {
  private:
   std::filesystem::path folder_;
   std::filesystem::path file_;  // set for a single-file store
+  bool cleaned_ = false;        // the folder's orphaned saves are removed at the first read
 };
+
+// Removes the temporary files of saves that were killed before their rename
+// ("<name>.conf.XXXXXX" that no save holds and that are not brand new), the user's own
+// regular files only. The folder store runs it at its first read.
+void RemoveOrphanedSaves(const std::filesystem::path& folder);
 
 // $XDG_CONFIG_HOME/Pavonetrix when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/Pavonetrix; empty when neither is known.
@@ -46,8 +53,13 @@ class SettingsFile final : public SettingsStore {
 // and end in a hash of the whole title.
 [[nodiscard]] std::string safeTitleFileName(const std::string& title);
 
-// The text form of a set of values and its parser (exposed for tests and fuzzing).
+// The text form of a set of values and its parser (exposed for tests and fuzzing). The
+// parser keeps every line it can read and says why it left out each other one.
 [[nodiscard]] std::string formatSettings(const SettingsValues& values);
-[[nodiscard]] Result<SettingsValues> parseSettings(const std::string& text);
+struct ParsedSettings {
+  SettingsValues values;
+  std::vector<std::string> warnings;  // "line N: why, left out"
+};
+[[nodiscard]] ParsedSettings parseSettings(const std::string& text);
 
 }  // namespace show

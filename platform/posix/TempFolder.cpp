@@ -1,11 +1,14 @@
 #include "platform/TempFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -14,9 +17,13 @@ namespace show {
 
 namespace {
 
-// Folder names are "showplayer-<pid>-<random>": the pid tells a later run whether the
-// owner is still alive.
+// Folder names are "showplayer-<pid>-<random>". The owner holds an exclusive flock on its
+// folder for its whole life, and the kernel lets go of it however the owner ends, so a
+// later run knows a folder is stale even when a new process has been given the old pid.
+// The pid still guards the moment between creating a folder and locking it: a folder
+// nobody holds is only taken from a live pid once it is older than kLockGrace.
 constexpr char kPrefix[] = "showplayer-";
+constexpr auto kLockGrace = std::chrono::seconds(30);
 
 std::filesystem::path userTempRoot() {
   const char* dir = std::getenv("TMPDIR");
@@ -41,11 +48,19 @@ void removeStaleTempFolders(const std::filesystem::path& root) {
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str(), &end, 10);
     if (end != rest.c_str() + dash || pid <= 0 || pid > 0x7fffffff || pid == getpid()) continue;
+    // O_NOFOLLOW: a link under this name is someone else's business, never followed.
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st;
-    // lstat: a link under this name is someone else's business, never followed.
-    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
-    if (processAlive(static_cast<pid_t>(pid))) continue;
-    std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
+    const bool ours = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    // Held for the clean-up, so a run starting meanwhile cannot take the folder either.
+    const bool free = ours && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free) {
+      const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+      if (!processAlive(static_cast<pid_t>(pid)) || age > kLockGrace)
+        std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
+    }
+    close(fd);
   }
 }
 
@@ -73,6 +88,14 @@ Result<std::filesystem::path> createFolder() {
   std::string pattern = (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.
   if (!mkdtemp(pattern.data())) return fail("cannot create a temporary folder in " + root.string());
+  // Never closed: the lock lasts as long as the process (close-on-exec keeps it from the
+  // programs the player starts).
+  const int lock = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (lock >= 0) close(lock);
+    rmdir(pattern.c_str());
+    return fail("cannot lock the temporary folder " + pattern);
+  }
   folder() = pattern;
   folderOwner() = getpid();
   std::atexit(removeFolderAtExit);

@@ -1,4 +1,7 @@
-// Picture decoding on Linux with Qt 6's image reader (QImageReader).
+// Picture decoding on Linux: the format is told from the file's first bytes, never from its
+// name. JPEG, PNG, GIF, BMP, ICO, TIFF and WebP go through Qt 6's image reader
+// (QImageReader); HEIC/HEIF, AVIF and JPEG XL through their own libraries
+// (LibraryDecoders.h). Every picture comes out upright and in sRGB.
 //
 // Why Qt rather than libjpeg-turbo, libpng, giflib and libtiff called one by one: the reader
 // reports the size from the header before it decodes, so the bomb limit is checked before
@@ -14,6 +17,7 @@
 // early are both decoded "successfully" with the missing part left blank, which would put
 // half a picture on the screen. Both count as failures here.
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -26,31 +30,38 @@
 #include <memory>
 #include <mutex>
 
+#include "base/Exif.h"
+#include "base/PictureBudget.h"
+#include "graphics/AreaShrink.h"
+#include "graphics/Orientation.h"
 #include "platform/PictureReader.h"
+#include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/LibraryDecoders.h"
 #include "platform/qt/QtPictureReader.h"
 
 namespace show {
 namespace {
 
-// Qt format name for an extension, or nullptr.
-const char* formatForExtension(std::string_view ext) {
-  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-  std::string e(ext);
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static constexpr std::pair<const char*, const char*> table[] = {
-      {"bmp", "bmp"},   {"dib", "bmp"}, {"ico", "ico"}, {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"jpe", "jpeg"},
-      {"jfif", "jpeg"}, {"png", "png"}, {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"},
-  };
-  for (auto [name, format] : table)
-    if (e == name) return format;
-  return nullptr;
-}
-
-std::string extensionOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot);
+// Qt's format name for what the content shows, or nullptr for the formats Qt cannot read.
+const char* qtFormatFor(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return "jpeg";
+    case PictureFormat::Png:
+      return "png";
+    case PictureFormat::Gif:
+      return "gif";
+    case PictureFormat::Bmp:
+      return "bmp";
+    case PictureFormat::Ico:
+      return "ico";
+    case PictureFormat::Tiff:
+      return "tiff";
+    case PictureFormat::WebP:
+      return "webp";
+    default:
+      return nullptr;
+  }
 }
 
 // libjpeg reports running out of data only as a warning, which Qt passes on as a message
@@ -82,6 +93,20 @@ void prepareReaders() {
   });
 }
 
+// Only the header sizes of the format's versions; with any other, the reader and our own
+// checks would each guess the layout differently (a 107-byte file was decoded as a blank
+// 19778 x 3072 picture).
+Status checkBmpHeaderSize(const std::string& path, const QByteArray& head) {
+  if (head.size() < 18) return fail(path + ": BMP header is too short");
+  const std::uint32_t headerSize = std::uint32_t(uchar(head[14])) | std::uint32_t(uchar(head[15])) << 8 |
+                                   std::uint32_t(uchar(head[16])) << 16 |
+                                   std::uint32_t(uchar(head[17])) << 24;
+  const bool known =
+      headerSize == 12 || (headerSize >= 16 && headerSize <= 64) || headerSize == 108 || headerSize == 124;
+  if (!known) return fail(path + ": BMP header of unknown size " + std::to_string(headerSize));
+  return success();
+}
+
 // An uncompressed BMP must hold every row its header promises; Qt's reader stops quietly
 // at the end of the file instead. Compressed BMPs are left to the reader.
 Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 fileSize) {
@@ -92,12 +117,6 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
   const std::uint32_t headerSize = u32(14);
   std::int64_t width, height;
   unsigned bits, compression = 0;
-  // Only the header sizes of the format's versions; with any other, the reader and this
-  // check would each guess the layout differently (a 107-byte file then decoded as a
-  // blank 19778 x 3072 picture).
-  const bool knownHeader =
-      headerSize == 12 || (headerSize >= 16 && headerSize <= 64) || headerSize == 108 || headerSize == 124;
-  if (!knownHeader) return fail(path + ": BMP header of unknown size " + std::to_string(headerSize));
   if (headerSize == 12) {  // OS/2 core header
     width = u16(18);
     height = std::int16_t(u16(20));
@@ -125,19 +144,18 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
 // opening is shared, so a picture held in memory meets the same checks and budgets.
 struct PictureSource {
   std::string name;  // for messages: the path, or "picture in memory"
-  std::string ext;
   std::unique_ptr<QIODevice> device;
 };
 
 PictureSource fileSource(const std::string& path) {
-  return PictureSource{path, extensionOf(path), std::make_unique<QFile>(QString::fromStdString(path))};
+  return PictureSource{path, std::make_unique<QFile>(QString::fromStdString(path))};
 }
 
-PictureSource memorySource(const void* data, std::size_t size, std::string_view ext) {
+PictureSource memorySource(const void* data, std::size_t size) {
   auto buffer = std::make_unique<QBuffer>();
   // fromRawData: the buffer reads the caller's bytes in place, without a copy.
   buffer->setData(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size)));
-  return PictureSource{"picture in memory", std::string(ext), std::move(buffer)};
+  return PictureSource{"picture in memory", std::move(buffer)};
 }
 
 // libpng allocates a chunk's declared length before it reads the chunk, so a few bytes that
@@ -215,27 +233,98 @@ Status checkTiffSamples(const std::string& path, QIODevice& device) {
   return success();
 }
 
-struct OpenReader {
-  QImageReader reader;
-  QSize rawSize;
-  QByteArray head;  // the first bytes, read before the reader moves on
+// What a PNG or WebP file says besides its pixels, found by walking its chunks: Qt's
+// readers for the two neither turn them by their EXIF orientation nor tell an embedded
+// ICC profile from a colour space made up from a gamma chunk.
+struct ChunkFacts {
+  int orientation = 1;
+  bool hasIcc = false;
 };
 
-// Opens the source with the reader its extension names and checks the header's size.
+ChunkFacts pngFacts(QIODevice& file) {
+  ChunkFacts facts;
+  const qint64 size = file.size();
+  qint64 at = 8;
+  auto u32 = [](const QByteArray& b, int i) {
+    return std::uint32_t(uchar(b[i])) << 24 | std::uint32_t(uchar(b[i + 1])) << 16 |
+           std::uint32_t(uchar(b[i + 2])) << 8 | uchar(b[i + 3]);
+  };
+  while (at + 12 <= size) {
+    if (!file.seek(at)) break;
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const std::uint32_t length = u32(head, 0);
+    const QByteArray type = head.mid(4, 4);
+    if (type == "IDAT" || type == "IEND") break;  // the facts that count come first
+    if (type == "iCCP") facts.hasIcc = true;
+    if (type == "eXIf" && length < (1u << 20)) {
+      const QByteArray exif = file.read(length);
+      facts.orientation =
+          exifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data()), std::size_t(exif.size())});
+    }
+    at += 12 + qint64(length);
+  }
+  file.seek(0);
+  return facts;
+}
+
+ChunkFacts webpFacts(QIODevice& file) {
+  ChunkFacts facts;
+  const qint64 size = file.size();
+  qint64 at = 12;
+  while (at + 8 <= size) {
+    if (!file.seek(at)) break;
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const std::uint32_t length = std::uint32_t(uchar(head[4])) | std::uint32_t(uchar(head[5])) << 8 |
+                                 std::uint32_t(uchar(head[6])) << 16 | std::uint32_t(uchar(head[7])) << 24;
+    const QByteArray type = head.left(4);
+    if (type == "ICCP") facts.hasIcc = true;
+    if (type == "EXIF" && length < (1u << 20)) {
+      const QByteArray exif = file.read(length);
+      facts.orientation =
+          exifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data()), std::size_t(exif.size())});
+    }
+    at += 8 + qint64(length) + (length & 1);
+  }
+  file.seek(0);
+  return facts;
+}
+
+struct OpenReader {
+  QIODevice* device = nullptr;  // the source's, open for reading
+  QImageReader reader;
+  PictureFormat format = PictureFormat::Unknown;
+  QSize rawSize;
+  QByteArray head;         // the first bytes, read before the reader moves on
+  ChunkFacts facts;        // PNG and WebP only
+  int ownOrientation = 1;  // applied here, not by Qt
+};
+
+// Opens the source, tells its format from its first bytes, and for the formats Qt reads
+// prepares the reader and checks the header's size against the picture budget.
 Status openChecked(PictureSource& source, OpenReader& r) {
   const std::string& path = source.name;
-  const char* format = formatForExtension(source.ext);
-  if (!format) return fail(path + ": no picture reader for extension '" + source.ext + "'");
-  if (!source.device->open(QIODevice::ReadOnly))
-    return fail(path + ": " + source.device->errorString().toStdString());
-  r.head = source.device->peek(64);
-  if (std::strcmp(format, "png") == 0) {
-    if (Status s = checkPngChunks(path, *source.device); !s) return s;
+  r.device = source.device.get();
+  if (!r.device->open(QIODevice::ReadOnly)) return fail(path + ": " + r.device->errorString().toStdString());
+  r.head = r.device->peek(64);
+  r.format = sniffPictureFormat(
+      {reinterpret_cast<const std::uint8_t*>(r.head.constData()), std::size_t(r.head.size())});
+  if (r.format == PictureFormat::Unknown) return fail(path + ": not a picture in a format that can be read");
+  const char* format = qtFormatFor(r.format);
+  if (!format) return success();  // decoded by its own library
+  if (r.format == PictureFormat::Png) {
+    if (Status s = checkPngChunks(path, *r.device); !s) return s;
+    r.facts = pngFacts(*r.device);
   }
-  if (std::strcmp(format, "tiff") == 0) {
-    if (Status s = checkTiffSamples(path, *source.device); !s) return s;
+  if (r.format == PictureFormat::Tiff) {
+    if (Status s = checkTiffSamples(path, *r.device); !s) return s;
   }
-  r.reader.setDevice(source.device.get());
+  if (r.format == PictureFormat::WebP) r.facts = webpFacts(*r.device);
+  if (r.format == PictureFormat::Bmp) {
+    if (Status s = checkBmpHeaderSize(path, r.head); !s) return s;
+  }
+  r.reader.setDevice(r.device);
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
   r.reader.setAutoTransform(true);
@@ -246,15 +335,15 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
     return fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
   // Qt reports a GIF's first frame, but decodes onto the whole logical screen, which the
-  // header may declare far larger: the limit must hold for what is decoded.
-  if (std::strcmp(format, "gif") == 0 && r.head.size() >= 10) {
+  // header may declare far larger: the budget must hold for what is decoded.
+  if (r.format == PictureFormat::Gif && r.head.size() >= 10) {
     const auto u16 = [&](int at) { return int(uchar(r.head[at])) | int(uchar(r.head[at + 1])) << 8; };
     r.rawSize = r.rawSize.expandedTo(QSize(u16(6), u16(8)));
   }
-  const std::int64_t w = r.rawSize.width(), h = r.rawSize.height();
-  if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
-    return fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels is over the size limit");
+  if (Status s = checkPictureBudget(r.format, r.rawSize.width(), r.rawSize.height(), r.device->size()); !s)
+    return fail(path + ": " + s.error());
+  if (r.reader.transformation() == QImageIOHandler::TransformationNone)
+    r.ownOrientation = r.facts.orientation;
   return success();
 }
 
@@ -273,18 +362,52 @@ void copyOpaque(const QImage& image, Bitmap32& out) {
   }
 }
 
-}  // namespace
+// Files decoded by their own library are read whole; a picture file past this is not one.
+constexpr qint64 kMaxLibraryFileBytes = qint64(1) << 30;
 
-bool isPictureExtension(std::string_view ext) {
-  return formatForExtension(ext) != nullptr;
+Result<QByteArray> readWhole(const std::string& path, QIODevice& device) {
+  if (device.size() > kMaxLibraryFileBytes) return fail(path + ": picture file is too large");
+  device.seek(0);
+  QByteArray bytes = device.readAll();
+  if (bytes.size() != device.size()) return fail(path + ": cannot read the file");
+  return bytes;
 }
 
-namespace {
+std::span<const std::uint8_t> bytesOf(const QByteArray& b) {
+  return {reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())};
+}
+
+Result<Bitmap32> decodeWithLibrary(const std::string& path, OpenReader& r, PictureSize maxSize) {
+  auto bytes = readWhole(path, *r.device);
+  if (!bytes) return fail(bytes.error());
+  Result<Bitmap32> picture = r.format == PictureFormat::Heif   ? decodeHeif(bytesOf(bytes.value()))
+                             : r.format == PictureFormat::Avif ? decodeAvif(bytesOf(bytes.value()))
+                                                               : decodeJxl(bytesOf(bytes.value()));
+  if (!picture) return fail(path + ": " + picture.error());
+  // These libraries have no reduced decoding: the picture kept is reduced afterwards, by
+  // the same factor a JPEG would be.
+  const Bitmap32& whole = picture.value();
+  const int factor = pictureReduction(whole.width(), whole.height(), maxSize);
+  if (factor == 1) return picture;
+  Bitmap32 reduced;
+  shrinkArea(whole, reduced, (whole.width() + factor - 1) / factor, (whole.height() + factor - 1) / factor);
+  return reduced;
+}
 
 Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
+  const std::string& path = source.name;
   OpenReader r;
   if (Status s = openChecked(source, r); !s) return fail(s.error());
-  const bool swap = swapsSides(r.reader.transformation());
+  if (!qtFormatFor(r.format)) {
+    auto bytes = readWhole(path, *r.device);
+    if (!bytes) return fail(bytes.error());
+    Result<PictureInfo> info = r.format == PictureFormat::Heif   ? heifInfo(bytesOf(bytes.value()))
+                               : r.format == PictureFormat::Avif ? avifInfo(bytesOf(bytes.value()))
+                                                                 : jxlInfo(bytesOf(bytes.value()));
+    if (!info) return fail(path + ": " + info.error());
+    return info;
+  }
+  const bool swap = swapsSides(r.reader.transformation()) || orientationSwapsSides(r.ownOrientation);
   return PictureInfo{swap ? r.rawSize.height() : r.rawSize.width(),
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
@@ -294,14 +417,16 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   const std::string& path = source.name;
   OpenReader r;
   if (Status s = openChecked(source, r); !s) return fail(s.error());
+  if (!qtFormatFor(r.format)) return decodeWithLibrary(path, r, maxSize);
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
-    if (Status s = checkBmpComplete(path, r.head, source.device->size()); !s) return fail(s.error());
+    if (Status s = checkBmpComplete(path, r.head, r.device->size()); !s) return fail(s.error());
   }
 
-  // The box is given in shown orientation; the reader scales before it rotates.
+  // The box is given in shown orientation; the picture is scaled before it is turned.
   const auto transform = r.reader.transformation();
-  if (swapsSides(transform)) std::swap(maxSize.width, maxSize.height);
+  if (swapsSides(transform) || orientationSwapsSides(r.ownOrientation))
+    std::swap(maxSize.width, maxSize.height);
   const int factor = pictureReduction(r.rawSize.width(), r.rawSize.height(), maxSize);
   // libjpeg rounds a reduced side up; asking for exactly that size keeps Qt from
   // rescaling the DCT's output a second time.
@@ -329,8 +454,8 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
     return fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
   if (jpeg && !tlsJpegShortData.empty())
     return fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
-  // The size limit was checked against the header; a reader that decoded more than the
-  // header said has read a different picture than the one checked.
+  // The budget was checked against the header; a reader that decoded more than the header
+  // said has read a different picture than the one checked.
   const QSize allowed = swapsSides(transform) ? target.transposed() : target;
   if (image.width() > allowed.width() || image.height() > allowed.height())
     return fail(path + ": the picture decodes larger than its header says");
@@ -338,23 +463,32 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&
                        image.height() == out.height();
+  // Only a profile the file embeds counts: a PNG's gamma chunk alone leaves it as it is.
+  QByteArray icc;
+  if (image.colorSpace().isValid() && (r.format != PictureFormat::Png || r.facts.hasIcc))
+    icc = image.colorSpace().iccProfile();
   if (!inPlace) {
     Bitmap32 copy;
     copyOpaque(image, copy);
-    return copy;
-  }
-  // A BMP with an alpha mask (and other readers writing 32-bit data) can leave alpha in an
-  // RGB32 buffer; the result is promised opaque. JPEG always writes opaque pixels and is
-  // where this pass would cost the most, so it is spared.
-  if (!jpeg) {
+    out.swap(copy);
+  } else if (!jpeg) {
+    // A BMP with an alpha mask (and other readers writing 32-bit data) can leave alpha in an
+    // RGB32 buffer; the result is promised opaque. JPEG always writes opaque pixels and is
+    // where this pass would cost the most, so it is spared.
     Pixel* p = out.data();
     for (std::size_t i = 0, n = std::size_t(out.width()) * std::size_t(out.height()); i < n; ++i)
       p[i] |= 0xFF000000u;
   }
+  convertIccToSrgb(out, bytesOf(icc));
+  if (r.ownOrientation != 1) return orientPicture(out, r.ownOrientation);
   return out;
 }
 
 }  // namespace
+
+bool isPictureExtension(std::string_view ext) {
+  return isUsualPictureExtension(ext);
+}
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   PictureSource source = fileSource(path);
@@ -366,14 +500,13 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   return pictureFrom(source, maxSize);
 }
 
-Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size, std::string_view ext) {
-  PictureSource source = memorySource(data, size, ext);
+Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size) {
+  PictureSource source = memorySource(data, size);
   return pictureInfoFrom(source);
 }
 
-Result<Bitmap32> readPictureData(const void* data, std::size_t size, std::string_view ext,
-                                 PictureSize maxSize) {
-  PictureSource source = memorySource(data, size, ext);
+Result<Bitmap32> readPictureData(const void* data, std::size_t size, PictureSize maxSize) {
+  PictureSource source = memorySource(data, size);
   return pictureFrom(source, maxSize);
 }
 

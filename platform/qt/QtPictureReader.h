@@ -4,17 +4,14 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "platform/PictureReader.h"
 
 namespace show {
 
-// As readPictureInfo and readPicture for the `size` bytes at `data` of a picture whose file
-// would end in `ext` (".jpg", "png", ...). The bytes must stay alive during the call.
-[[nodiscard]] Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size,
-                                                      std::string_view ext);
-[[nodiscard]] Result<Bitmap32> readPictureData(const void* data, std::size_t size, std::string_view ext,
-                                               PictureSize maxSize = {});
+// As readPictureInfo and readPicture for the `size` bytes at `data`; as for a file, the
+// format is told from the bytes. The bytes must stay alive during the call.
+[[nodiscard]] Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size);
+[[nodiscard]] Result<Bitmap32> readPictureData(const void* data, std::size_t size, PictureSize maxSize = {});
 
 }  // namespace show

@@ -1,7 +1,8 @@
-// Picture decoding on Windows through the Windows Imaging Component. The decoder is chosen
-// by the file's extension, never by its content, as on Linux; the same pixel limits are
-// checked on the header's size before anything is decoded, and the orientation a camera
-// records is applied so pictures come out upright.
+// Picture decoding on Windows through the Windows Imaging Component. WIC picks the decoder
+// from the file's content, whatever its name, as on Linux (it reads what its installed
+// codecs read: HEIC, AVIF, WebP and JPEG XL only where the system has their extensions);
+// the same picture budget is checked on the header's size before anything is decoded,
+// and the orientation a camera records is applied so pictures come out upright.
 #include <windows.h>
 #include <wincodec.h>
 
@@ -33,30 +34,6 @@ class Com {
  private:
   T* p_ = nullptr;
 };
-
-const GUID* containerForExtension(std::string_view ext) {
-  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-  std::string e(ext);
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static const std::pair<const char*, const GUID*> table[] = {
-      {"bmp", &GUID_ContainerFormatBmp},   {"dib", &GUID_ContainerFormatBmp},
-      {"ico", &GUID_ContainerFormatIco},   {"jpg", &GUID_ContainerFormatJpeg},
-      {"jpeg", &GUID_ContainerFormatJpeg}, {"jpe", &GUID_ContainerFormatJpeg},
-      {"jfif", &GUID_ContainerFormatJpeg}, {"png", &GUID_ContainerFormatPng},
-      {"gif", &GUID_ContainerFormatGif},   {"tif", &GUID_ContainerFormatTiff},
-      {"tiff", &GUID_ContainerFormatTiff},
-  };
-  for (auto [name, format] : table)
-    if (e == name) return format;
-  return nullptr;
-}
-
-std::string extensionOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot);
-}
 
 std::wstring widen(const std::string& text) {
   // Paths reach the reader in UTF-8 (the temporary folder's name, from the wide API).
@@ -128,32 +105,41 @@ struct OpenPicture {
 };
 
 Status openChecked(const std::string& path, OpenPicture& p) {
-  const std::string ext = extensionOf(path);
-  const GUID* container = containerForExtension(ext);
-  if (!container) return fail(path + ": no picture reader for extension '" + ext + "'");
   IWICImagingFactory* f = factory();
   if (!f) return fail(path + ": the imaging component is not available");
   Com<IWICStream> stream;
   if (FAILED(f->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
     return fail(path + ": cannot open the file");
-  if (FAILED(f->CreateDecoder(*container, nullptr, p.decoder.out())) ||
-      FAILED(p.decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)) ||
-      FAILED(p.decoder->GetFrame(0, p.frame.out())) || FAILED(p.frame->GetSize(&p.width, &p.height)))
+  // The first bytes name the format for the picture budget's ratio; WIC decides the decoder.
+  std::uint8_t head[64] = {};
+  ULONG got = 0;
+  ULARGE_INTEGER size{};
+  LARGE_INTEGER zero{};
+  STATSTG stat{};
+  if (FAILED(stream->Read(head, sizeof head, &got)) || FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
+    return fail(path + ": cannot read the file");
+  size = stat.cbSize;
+  const PictureFormat format = sniffPictureFormat({head, std::size_t(got)});
+  if (FAILED(
+          f->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, p.decoder.out())))
+    return fail(path + ": not a picture in a format that can be read");
+  if (FAILED(p.decoder->GetFrame(0, p.frame.out())) || FAILED(p.frame->GetSize(&p.width, &p.height)))
     return fail(path + ": not a readable picture of its kind");
-  if (p.width == 0 || p.height == 0 || p.width > UINT(kMaxPictureSide) || p.height > UINT(kMaxPictureSide) ||
-      std::int64_t(p.width) * p.height > kMaxPicturePixels)
-    return fail(path + ": picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
-                " pixels is over the size limit");
-  if (*container == GUID_ContainerFormatJpeg || *container == GUID_ContainerFormatTiff)
-    p.orientation = orientationOf(p.frame.get(), *container);
+  if (Status s = checkPictureBudget(format, p.width, p.height, std::int64_t(size.QuadPart)); !s.ok())
+    return fail(path + ": " + s.error());
+  GUID container{};
+  if (SUCCEEDED(p.decoder->GetContainerFormat(&container)) &&
+      (container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff))
+    p.orientation = orientationOf(p.frame.get(), container);
   return success();
 }
 
 }  // namespace
 
 bool isPictureExtension(std::string_view ext) {
-  return containerForExtension(ext) != nullptr;
+  return isUsualPictureExtension(ext);
 }
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {

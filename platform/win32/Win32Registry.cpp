@@ -126,10 +126,21 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS) return fail("cannot list the values of HKCU\\" + path + ": " + errorText(r));
     const std::string valueName(name.data(), nameLength);
-    if (size > kMaxValueBytes) return fail("value " + valueName + " of HKCU\\" + path + " is too large");
+    // A value we cannot use is left out, so the show runs on its own option and the next
+    // save of the options writes a clean value over it.
+    auto leftOut = [&](const std::string& why) {
+      warn("value " + valueName + " of HKCU\\" + path + " " + why + ", left out");
+    };
+    if (size > kMaxValueBytes) {
+      leftOut("is too large");
+      continue;
+    }
     data.assign(std::size_t(size) + 1, 0);
     r = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, data.data(), &size);
-    if (r != ERROR_SUCCESS) return fail("cannot read value " + valueName + ": " + errorText(r));
+    if (r != ERROR_SUCCESS) {
+      leftOut("cannot be read: " + errorText(r));
+      continue;
+    }
     if (type == REG_DWORD && size == sizeof(DWORD)) {
       DWORD d = 0;
       std::memcpy(&d, data.data(), sizeof d);
@@ -140,8 +151,7 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
       if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
       values[valueName] = SettingsValue::stringValue(std::move(text));
     } else {
-      return fail("value " + valueName + " of HKCU\\" + path + " has registry type " + std::to_string(type) +
-                  ", neither REG_DWORD nor REG_SZ");
+      leftOut("has registry type " + std::to_string(type) + ", neither REG_DWORD nor REG_SZ");
     }
   }
   return std::optional<SettingsValues>(std::move(values));

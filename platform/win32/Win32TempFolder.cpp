@@ -1,9 +1,15 @@
 // The private temporary folder on Windows: a new folder inside the user's own temporary
 // folder (under the profile, so other users cannot reach it), named
-// "showplayer-<pid>-<random>" like the Linux one so a later run can tell a dead owner.
+// "showplayer-<pid>-<random>" like the Linux one. The owner keeps a file inside, kLockName,
+// open without delete sharing for its whole life; Windows closes it however the owner ends,
+// so a later run tells a dead owner by being able to delete that file, even when a new
+// process has been given the old pid. The pid still guards the moment between creating a
+// folder and opening its lock: a folder without a held lock is only taken from a live pid
+// once it is older than kLockGrace.
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -15,6 +21,8 @@ namespace show {
 namespace {
 
 constexpr wchar_t kPrefix[] = L"showplayer-";
+constexpr wchar_t kLockName[] = L"showplayer.lock";
+constexpr auto kLockGrace = std::chrono::seconds(30);
 
 std::filesystem::path userTempRoot() {
   wchar_t buffer[MAX_PATH + 1];
@@ -49,7 +57,11 @@ void removeStaleTempFolders(const std::filesystem::path& root) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
-    if (processAlive(pid)) continue;
+    const std::filesystem::path lock = entry.path() / kLockName;
+    if (!DeleteFileW(lock.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;  // held: alive
+    const auto written = std::filesystem::last_write_time(entry.path(), ec);
+    const bool old = !ec && std::filesystem::file_time_type::clock::now() - written > kLockGrace;
+    if (processAlive(pid) && !old) continue;
     std::filesystem::remove_all(entry.path(), ec);
   }
 }
@@ -61,8 +73,15 @@ std::filesystem::path& folder() {
   return folder;
 }
 
+HANDLE& FolderLock() {
+  static HANDLE lock = INVALID_HANDLE_VALUE;
+  return lock;
+}
+
 void removeFolderAtExit() {
   std::error_code ec;
+  if (FolderLock() != INVALID_HANDLE_VALUE) CloseHandle(FolderLock());
+  FolderLock() = INVALID_HANDLE_VALUE;
   if (!folder().empty()) std::filesystem::remove_all(folder(), ec);
 }
 
@@ -79,6 +98,14 @@ Result<std::filesystem::path> createFolder() {
         root / (kPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(seed % 1000000u));
     // CreateDirectory fails on an existing name, so nothing planted there is ever used.
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+      // No delete sharing and not inherited: only this process's end lets another run
+      // delete it.
+      FolderLock() = CreateFileW((candidate / kLockName).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+      if (FolderLock() == INVALID_HANDLE_VALUE) {
+        RemoveDirectoryW(candidate.c_str());
+        return fail("cannot lock the temporary folder " + candidate.string());
+      }
       folder() = candidate;
       std::atexit(removeFolderAtExit);
       return folder();

@@ -1,6 +1,6 @@
 // The desktop services of the Qt shell behind the host interfaces: the main window
 // (HostWindow), the pointer (Cursor), the desktop (Desktop: wallpaper through the desktop's
-// own setting or the X root window), the address opener (Shell) and the password service,
+// own setting or the X root window), the address opener (UrlOpener) and the password service,
 // which on Linux reports no password because the session locker guards the session.
 //
 // Checklist of what maps onto what:

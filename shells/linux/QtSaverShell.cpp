@@ -76,6 +76,10 @@ std::unique_ptr<IntervalTimer> QtSaverShell::createTimer() {
   return std::make_unique<QtIntervalTimer>();
 }
 
+void QtSaverShell::setPaintedHook(std::function<void()> hook) {
+  image32_->onPainted = std::move(hook);
+}
+
 void QtSaverShell::showPreviewPicture(const Bitmap32& picture) {
   prImage_->bitmap().assign(picture);
   prImage_->show();

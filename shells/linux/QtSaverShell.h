@@ -58,6 +58,7 @@ class QtSaverShell final : public SaverShell {
 
   Surface& image32() override { return *image32_; }
   VideoPanel& panelDisplay() override { return *panelDisplay_; }
+  void setPaintedHook(std::function<void()> hook) override;
   void showPreviewPicture(const Bitmap32& picture) override;
   std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) override;
 

@@ -24,8 +24,6 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
-#include <chrono>
-#include <fstream>
 #include <xcb/xcb.h>
 
 #include "app/SaverApp.h"
@@ -35,6 +33,7 @@
 #include "platform/posix/SettingsFile.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/TerminationGuard.h"
 
 namespace fs = std::filesystem;
 using namespace show;
@@ -89,7 +88,12 @@ int g_signalPipe[2] = {-1, -1};
 void onSignal(int) {
   const char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+  TerminationGuard::signalled();
 }
+
+// How long the GUI thread has to end the run in order after a signal before the guard
+// ends it (the whole must stay well under the half second a session manager allows).
+constexpr std::chrono::milliseconds kSignalGrace{200};
 
 WindowHandle rootWindow() {
   // The X root window of the default screen: what -root draws on without xscreensaver.
@@ -100,39 +104,6 @@ WindowHandle rootWindow() {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
   return it.rem ? static_cast<WindowHandle>(it.data->root) : 0;
 }
-
-// $SHOW_PACING_LOG names a file that receives, for the pacing measurement (bench/pacing),
-// "first-picture MS" (program start to the first picture painted on the screen) and one
-// "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
-// slide being complete).
-class PacingLog {
- public:
-  PacingLog() {
-    if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path) out_.open(path, std::ios::app);
-  }
-  [[nodiscard]] bool on() const { return out_.is_open(); }
-  static double since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-  }
-  void firstPicture() {
-    if (!on() || firstDone_) return;
-    firstDone_ = true;
-    out_ << "first-picture " << since(start) << std::endl;
-  }
-  void transitionStarted() { transitionStart_ = std::chrono::steady_clock::now(), inTransition_ = true; }
-  void slideShown(int effect, int frames) {
-    if (!on() || !inTransition_) return;
-    inTransition_ = false;
-    out_ << "transition " << effect << " " << frames << " " << since(transitionStart_) << std::endl;
-  }
-  static inline std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-
- private:
-  std::ofstream out_;
-  bool firstDone_ = false;
-  bool inTransition_ = false;
-  std::chrono::steady_clock::time_point transitionStart_;
-};
 
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
 int run(const fs::path& self, CommandLine cl) {
@@ -145,6 +116,7 @@ int run(const fs::path& self, CommandLine cl) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
   }
+  TerminationGuard::setTempFolder(folder.value());
   SettingsFile store(defaultSettingsFolder());
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
@@ -157,22 +129,12 @@ int run(const fs::path& self, CommandLine cl) {
     shell.window().embedFilling(target);
     options.parentWatchMs = 250;
   }
-  PacingLog pacing;
   SaverApp app(shell, self, folder.value(), cl.screensaverArgs, options);
   shell.window().onClose = [&app] {
     app.onWindowClosing();
     return true;
   };
-  app.onShowLoaded = [&](SlideShow& player) {
-    if (pacing.on()) {
-      shell.image32Widget().onPainted = [&] { pacing.firstPicture(); };
-      player.traceSink = [&](const std::string& line) {
-        if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
-      };
-      player.onSlideShown = [&] {
-        pacing.slideShown(app.engine().lastEffectId(), app.engine().lastFrameCount());
-      };
-    }
+  app.onShowLoaded = [&](SlideShow&) {
     shell.image32Widget().immediate = true;  // the first picture goes to the screen at once
   };
   const bool loop = app.start();
@@ -184,13 +146,15 @@ int run(const fs::path& self, CommandLine cl) {
   }
   if (!app.closed()) app.onWindowClosing();
   shell.window().onClose = nullptr;
+  TerminationGuard::finished();
+  if (app.exitCode() == kExitNoPreviewWindow)
+    std::fprintf(stderr, "saver: a preview needs the id of the window to draw into (/p ID)\n");
   return app.exitCode();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)PacingLog::start;
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl = parseCommandLine(args);
 
@@ -216,6 +180,18 @@ int main(int argc, char** argv) {
   // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
 
+  // The handlers come first: starting the toolkit takes a while, and a signal in that time
+  // must end the run as promptly as one later.
+  const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
+  if (signalPipe) {
+    TerminationGuard::arm(kSignalGrace);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
+
   // Qt reads its own options from the arguments; the show's are parsed above already.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -223,7 +199,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Screen Saver"));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+  if (signalPipe) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [&] {
       char c;
@@ -232,11 +208,6 @@ int main(int argc, char** argv) {
         if (auto* main = dynamic_cast<QtMainWindow*>(w)) main->close();
       QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
   }
   return run(self, std::move(cl));
 }

@@ -120,6 +120,7 @@ class Win32SaverShell final : public SaverShell {
   [[nodiscard]] Win32MainWindow& window() { return window_; }
   // Runs after the main window has painted its display control (measurements).
   std::function<void()> onPainted;
+  void setPaintedHook(std::function<void()> hook) override { onPainted = std::move(hook); }
   // The application-wide input filter: the message loop shows it every queued message.
   void filterMessage(const MSG& msg);
 

@@ -5,20 +5,14 @@
 // Command line (as the system sends it): /s full screen; /p HWND preview in that window;
 // /c or /c:HWND configuration; /a HWND change of the password; none: configuration.
 // The options of a show are kept under HKEY_CURRENT_USER\Software\Pavonetrix\<Title>.
-//
-// $SHOW_PACING_LOG names a file that receives, for the pacing measurement (win32/pacing),
-// "first-picture MS" (program start to the first picture painted on the screen) and one
-// "transition EFFECT FRAMES MS" line per transition (real duration from its start to the
-// slide being complete), as the Linux saver writes them.
+// The pacing log ($SHOW_PACING_LOG, win32/pacing) is the start's (app/PacingLog.h).
 #include <windows.h>
 #include <mmsystem.h>
 #include <shellapi.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,39 +59,6 @@ std::vector<std::string> arguments() {
   return args;
 }
 
-const auto g_start = std::chrono::steady_clock::now();
-
-class PacingLog {
- public:
-  PacingLog() {
-    if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path) out_.open(path, std::ios::app);
-  }
-  [[nodiscard]] bool on() const { return out_.is_open(); }
-  void firstPicture() {
-    if (!on() || firstDone_) return;
-    firstDone_ = true;
-    out_ << "first-picture " << since(g_start) << std::endl;
-  }
-  void transitionStarted() {
-    transitionStart_ = std::chrono::steady_clock::now();
-    inTransition_ = true;
-  }
-  void slideShown(int effect, int frames) {
-    if (!on() || !inTransition_) return;
-    inTransition_ = false;
-    out_ << "transition " << effect << " " << frames << " " << since(transitionStart_) << std::endl;
-  }
-
- private:
-  static double since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-  }
-  std::ofstream out_;
-  bool firstDone_ = false;
-  bool inTransition_ = false;
-  std::chrono::steady_clock::time_point transitionStart_;
-};
-
 void messageLoop(Win32SaverShell& shell) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -139,19 +100,8 @@ int run() {
                                  configOwnerFromArgument(first));
     }
   }
-  PacingLog pacing;
   SaverApp app(shell, self, folder.value(), args);
   shell.window().onClose = [&app] { app.onWindowClosing(); };
-  if (pacing.on())
-    app.onShowLoaded = [&](SlideShow& player) {
-      shell.onPainted = [&] { pacing.firstPicture(); };
-      player.traceSink = [&](const std::string& line) {
-        if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
-      };
-      player.onSlideShown = [&] {
-        pacing.slideShown(app.engine().lastEffectId(), app.engine().lastFrameCount());
-      };
-    };
   if (app.start()) messageLoop(shell);
   if (!app.closed()) app.onWindowClosing();
   shell.window().onClose = nullptr;

@@ -47,7 +47,7 @@ class FakeSaverShell final : public SaverShell {
   Desktop& desktop() override { return desk; }
   Cursor& cursor() override { return pointer; }
   PasswordService& password() override { return pass; }
-  UrlOpener& opener() override { return opener; }
+  UrlOpener& opener() override { return fakeOpener; }
   MainThread& mainThread() override { return loop; }
   Clock& clock() override { return time; }
   IntervalTimer& slideTimer() override { return timer; }
@@ -59,6 +59,8 @@ class FakeSaverShell final : public SaverShell {
 
   Surface& image32() override { return screen; }
   VideoPanel& panelDisplay() override { return video; }
+  void setPaintedHook(std::function<void()> hook) override { paintedHook = std::move(hook); }
+  std::function<void()> paintedHook;
   void showPreviewPicture(const Bitmap32& picture) override {
     previewPicture = picture;
     log.push_back("preview.picture");
@@ -119,7 +121,7 @@ class FakeSaverShell final : public SaverShell {
   fake::FakeDesktop desk{log};
   fake::FakeCursor pointer{log};
   fake::FakePassword pass{log};
-  fake::FakeOpener opener{log};
+  fake::FakeOpener fakeOpener{log};
   HeadlessMainLoop loop;
   VirtualClock time;
   VirtualTimer timer{time};
@@ -260,11 +262,15 @@ TEST(SaverApp, PreviewWhoseHostWindowIsAlreadyGoneEnds) {
   EXPECT_TRUE(r.app->closed());
 }
 
-TEST(SaverApp, PreviewWithoutAHostWindowStays) {
-  SaverRun r(solidShow(1));
-  ASSERT_TRUE(r.start({"/p", "none"}));
-  r.shell.runUntil(5000);
-  EXPECT_FALSE(r.app->closed()) << "an ordinary window: the user closes it";
+TEST(SaverApp, PreviewWithoutAHostWindowEndsAtOnceWithItsOwnStatus) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"/p"}, {"/p", "none"}, {"/p", "-1"}, {"/p", ""}}) {
+    SaverRun r(solidShow(1));
+    EXPECT_FALSE(r.start(args)) << args.size();
+    EXPECT_EQ(r.app->exitCode(), kExitNoPreviewWindow);
+    EXPECT_TRUE(r.app->closed());
+    EXPECT_TRUE(r.tempFiles().empty());
+  }
 }
 
 TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {

@@ -367,7 +367,7 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   writeAll(path, buildShow(w));
   auto p = readShowPackage(path, false).value();
   int asked = 0;
-  keepOneRandomMelody(p, [&](int n) {
+  keepOneRandomMelody(p, p.Header.PlayOneRandom, [&](int n) {
     asked = n;
     return 2;
   });
@@ -382,7 +382,7 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   writeAll(path, buildShow(w));
   auto one = readShowPackage(path, false).value();
   bool drawn = false;
-  keepOneRandomMelody(one, [&](int) {
+  keepOneRandomMelody(one, one.Header.PlayOneRandom, [&](int) {
     drawn = true;
     return 0;
   });
@@ -394,7 +394,7 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   w.Header.PlayOneRandom = false;
   writeAll(path, buildShow(w));
   auto all = readShowPackage(path, false).value();
-  keepOneRandomMelody(all, [](int) { return 1; });
+  keepOneRandomMelody(all, all.Header.PlayOneRandom, [](int) { return 1; });
   EXPECT_EQ(all.Melodies.size(), 2u);
 }
 

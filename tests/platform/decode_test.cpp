@@ -14,6 +14,7 @@
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
 #include "platform/qt/QtRuntime.h"
+#include "support/FileFixture.h"
 
 namespace fs = std::filesystem;
 using namespace show;
@@ -39,27 +40,7 @@ bool near(Pixel a, Pixel b, int tolerance) {
          d(blueOf(a), blueOf(b));
 }
 
-class DecodeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "decode_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string bytesOf(const std::string& file) const {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::string writeBytes(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-
-  fs::path dir_;
-};
+class DecodeTest : public FileFixture {};
 
 struct FormatCase {
   const char* ext;
@@ -134,13 +115,10 @@ TEST_F(DecodeTest, FailuresAreErrorsNotCrashes) {
     const char* what;
     std::string file;
   } cases[] = {
-      {"unknown extension", writeBytes("clip.swf", png)},
-      {"metafile", writeBytes("art.wmf", png)},
-      {"no extension", writeBytes("noext", png)},
       {"missing file", path("missing.png")},
       {"empty file", writeBytes("empty.jpg", "")},
-      {"PNG named .jpg", writeBytes("liar.jpg", png)},
       {"garbage", writeBytes("garbage.gif", std::string(300, '\x5a'))},
+      {"metafile", writeBytes("art.wmf", std::string("\xd7\xcd\xc6\x9a", 4) + std::string(200, '\0'))},
       {"header only", writeBytes("head.png", png.substr(0, 40))},
   };
   for (const auto& c : cases) {
@@ -150,6 +128,17 @@ TEST_F(DecodeTest, FailuresAreErrorsNotCrashes) {
   }
   EXPECT_FALSE(isPictureExtension(".swf"));
   EXPECT_FALSE(isPictureExtension(""));
+}
+
+TEST_F(DecodeTest, ContentDecidesTheFormatNotTheName) {
+  ASSERT_TRUE(writePicture(quadrants(), path("real.png")).ok());
+  const std::string png = bytesOf(path("real.png"));
+  for (const char* name : {"liar.jpg", "clip.swf", "noext", "photo.heic"}) {
+    Result<Bitmap32> r = readPicture(writeBytes(name, png));
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+    EXPECT_EQ(r->pixel(0, 0), kRed) << name;
+    EXPECT_EQ(r->pixel(39, 29), kYellow) << name;
+  }
 }
 
 std::string pngChunk(const std::string& typeAndData) {
@@ -190,29 +179,34 @@ std::string bmpHeader(std::int32_t w, std::int32_t h) {
 }
 
 TEST_F(DecodeTest, BombHeadersAreRefusedBeforeDecoding) {
-  // Every file holds a header and no pixels. Over the limit the header alone decides
-  // ("size limit"); under it the header reads fine and the missing data fails the decode.
+  // Every file holds a header and no pixels. Over the pixel cap the header alone decides
+  // ("size limit"); under it, a small file declaring tens of megapixels is refused for its
+  // pixels per byte; a size under the ratio's floor reads fine and the missing data fails
+  // the decode.
+  const char* kCap = "size limit";
+  const char* kRatio = "more pixels than its data can hold";
   const struct {
     const char* what;
     std::string file;
-    bool overLimit;
+    const char* refusal;  // nullptr: the header is accepted
   } cases[] = {
-      {"PNG 9460 x 9460", writeBytes("bomb.png", pngHeader(9460, 9460)), true},
-      {"PNG 9459 x 9459, just under", writeBytes("edge.png", pngHeader(9459, 9459)), false},
-      {"PNG 120000 x 1000", writeBytes("wide.png", pngHeader(120000, 1000)), true},
-      {"BMP 10000 x 10000", writeBytes("bomb.bmp", bmpHeader(10000, 10000)), true},
-      {"BMP 10000 x -10000 (top-down)", writeBytes("bomb2.bmp", bmpHeader(10000, -10000)), true},
-      {"BMP 9000 x 9000", writeBytes("big.bmp", bmpHeader(9000, 9000)), false},
+      {"PNG 9460 x 9460", writeBytes("bomb.png", pngHeader(9460, 9460)), kCap},
+      {"PNG 9459 x 9459, under the cap", writeBytes("edge.png", pngHeader(9459, 9459)), kRatio},
+      {"PNG 120000 x 1000", writeBytes("wide.png", pngHeader(120000, 1000)), kCap},
+      {"BMP 10000 x 10000", writeBytes("bomb.bmp", bmpHeader(10000, 10000)), kCap},
+      {"BMP 10000 x -10000 (top-down)", writeBytes("bomb2.bmp", bmpHeader(10000, -10000)), kCap},
+      {"BMP 9000 x 9000", writeBytes("big.bmp", bmpHeader(9000, 9000)), kRatio},
+      {"BMP 4000 x 4000, under the ratio's floor", writeBytes("floor.bmp", bmpHeader(4000, 4000)), nullptr},
   };
   for (const auto& c : cases) {
     Result<PictureInfo> info = readPictureInfo(c.file);
-    EXPECT_EQ(info.ok(), !c.overLimit) << c.what << ": " << info.error();
-    // Decoding the PNG just under the limit would allocate its 341 MiB before finding no
-    // data; the header check is what matters here.
-    if (!c.overLimit && c.file.ends_with(".png")) continue;
+    EXPECT_EQ(info.ok(), c.refusal == nullptr) << c.what << ": " << info.error();
     Result<Bitmap32> r = readPicture(c.file);
     ASSERT_FALSE(r.ok()) << c.what;
-    EXPECT_EQ(r.error().find("size limit") != std::string::npos, c.overLimit) << c.what << ": " << r.error();
+    if (c.refusal)
+      EXPECT_NE(r.error().find(c.refusal), std::string::npos) << c.what << ": " << r.error();
+    else
+      EXPECT_EQ(r.error().find(kCap), std::string::npos) << c.what << ": " << r.error();
   }
   // Sides over a million pixels are refused by the PNG library itself already.
   EXPECT_FALSE(readPicture(writeBytes("long.png", pngHeader(1000001, 1))).ok());

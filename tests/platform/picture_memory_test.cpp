@@ -36,15 +36,14 @@ TEST(PictureFromMemory, DecodesEverySeedAsTheFileReaderDoes) {
     if (dir.path().filename().string().rfind("picture_", 0) != 0) continue;
     for (const auto& file : fs::directory_iterator(dir.path())) {
       const std::string bytes = readAll(file.path());
-      const std::string ext = file.path().extension().string();
       for (PictureSize box : {PictureSize{}, PictureSize{4, 4}}) {
         auto fromFile = readPicture(file.path().string(), box);
-        auto fromMemory = readPictureData(bytes.data(), bytes.size(), ext, box);
+        auto fromMemory = readPictureData(bytes.data(), bytes.size(), box);
         ASSERT_TRUE(fromFile.ok()) << file.path() << ": " << fromFile.error();
         ASSERT_TRUE(fromMemory.ok()) << file.path() << ": " << fromMemory.error();
         EXPECT_TRUE(samePixels(fromFile.value(), fromMemory.value())) << file.path();
       }
-      auto info = readPictureInfoData(bytes.data(), bytes.size(), ext);
+      auto info = readPictureInfoData(bytes.data(), bytes.size());
       ASSERT_TRUE(info.ok()) << file.path() << ": " << info.error();
       EXPECT_GT(info->width, 0);
       ++seen;
@@ -83,9 +82,8 @@ TEST(PictureFromMemory, FuzzFindings) {
     const fs::path file = fs::path(SHOW_SOURCE_DIR) / "tests" / "fixtures" / "fuzz" / "picture" / c.file;
     const std::string bytes = readAll(file);
     ASSERT_FALSE(bytes.empty()) << file;
-    const std::string ext = file.extension().string();
     auto fromFile = readPicture(file.string());
-    auto fromMemory = readPictureData(bytes.data(), bytes.size(), ext);
+    auto fromMemory = readPictureData(bytes.data(), bytes.size());
     EXPECT_EQ(fromFile.ok(), fromMemory.ok()) << c.file;
     if (c.refusal) {
       ASSERT_FALSE(fromFile.ok()) << c.file;

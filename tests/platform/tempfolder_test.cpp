@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +53,55 @@ TEST(TempFolder, StaleFoldersOfDeadProcessesAreRemovedAndNothingElse) {
   EXPECT_TRUE(fs::exists(root / ("showplayer-" + dead)));
   EXPECT_TRUE(fs::is_symlink(root / ("showplayer-" + dead + "-lnk")));
   EXPECT_EQ(readAll(root / "keep" / "file"), "keep me");
+}
+
+// Held like a running player holds its folder.
+struct HeldLock {
+  int fd;
+  explicit HeldLock(const fs::path& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { close(fd); }
+};
+
+void makeOld(const fs::path& p) {
+  fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(TempFolder, TheLockNotThePidTellsALiveRun) {
+  const fs::path root = scratchDir();
+  const std::string alive = std::to_string(getppid());  // a live process that holds nothing
+  const std::string dead = std::to_string(deadPid());
+  // A killed run whose pid a new process has since been given: stale, once past the grace.
+  const fs::path reused = root / ("showplayer-" + alive + "-old");
+  fs::create_directory(reused);
+  writeAll(reused / "SSIMG.jpg", std::string(1000, 'x'));
+  makeOld(reused);
+  // A live run, however old its folder and whatever its pid.
+  const fs::path held = root / ("showplayer-" + dead + "-run");
+  fs::create_directory(held);
+  makeOld(held);
+  HeldLock lock(held);
+  // A run that has just made its folder and is about to lock it.
+  const fs::path starting = root / ("showplayer-" + alive + "-new");
+  fs::create_directory(starting);
+
+  removeStaleTempFolders(root);
+
+  EXPECT_FALSE(fs::exists(reused));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(starting));
+}
+
+TEST(TempFolder, OwnFolderIsHeldForTheRunsLife) {
+  auto mine = getTempFolder();
+  ASSERT_TRUE(mine.ok());
+  const int fd = open(mine->c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "another run could take it";
+  close(fd);
+  removeStaleTempFolders(mine->parent_path());
+  EXPECT_TRUE(fs::exists(mine.value()));
 }
 
 }  // namespace

@@ -45,6 +45,44 @@ TEST(Links, OnlyWebAndMailAddressesReachTheShell) {
   }
 }
 
+TEST(Links, MailAddressesKeepOnlyTheFieldsOfAMail) {
+  struct Case {
+    const char* address;
+    const char* opened;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"mailto:a@example.com?attach=/root/.ssh/id_rsa", "mailto:a@example.com"},
+      {"mailto:?attach=/root/.ssh/id_rsa", nullptr},  // nothing left to write a mail from
+      {"mailto:a@example.com,b@example.com?subject=Hi&body=Line%0D%0Aline&cc=c@x&bcc=d@x",
+       "mailto:a@example.com,b@example.com?subject=Hi&body=Line%0D%0Aline&cc=c@x&bcc=d@x"},
+      {"mailto:a@x?Attach=f&SUBJECT=Hi&attachment=g&%61ttach=h&body=b", "mailto:a@x?SUBJECT=Hi&body=b"},
+      {"mailto:a@x?x-unknown=1&to=evil@x&in-reply-to=y", "mailto:a@x"},
+      {"mailto:?subject=Only%20a%20subject&attach=f", "mailto:?subject=Only%20a%20subject"},
+      {"mailto:a@x?body=b#attach=f", "mailto:a@x?body=b"},
+      {"mailto:a@x?&&subject=s&", "mailto:a@x?subject=s"},
+      {"MAILTO:a@x", "MAILTO:a@x"},
+      {"mailto:a@x?body=line\nnext", nullptr},  // a raw control character
+      {"mailto:a@x?attach=\x01&subject=s", nullptr},
+      {"https://example.com/?attach=x", "https://example.com/?attach=x"},  // not a mail: as it is
+  };
+  for (const Case& c : cases) {
+    std::string address = c.address;
+    // The table writes control characters as \n and \x01.
+    for (auto [from, to] : {std::pair<std::string, char>{"\\n", '\n'}, {"\\x01", '\x01'}})
+      for (auto at = address.find(from); at != std::string::npos; at = address.find(from))
+        address.replace(at, from.size(), 1, to);
+    fake::Log log;
+    fake::FakeOpener shell(log);
+    EXPECT_EQ(openAddress(shell, address, 5, ShowMode::Normal), c.opened != nullptr) << c.address;
+    if (c.opened) {
+      ASSERT_EQ(shell.opened.size(), 1u) << c.address;
+      EXPECT_EQ(shell.opened[0], c.opened);
+    } else {
+      EXPECT_EQ(shell.refused.size(), 1u) << c.address;
+    }
+  }
+}
+
 TEST(Links, WebsitePrefixOnlyWithoutScheme) {
   struct Case {
     const char* website;

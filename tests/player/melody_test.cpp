@@ -117,7 +117,7 @@ TEST(Melody, OneRandomOfFour) {
     package.Header.PlayOneRandom = true;
     for (int i = 0; i < 4; ++i) package.Melodies.push_back({i * 100, 100, 0, ".mp" + std::to_string(i)});
     Random random(seed);
-    keepOneRandomMelody(package, [&](int n) { return random(n); });
+    keepOneRandomMelody(package, package.Header.PlayOneRandom, [&](int n) { return random(n); });
     ASSERT_EQ(package.Header.MelodyCount, 1);
     chosen.insert(package.Melodies[0].Start / 100);
     for (bool loop : {true, false}) {

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -97,15 +100,23 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
   EXPECT_EQ(store.pathFor("../../x").parent_path(), dir.path);
 }
 
-TEST(SettingsFile, DamagedFilesAreErrors) {
-  const char* bad[] = {"Seconds 5\n",      "Seconds int five\n",   "Seconds int 99999999999\n",
-                       "Effect str abc\n", "Effect str \"\\q\"\n", "Effect str \"\\x4\"\n",
-                       "Bad-name int 1\n", "Seconds float 1\n",    "Effect str \"a\"b\"\n"};
-  for (const char* text : bad) EXPECT_FALSE(parseSettings(text).ok()) << text;
+TEST(SettingsFile, DamagedLinesAreLeftOutAndTheRestKept) {
+  const char* bad[] = {
+      "Seconds 5",           "Seconds int five",         "Seconds int 99999999999", "Effect str abc",
+      "Effect str \"\\q\"",  "Effect str \"\\x4\"",      "Bad-name int 1",          "Seconds float 1",
+      "Effect str \"a\"b\"", "\x01\xff\xfe garbage \x7f"};
+  for (const char* line : bad) {
+    const ParsedSettings p = parseSettings(std::string("Loop int 1\n") + line + "\nMute int 1\n");
+    EXPECT_EQ(p.values,
+              (SettingsValues{{"Loop", SettingsValue::intValue(1)}, {"Mute", SettingsValue::intValue(1)}}))
+        << line;
+    ASSERT_EQ(p.warnings.size(), 1u) << line;
+    EXPECT_EQ(p.warnings[0].rfind("line 2: ", 0), 0u) << p.warnings[0];
+  }
   auto ok = parseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
-  ASSERT_TRUE(ok.ok()) << ok.error();
-  EXPECT_EQ(ok.value().at("Seconds").integer, -1);
-  EXPECT_EQ(ok.value().at("Effect").text, "\x01\\");
+  EXPECT_TRUE(ok.warnings.empty());
+  EXPECT_EQ(ok.values.at("Seconds").integer, -1);
+  EXPECT_EQ(ok.values.at("Effect").text, "\x01\\");
 }
 
 ShowPackage packageWith(const std::string& title) {
@@ -183,23 +194,90 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
   }
 }
 
-TEST(PlayerSettings, WrongTypesAndImpossibleEffectsFailTheLoad) {
-  const SettingsValues bad[] = {
-      {{"Seconds", SettingsValue::stringValue("5")}},
-      {{"Effect", SettingsValue::intValue(3)}},
-      {{"Effect", SettingsValue::stringValue(std::string("\x01\x00", 2))}},
-      {{"Effect", SettingsValue::stringValue("\x75")}},  // 117
+TEST(PlayerSettings, UnreadableStoredValuesAreLeftOutWithAWarning) {
+  const struct {
+    SettingsValues stored;
+    int warnings;
+  } cases[] = {
+      {{{"Seconds", SettingsValue::stringValue("5")}}, 1},
+      {{{"Effect", SettingsValue::intValue(3)}}, 1},
+      {{{"Effect", SettingsValue::stringValue(std::string("\x01\x00", 2))}}, 1},
+      {{{"Effect", SettingsValue::stringValue("\x75")}, {"Loop", SettingsValue::stringValue("yes")}},
+       2},  // 117
   };
-  for (const auto& v : bad) {
+  const PlayerSettings defaults = readPlayerSettings(packageWith("T"), nullptr).value();
+  for (const auto& c : cases) {
     TempDir dir;
     SettingsFile store(dir.path);
-    ASSERT_TRUE(store.write("T", v).ok());
-    EXPECT_FALSE(readPlayerSettings(packageWith("T"), &store).ok()) << v.begin()->first;
+    std::vector<std::string> warnings;
+    store.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+    ASSERT_TRUE(store.write("T", c.stored).ok());
+    auto s = readPlayerSettings(packageWith("T"), &store);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s.value(), defaults) << c.stored.begin()->first;
+    EXPECT_EQ(int(warnings.size()), c.warnings) << c.stored.begin()->first;
   }
+  // A package's own impossible Effect is damage, and still fails the load.
+  ShowPackage damaged = packageWith("T");
+  damaged.Texts[15] = "\x75";
+  EXPECT_FALSE(readPlayerSettings(damaged, nullptr).ok());
+}
+
+TEST(PlayerSettings, GarbageFileRunsOnThePackageOptionsAndTheNextSaveIsClean) {
   TempDir dir;
-  std::ofstream(dir.path / "T.conf") << "garbage\n";
+  {
+    std::ofstream f(dir.path / "T.conf", std::ios::binary);
+    f << "garbage\n\x01\x02\xff\nSeconds str \"12\"\nLoop int 0\nEffect str \"\\x75\"\n";
+  }
   SettingsFile store(dir.path);
-  EXPECT_FALSE(readPlayerSettings(packageWith("T"), &store).ok());
+  std::vector<std::string> warnings;
+  store.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+  auto s = readPlayerSettings(packageWith("T"), &store);
+  ASSERT_TRUE(s.ok()) << s.error();
+  PlayerSettings expected = readPlayerSettings(packageWith("T"), nullptr).value();
+  expected.Loop = false;  // the one readable line
+  EXPECT_EQ(s.value(), expected);
+  EXPECT_EQ(warnings.size(), 4u);
+
+  // What the options panel saves replaces every damaged line.
+  ASSERT_TRUE(store.write("T", settingsToValues(s.value())).ok());
+  std::ifstream in(dir.path / "T.conf");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ParsedSettings again = parseSettings(text);
+  EXPECT_TRUE(again.warnings.empty()) << text;
+  EXPECT_EQ(again.values, settingsToValues(s.value()));
+  EXPECT_EQ(text.find("garbage"), std::string::npos);
+
+  // Something that is no file at all under the name: defaults, with a warning.
+  TempDir other;
+  std::filesystem::create_directory(other.path / "T.conf");
+  SettingsFile folderStore(other.path);
+  folderStore.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+  EXPECT_TRUE(readPlayerSettings(packageWith("T"), &folderStore).ok());
+}
+
+TEST(SettingsFile, SavesKilledBeforeTheirRenameAreRemovedAtTheNextStart) {
+  TempDir dir;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto make = [&](const char* name, bool aged) {
+    std::ofstream(dir.path / name) << "Seconds int 3\n";
+    if (aged) fs::last_write_time(dir.path / name, old);
+  };
+  make("T.conf", true);
+  make("T.conf.a1B2c3", true);   // killed: removed
+  make("U.conf.zzzzzz", true);   // another show's, killed: removed too
+  make("T.conf.fresh1", false);  // a save happening now, not yet locked: kept
+  make("T.conf.held12", true);   // a save in progress: kept
+  make("T.conf.bak", true);      // not a save's name: kept
+  const int held = ::open((dir.path / "T.conf.held12").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  SettingsFile store(dir.path);
+  ASSERT_TRUE(store.read("T").ok());
+  ::close(held);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"T.conf", "T.conf.fresh1", "T.conf.held12", "T.conf.bak"}));
 }
 
 TEST(PlayerSettings, SavedValuesReadBackUnchanged) {

@@ -122,5 +122,20 @@ TEST_F(WallpaperCommandTest, UndecodablePictureEndsSilently) {
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 
+TEST_F(WallpaperCommandTest, ThePreviousWallpaperStaysWholeUntilTheNewOneIsComplete) {
+  const std::string before = "the previous wallpaper";
+  std::ofstream(machine.desktop.wallpaperFile) << before;
+  // Pictures that cannot be read or copied fail without touching it.
+  for (const char* name : {"missing.png", "missing.bmp"}) {
+    EXPECT_FALSE(makeWallpaperFile(dir / name, machine.desktop.wallpaperFile).ok()) << name;
+    EXPECT_EQ(slurp(machine.desktop.wallpaperFile), before) << name;
+  }
+  // A good one replaces it in one step, and nothing is left beside it.
+  ASSERT_TRUE(makeWallpaperFile(dir / "a.jpg", machine.desktop.wallpaperFile).ok());
+  EXPECT_TRUE(readPicture(machine.desktop.wallpaperFile).ok());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace show

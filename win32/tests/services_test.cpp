@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Monitors.h"
@@ -82,27 +83,45 @@ TEST(RegistrySettingsStore, RoundTripsTheFourteenValuesAndEveryEffectByte) {
   EXPECT_EQ(again.at("Effect"), values.at("Effect"));
 }
 
-TEST(RegistrySettingsStore, WrongTypesEndInTheLoadersFailure) {
+TEST(RegistrySettingsStore, WrongTypesAreLeftOutWithAWarning) {
   ScratchKey scratch;
   RegistrySettingsStore store(scratch.path());
-  // A number stored as text reads as text, and the options step refuses it.
+  std::vector<std::string> warnings;
+  store.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+  // A number stored as text reads as text, and the options step leaves it out.
   scratch.setText("Typed", "Seconds", "5");
   auto read = store.read("Typed");
   ASSERT_TRUE(read.ok()) << read.error();
   PlayerSettings s;
-  EXPECT_FALSE(applyStoredSettings(s, *read.value()).ok());
+  EXPECT_EQ(applyStoredSettings(s, *read.value()).size(), 1u);
+  EXPECT_EQ(s, PlayerSettings{});
 
   scratch.setDword("Effect as number", "Effect", 12);
-  s = PlayerSettings{};
-  EXPECT_FALSE(applyStoredSettings(s, *store.read("Effect as number").value()).ok());
+  EXPECT_EQ(applyStoredSettings(s, *store.read("Effect as number").value()).size(), 1u);
+  EXPECT_EQ(s, PlayerSettings{});
 
-  // Types the options never use fail the read itself.
+  // Types the options never use are left out by the read itself; the others stay.
   const BYTE blob[2] = {1, 2};
   scratch.set("Binary", "Loop", REG_BINARY, blob, sizeof blob);
-  EXPECT_FALSE(store.read("Binary").ok());
+  scratch.setDword("Binary", "Mute", 1);
   const char expand[] = "%TEMP%";
-  scratch.set("Expand", "Effect", REG_EXPAND_SZ, expand, sizeof expand);
-  EXPECT_FALSE(store.read("Expand").ok());
+  scratch.set("Binary", "Effect", REG_EXPAND_SZ, expand, sizeof expand);
+  warnings.clear();
+  auto mixed = store.read("Binary");
+  ASSERT_TRUE(mixed.ok()) << mixed.error();
+  EXPECT_EQ(*mixed.value(), (SettingsValues{{"Mute", SettingsValue::intValue(1)}}));
+  EXPECT_EQ(warnings.size(), 2u);
+
+  // The next save writes clean values of the right type over them.
+  ASSERT_TRUE(store
+                  .write("Binary", {{"Loop", SettingsValue::intValue(1)},
+                                    {"Effect", SettingsValue::stringValue("\x01")}})
+                  .ok());
+  warnings.clear();
+  auto clean = store.read("Binary");
+  ASSERT_TRUE(clean.ok());
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(clean.value()->size(), 3u);
 }
 
 TEST(RegistrySettingsStore, TitlesStayOneKeyEach) {

@@ -1,0 +1,32 @@
+// The pacing log of a real run, for the pacing measurements (bench/pacing.sh, win32/pacing):
+// when $SHOW_PACING_LOG names a file, it receives "first-picture MS" (program start to the
+// first picture painted on the screen) and one "transition EFFECT FRAMES MS" line per
+// transition (real duration from its start to the slide being complete). Both desktop
+// programs get it from the one start (SaverApp), which attaches it to the show's hooks.
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace show {
+
+class PacingLog {
+ public:
+  PacingLog();
+  [[nodiscard]] bool on() const { return out_.is_open(); }
+  // The picture on the screen has been painted; only the first call writes.
+  void onPainted();
+  // One line of the show's trace: "transition ..." starts the clock of a transition.
+  void onTrace(const std::string& line);
+  // The slide a transition brought is complete.
+  void onSlideShown(int effect, int frames);
+
+ private:
+  std::ofstream out_;
+  bool firstDone_ = false;
+  bool inTransition_ = false;
+  std::chrono::steady_clock::time_point transitionStart_;
+};
+
+}  // namespace show

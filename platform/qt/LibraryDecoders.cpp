@@ -1,0 +1,260 @@
+// libheif 1.15 and libjxl 0.7 apply the rotation and mirroring a file records themselves;
+// libavif 0.11 only reports them (irot, imir), so they are applied here.
+#include "platform/qt/LibraryDecoders.h"
+
+#include <avif/avif.h>
+#include <jxl/decode.h>
+#include <libheif/heif.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Orientation.h"
+#include "platform/qt/ColourToSrgb.h"
+
+namespace show {
+namespace {
+
+// Straight 8-bit RGBA rows laid over black into an opaque picture.
+void copyRgbaOverBlack(const std::uint8_t* rgba, std::size_t stride, Bitmap32& out) {
+  for (int y = 0; y < out.height(); ++y) {
+    const std::uint8_t* s = rgba + std::size_t(y) * stride;
+    Pixel* d = out.scanLine(y);
+    for (int x = 0; x < out.width(); ++x, s += 4) {
+      const std::uint32_t a = s[3];
+      auto over = [a](std::uint32_t c) { return (c * a + 128) * 257 >> 16; };
+      d[x] = 0xFF000000u | (a == 255 ? std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2]
+                                     : over(s[0]) << 16 | over(s[1]) << 8 | over(s[2]));
+    }
+  }
+}
+
+// ---- HEIF ----
+
+struct HeifFile {
+  std::unique_ptr<heif_context, void (*)(heif_context*)> context{heif_context_alloc(), heif_context_free};
+  heif_image_handle* handle = nullptr;
+  ~HeifFile() {
+    if (handle) heif_image_handle_release(handle);
+  }
+};
+
+Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
+  if (!h.context) return fail("HEIF: cannot make a decoder");
+  // libheif refuses larger sides itself before decoding; the pixel count is checked below.
+  heif_context_set_maximum_image_size_limit(h.context.get(), kMaxPictureSide);
+  heif_error e =
+      heif_context_read_from_memory_without_copy(h.context.get(), file.data(), file.size(), nullptr);
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF file is unreadable (") + e.message + ")");
+  e = heif_context_get_primary_image_handle(h.context.get(), &h.handle);
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF file has no picture (") + e.message + ")");
+  return checkPictureBudget(PictureFormat::Heif, heif_image_handle_get_width(h.handle),
+                            heif_image_handle_get_height(h.handle), std::int64_t(file.size()));
+}
+
+}  // namespace
+
+Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
+  HeifFile h;
+  if (Status s = openHeif(file, h); !s) return fail(s.error());
+  return PictureInfo{heif_image_handle_get_width(h.handle), heif_image_handle_get_height(h.handle)};
+}
+
+Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
+  HeifFile h;
+  if (Status s = openHeif(file, h); !s) return fail(s.error());
+  heif_image* image = nullptr;
+  const heif_error e =
+      heif_decode_image(h.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+  if (e.code != heif_error_Ok) return fail(std::string("HEIF picture cannot be decoded (") + e.message + ")");
+  std::unique_ptr<heif_image, void (*)(const heif_image*)> hold(image, heif_image_release);
+  int stride = 0;
+  const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  const int w = heif_image_get_width(image, heif_channel_interleaved);
+  const int hgt = heif_image_get_height(image, heif_channel_interleaved);
+  if (!plane || w <= 0 || hgt <= 0) return fail("HEIF picture decoded to nothing");
+  Bitmap32 out(w, hgt);
+  copyRgbaOverBlack(plane, std::size_t(stride), out);
+
+  switch (heif_image_handle_get_color_profile_type(h.handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+      std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h.handle));
+      if (!icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
+        convertIccToSrgb(out, icc);
+      break;
+    }
+    case heif_color_profile_type_nclx: {
+      heif_color_profile_nclx* nclx = nullptr;
+      if (heif_image_handle_get_nclx_color_profile(h.handle, &nclx).code == heif_error_Ok && nclx) {
+        convertCicpToSrgb(out, nclx->color_primaries, nclx->transfer_characteristics);
+        heif_nclx_color_profile_free(nclx);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+// ---- AVIF ----
+
+namespace {
+
+struct AvifFile {
+  std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder{avifDecoderCreate(), avifDecoderDestroy};
+};
+
+Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
+  avifDecoder* d = a.decoder.get();
+  if (!d) return fail("AVIF: cannot make a decoder");
+  // The decoder's own limits, from the same rule, before it allocates anything.
+  d->imageSizeLimit = std::uint32_t(kMaxPicturePixels);
+  d->imageDimensionLimit = std::uint32_t(kMaxPictureSide);
+  d->imageCountLimit = 1;
+  // Phone files often lack the optional boxes strict mode insists on.
+  d->strictFlags = AVIF_STRICT_DISABLED;
+  d->ignoreXMP = AVIF_TRUE;
+  avifResult r = avifDecoderSetIOMemory(d, file.data(), file.size());
+  if (r == AVIF_RESULT_OK) r = avifDecoderParse(d);
+  if (r != AVIF_RESULT_OK)
+    return fail(std::string("AVIF file is unreadable (") + avifResultToString(r) + ")");
+  return checkPictureBudget(PictureFormat::Avif, d->image->width, d->image->height,
+                            std::int64_t(file.size()));
+}
+
+bool avifTurnsSides(const avifImage* image) {
+  return (image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 1);
+}
+
+}  // namespace
+
+Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
+  AvifFile a;
+  if (Status s = openAvif(file, a); !s) return fail(s.error());
+  const avifImage* image = a.decoder->image;
+  const int w = int(image->width), h = int(image->height);
+  return avifTurnsSides(image) ? PictureInfo{h, w} : PictureInfo{w, h};
+}
+
+Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
+  AvifFile a;
+  if (Status s = openAvif(file, a); !s) return fail(s.error());
+  avifDecoder* d = a.decoder.get();
+  if (const avifResult r = avifDecoderNextImage(d); r != AVIF_RESULT_OK)
+    return fail(std::string("AVIF picture cannot be decoded (") + avifResultToString(r) + ")");
+  avifImage* image = d->image;
+  Bitmap32 out(int(image->width), int(image->height));
+  avifRGBImage rgb;
+  avifRGBImageSetDefaults(&rgb, image);
+  rgb.format = AVIF_RGB_FORMAT_RGBA;
+  rgb.depth = 8;
+  std::vector<std::uint8_t> rgba(std::size_t(image->width) * image->height * 4);
+  rgb.pixels = rgba.data();
+  rgb.rowBytes = image->width * 4;
+  if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
+    return fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
+  copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
+  rgba = {};
+
+  if (image->icc.size > 0)
+    convertIccToSrgb(out, {image->icc.data, image->icc.size});
+  else
+    convertCicpToSrgb(out, image->colorPrimaries, image->transferCharacteristics);
+
+  // irot turns anticlockwise by 90 degrees per step, then imir mirrors (mode 0: top and
+  // bottom exchanged, 1: left and right), in the order the format prescribes.
+  if ((image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 3) != 0) {
+    static constexpr int kByAngle[4] = {1, 8, 3, 6};
+    out = orientPicture(out, kByAngle[image->irot.angle & 3]);
+  }
+  if (image->transformFlags & AVIF_TRANSFORM_IMIR) out = orientPicture(out, image->imir.mode == 0 ? 4 : 2);
+  return out;
+}
+
+// ---- JPEG XL ----
+
+namespace {
+
+struct JxlFile {
+  std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder{JxlDecoderCreate(nullptr), JxlDecoderDestroy};
+  JxlBasicInfo info{};
+};
+
+// Runs the decoder up to the basic information (size, orientation) and checks the budget.
+Status openJxl(std::span<const std::uint8_t> file, JxlFile& j, int events) {
+  JxlDecoder* d = j.decoder.get();
+  if (!d) return fail("JPEG XL: cannot make a decoder");
+  if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | events) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(d, file.data(), file.size()) != JXL_DEC_SUCCESS)
+    return fail("JPEG XL: cannot start the decoder");
+  JxlDecoderCloseInput(d);
+  const JxlDecoderStatus s = JxlDecoderProcessInput(d);
+  if (s != JXL_DEC_BASIC_INFO || JxlDecoderGetBasicInfo(d, &j.info) != JXL_DEC_SUCCESS)
+    return fail(s == JXL_DEC_NEED_MORE_INPUT ? "JPEG XL file is truncated" : "JPEG XL file is unreadable");
+  return checkPictureBudget(PictureFormat::Jxl, j.info.xsize, j.info.ysize, std::int64_t(file.size()));
+}
+
+}  // namespace
+
+Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file) {
+  JxlFile j;
+  if (Status s = openJxl(file, j, 0); !s) return fail(s.error());
+  const int w = int(j.info.xsize), h = int(j.info.ysize);
+  return j.info.orientation >= JXL_ORIENT_TRANSPOSE ? PictureInfo{h, w} : PictureInfo{w, h};
+}
+
+Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
+  JxlFile j;
+  if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
+  JxlDecoder* d = j.decoder.get();
+  const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  std::vector<std::uint8_t> rgba, icc;
+  bool srgb = false;
+  std::size_t width = 0, height = 0;
+  for (;;) {
+    const JxlDecoderStatus s = JxlDecoderProcessInput(d);
+    if (s == JXL_DEC_ERROR) return fail("JPEG XL picture cannot be decoded");
+    if (s == JXL_DEC_NEED_MORE_INPUT) return fail("JPEG XL file is truncated");
+    if (s == JXL_DEC_SUCCESS || s == JXL_DEC_FULL_IMAGE) break;
+    if (s == JXL_DEC_COLOR_ENCODING) {
+      JxlColorEncoding encoding;
+      if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+          JXL_DEC_SUCCESS)
+        srgb = encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB &&
+               encoding.white_point == JXL_WHITE_POINT_D65 &&
+               (encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB ||
+                encoding.transfer_function == JXL_TRANSFER_FUNCTION_709);
+      std::size_t size = 0;
+      if (!srgb &&
+          JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) == JXL_DEC_SUCCESS &&
+          size > 0) {
+        icc.resize(size);
+        if (JxlDecoderGetColorAsICCProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(), size) !=
+            JXL_DEC_SUCCESS)
+          icc.clear();
+      }
+    } else if (s == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+      std::size_t bytes = 0;
+      if (JxlDecoderImageOutBufferSize(d, &format, &bytes) != JXL_DEC_SUCCESS)
+        return fail("JPEG XL picture has no pixel layout");
+      // The output comes turned upright, so its sides may be swapped.
+      const bool swap = j.info.orientation >= JXL_ORIENT_TRANSPOSE;
+      width = swap ? j.info.ysize : j.info.xsize;
+      height = swap ? j.info.xsize : j.info.ysize;
+      if (bytes != width * height * 4) return fail("JPEG XL picture has an unexpected size");
+      rgba.resize(bytes);
+      if (JxlDecoderSetImageOutBuffer(d, &format, rgba.data(), bytes) != JXL_DEC_SUCCESS)
+        return fail("JPEG XL picture cannot be decoded");
+    }
+  }
+  if (rgba.empty()) return fail("JPEG XL file holds no picture");
+  Bitmap32 out{int(width), int(height)};
+  copyRgbaOverBlack(rgba.data(), width * 4, out);
+  if (!srgb) convertIccToSrgb(out, icc);
+  return out;
+}
+
+}  // namespace show

@@ -1,0 +1,362 @@
+// The phone and web formats (WebP, AVIF, HEIC, JPEG XL) read by content, each orientation
+// applied exactly once, colour profiles brought to sRGB, and hostile headers refused before
+// decoding. Test files are made with the encoders the libraries ship (scripts/setup).
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/PictureReader.h"
+#include "platform/PictureWriter.h"
+#include "support/ExifFiles.h"
+#include "support/FileFixture.h"
+
+namespace fs = std::filesystem;
+using namespace show;
+
+namespace {
+
+constexpr Pixel kRed = rgb(220, 30, 30), kGreen = rgb(30, 200, 40), kBlue = rgb(20, 40, 210),
+                kYellow = rgb(240, 230, 20);
+
+// 64 x 48 in four flat quadrants: red, green / blue, yellow. Every one of the eight
+// orientations puts a different colour in the top-left corner or the top-right one.
+Bitmap32 quadrants() {
+  Bitmap32 b(64, 48);
+  b.fillRect({0, 0, 32, 24}, kRed);
+  b.fillRect({32, 0, 64, 24}, kGreen);
+  b.fillRect({0, 24, 32, 48}, kBlue);
+  b.fillRect({32, 24, 64, 48}, kYellow);
+  return b;
+}
+
+bool near(Pixel a, Pixel b, int tolerance) {
+  auto d = [&](unsigned x, unsigned y) { return std::abs(int(x) - int(y)) <= tolerance; };
+  return d(redOf(a), redOf(b)) && d(greenOf(a), greenOf(b)) && d(blueOf(a), blueOf(b));
+}
+
+// The corner colours (top-left, top-right, bottom-left, bottom-right) the quadrants show
+// with each EXIF orientation, worked out by hand.
+struct Corners {
+  Pixel tl, tr, bl, br;
+};
+const Corners kShown[9] = {
+    {},
+    {kRed, kGreen, kBlue, kYellow},  // 1 as stored
+    {kGreen, kRed, kYellow, kBlue},  // 2 mirrored left-right
+    {kYellow, kBlue, kGreen, kRed},  // 3 turned 180
+    {kBlue, kYellow, kRed, kGreen},  // 4 mirrored top-bottom
+    {kRed, kBlue, kGreen, kYellow},  // 5 main diagonal
+    {kBlue, kRed, kYellow, kGreen},  // 6 turned 90 clockwise
+    {kYellow, kGreen, kBlue, kRed},  // 7 other diagonal
+    {kGreen, kYellow, kRed, kBlue},  // 8 turned 90 anticlockwise
+};
+
+// Checks a decoded picture against the quadrants shown with an orientation, sampling
+// each quadrant's middle (lossy codecs smear the borders).
+void expectShown(const Result<Bitmap32>& r, int orientation, int tolerance, const std::string& what) {
+  ASSERT_TRUE(r.ok()) << what << ": " << r.error();
+  const bool swapped = orientation >= 5;
+  ASSERT_EQ(r->width(), swapped ? 48 : 64) << what;
+  ASSERT_EQ(r->height(), swapped ? 64 : 48) << what;
+  const int w = r->width(), h = r->height();
+  const Corners& c = kShown[orientation];
+  const struct {
+    int x, y;
+    Pixel want;
+  } samples[] = {
+      {w / 4, h / 4, c.tl}, {w * 3 / 4, h / 4, c.tr}, {w / 4, h * 3 / 4, c.bl}, {w * 3 / 4, h * 3 / 4, c.br}};
+  for (const auto& s : samples)
+    EXPECT_TRUE(near(r->pixel(s.x, s.y), s.want, tolerance))
+        << what << " orientation " << orientation << " at " << s.x << "," << s.y << ": " << std::hex
+        << r->pixel(s.x, s.y) << " want " << s.want;
+  EXPECT_EQ(r->pixel(0, 0) >> 24, 255u) << what;
+}
+
+std::string le32(std::uint32_t v) {
+  return {char(v & 255), char(v >> 8 & 255), char(v >> 16 & 255), char(v >> 24)};
+}
+std::string be32(std::uint32_t v) {
+  return {char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+  return be32(std::uint32_t(data.size())) + body + be32(std::uint32_t(crc));
+}
+
+// Inserts a chunk right after a PNG's IHDR (8 + 25 bytes).
+std::string pngWith(const std::string& png, const std::string& chunk) {
+  return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+// An extended WebP (VP8X) around a simple one's image chunk, with an EXIF chunk.
+std::string webpWithExif(const std::string& simple, int w, int h, int orientation) {
+  const std::string image = simple.substr(12);  // the VP8L / VP8 chunk
+  std::string vp8x = "VP8X" + le32(10) + std::string(1, '\x08') + std::string(3, '\0');
+  for (int v : {w - 1, h - 1}) vp8x += std::string{char(v & 255), char(v >> 8 & 255), char(v >> 16 & 255)};
+  std::string exif = exifBlock(orientation);
+  const std::string exifChunk =
+      "EXIF" + le32(std::uint32_t(exif.size())) + exif + (exif.size() % 2 ? "\0" : "");
+  const std::string body = "WEBP" + vp8x + image + exifChunk;
+  return "RIFF" + le32(std::uint32_t(body.size())) + body;
+}
+
+class FormatsTest : public FileFixture {
+ protected:
+  void SetUp() override {
+    FileFixture::SetUp();
+    ASSERT_TRUE(writePicture(quadrants(), path("q.png")).ok());
+  }
+  // Runs an encoder (quiet); the test fails when it is missing or fails.
+  void run(const std::string& command) const {
+    const int rc = std::system((command + " >/dev/null 2>&1").c_str());
+    ASSERT_EQ(rc, 0) << command;
+  }
+  // The quadrants as a HEIC, stored as is with `orientation` recorded (irot/imir boxes).
+  std::string heic(const std::string& name, int orientation) const {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    std::string out = path(name);
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+        heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
+            heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, 64, 48, 8).code == heif_error_Ok) {
+      int stride = 0;
+      std::uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+      const Bitmap32 q = quadrants();
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          std::uint8_t* d = p + y * stride + x * 3;
+          d[0] = std::uint8_t(redOf(q.pixel(x, y)));
+          d[1] = std::uint8_t(greenOf(q.pixel(x, y)));
+          d[2] = std::uint8_t(blueOf(q.pixel(x, y)));
+        }
+      heif_encoder_set_lossy_quality(encoder, 90);
+      heif_encoding_options* options = heif_encoding_options_alloc();
+      options->image_orientation = heif_orientation(orientation);
+      if (heif_context_encode_image(ctx, image, encoder, options, nullptr).code != heif_error_Ok ||
+          heif_context_write_to_file(ctx, out.c_str()).code != heif_error_Ok)
+        out.clear();
+      heif_encoding_options_free(options);
+    } else {
+      out.clear();
+    }
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return out;
+  }
+};
+
+TEST_F(FormatsTest, EveryFormatIsReadByContentWhateverItsName) {
+  const std::string q = path("q.png");
+  run("cwebp -quiet -lossless " + q + " -o " + path("q.webp"));
+  run("cwebp -quiet -q 90 " + q + " -o " + path("lossy.webp"));
+  run("avifenc -s 8 " + q + " " + path("q.avif"));
+  run("cjxl " + q + " " + path("q.jxl") + " -d 0");
+  run("cjxl " + q + " " + path("lossy.jxl") + " -d 1");
+  run("convert " + q + " " + path("q.tif"));
+  run("convert " + q + " " + path("q.gif"));
+  run("convert " + q + " " + path("q.bmp"));
+  run("convert " + q + " -quality 95 " + path("q.jpg"));
+  const std::string heif = heic("q.heic", 1);
+  ASSERT_FALSE(heif.empty());
+  const struct {
+    const char* file;
+    int tolerance;
+  } cases[] = {{"q.png", 0},   {"q.jpg", 12}, {"q.gif", 8},       {"q.bmp", 0},
+               {"q.tif", 0},   {"q.webp", 0}, {"lossy.webp", 24}, {"q.avif", 24},
+               {"q.heic", 24}, {"q.jxl", 0},  {"lossy.jxl", 24}};
+  for (const auto& c : cases) {
+    expectShown(readPicture(path(c.file)), 1, c.tolerance, c.file);
+    // The same bytes under a misleading name, and under none.
+    const std::string bytes = bytesOf(path(c.file));
+    expectShown(readPicture(writeBytes("renamed.jpg", bytes)), 1, c.tolerance,
+                std::string(c.file) + " as .jpg");
+    expectShown(readPicture(writeBytes("noname", bytes)), 1, c.tolerance, std::string(c.file) + " unnamed");
+    Result<PictureInfo> info = readPictureInfo(path(c.file));
+    ASSERT_TRUE(info.ok()) << c.file << ": " << info.error();
+    EXPECT_EQ(info->width, 64) << c.file;
+    EXPECT_EQ(info->height, 48) << c.file;
+    // Cut in half: a clear error, never half a picture. (Qt's GIF reader still shows the
+    // rows it got of an image block cut short.)
+    if (std::string_view(c.file) == "q.gif") continue;
+    const std::string cut = writeBytes("cut", bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(readPicture(cut).ok()) << c.file << " cut short";
+  }
+}
+
+TEST_F(FormatsTest, EveryOrientationIsAppliedExactlyOnce) {
+  const std::string q = path("q.png");
+  run("convert " + q + " -quality 95 " + path("q.jpg"));
+  run("cwebp -quiet -lossless " + q + " -o " + path("q.webp"));
+  const std::string jpeg = bytesOf(path("q.jpg")), png = bytesOf(q), webp = bytesOf(path("q.webp"));
+  static const char* kTiffOrient[9] = {"",        "TopLeft",  "TopRight",    "BottomRight", "BottomLeft",
+                                       "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+  for (int o = 1; o <= 8; ++o) {
+    const std::string n = std::to_string(o);
+    expectShown(readPicture(writeBytes("o" + n + ".jpg", jpegWithExif(jpeg, o))), o, 12, "JPEG");
+    expectShown(readPicture(writeBytes("o" + n + ".png", pngWith(png, pngChunk("eXIf", exifBlock(o))))), o, 0,
+                "PNG");
+    expectShown(readPicture(writeBytes("o" + n + ".webp", webpWithExif(webp, 64, 48, o))), o, 0, "WebP");
+    run("convert " + q + " -orient " + kTiffOrient[o] + " " + path("o" + n + ".tif"));
+    expectShown(readPicture(path("o" + n + ".tif")), o, 0, "TIFF");
+    const std::string heif = heic("o" + n + ".heic", o);
+    ASSERT_FALSE(heif.empty());
+    expectShown(readPicture(heif), o, 24, "HEIC");
+    Result<PictureInfo> info = readPictureInfo(heif);
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->width, o >= 5 ? 48 : 64) << "HEIC " << o;
+  }
+  // AVIF: irot turns anticlockwise by quarter turns, imir mirrors (0 top-bottom, 1 left-right).
+  const struct {
+    const char* options;
+    int orientation;
+  } avif[] = {{"--irot 1", 8}, {"--irot 2", 3}, {"--irot 3", 6}, {"--imir 0", 4}, {"--imir 1", 2}};
+  for (const auto& a : avif) {
+    run("avifenc -s 8 " + std::string(a.options) + " " + q + " " + path("t.avif"));
+    expectShown(readPicture(path("t.avif")), a.orientation, 24, std::string("AVIF ") + a.options);
+    Result<PictureInfo> info = readPictureInfo(path("t.avif"));
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->width, a.orientation >= 5 ? 48 : 64) << a.options;
+  }
+  // Values outside 1..8 are read as "as stored".
+  for (int o : {0, 9, 300}) {
+    expectShown(readPicture(writeBytes("bad.jpg", jpegWithExif(jpeg, o))), 1, 12, "JPEG bad orientation");
+    expectShown(readPicture(writeBytes("bad.png", pngWith(png, pngChunk("eXIf", exifBlock(o))))), 1, 0,
+                "PNG bad orientation");
+  }
+}
+
+// An ICC profile for Display P3 (sRGB's curve, wider primaries), made with Little CMS.
+std::string displayP3Profile() {
+  cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+  const double params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(p, nullptr, &size);
+  std::string bytes(size, '\0');
+  cmsSaveProfileToMem(p, bytes.data(), &size);
+  cmsCloseProfile(p);
+  return bytes;
+}
+
+std::string iccpChunk(const std::string& icc) {
+  uLongf n = compressBound(uLong(icc.size()));
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(icc.data()),
+           uLong(icc.size()));
+  z.resize(n);
+  return pngChunk("iCCP", std::string("P3\0\0", 4) + z);
+}
+
+TEST_F(FormatsTest, WideGamutIsConvertedToSrgbAndPlainPicturesKeepTheirPixels) {
+  const std::string png = bytesOf(path("q.png"));
+  const Result<Bitmap32> plain = readPicture(path("q.png"));
+  ASSERT_TRUE(plain.ok());
+
+  // Display P3 red, green and blue are more saturated than sRGB's: converted, each corner
+  // keeps its hue, loses none of its strongest channel and gains distance from grey.
+  Result<Bitmap32> p3 = readPicture(writeBytes("p3.png", pngWith(png, iccpChunk(displayP3Profile()))));
+  ASSERT_TRUE(p3.ok()) << p3.error();
+  const Pixel red = p3->pixel(16, 12), green = p3->pixel(48, 12);
+  EXPECT_GT(int(redOf(red)), 230) << std::hex << red;   // 220 in P3 is past sRGB's 220
+  EXPECT_LT(int(greenOf(red)), 30) << std::hex << red;  // ... and purer
+  EXPECT_GT(int(greenOf(green)), 200) << std::hex << green;
+  EXPECT_LT(int(redOf(green)), 30) << std::hex << green;
+
+  // The same colours signalled by code points in AVIF (Display P3 primaries, sRGB curve).
+  run("avifenc -s 8 -l --cicp 12/13/0 " + path("q.png") + " " + path("p3.avif"));
+  Result<Bitmap32> avif = readPicture(path("p3.avif"));
+  ASSERT_TRUE(avif.ok()) << avif.error();
+  EXPECT_TRUE(near(avif->pixel(16, 12), red, 3)) << std::hex << avif->pixel(16, 12) << " vs " << red;
+
+  // No profile, a gamma chunk alone, an sRGB profile, or a garbage profile: pixel for pixel
+  // as stored.
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(srgb, nullptr, &size);
+  std::string srgbIcc(size, '\0');
+  cmsSaveProfileToMem(srgb, srgbIcc.data(), &size);
+  cmsCloseProfile(srgb);
+  std::string garbage = displayP3Profile();
+  for (std::size_t i = 128; i < garbage.size(); i += 7) garbage[i] = char(0xA5);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } same[] = {
+      {"gamma only", pngWith(png, pngChunk("gAMA", be32(45455)))},
+      {"sRGB profile", pngWith(png, iccpChunk(srgbIcc))},
+      {"garbage profile", pngWith(png, iccpChunk(garbage))},
+      {"random bytes as a profile", pngWith(png, iccpChunk(std::string(600, '\x5a')))},
+  };
+  for (const auto& c : same) {
+    Result<Bitmap32> r = readPicture(writeBytes("same.png", c.bytes));
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+    EXPECT_TRUE(r.value() == plain.value()) << c.what;
+  }
+}
+
+TEST_F(FormatsTest, HostileHeadersAreRefusedBeforeDecoding) {
+  // An 800-byte GIF claiming 9000 x 9000 (its LZW data could hold a few thousand pixels).
+  std::string gif =
+      "GIF89a" + std::string{char(9000 & 255), char(9000 >> 8), char(9000 & 255), char(9000 >> 8)};
+  gif += std::string("\x80\0\0", 3) + std::string(6, '\0');  // 2-colour table
+  gif += std::string(",\0\0\0\0", 5) +
+         std::string{char(9000 & 255), char(9000 >> 8), char(9000 & 255), char(9000 >> 8)};
+  gif += std::string("\0\x02", 2);
+  while (gif.size() < 798) gif += std::string("\x7f", 1) + std::string(127, '\x55');
+  gif.resize(798);
+  gif += std::string("\0;", 2);
+
+  // A 1,080-byte RLE8 BMP claiming 9000 x 9000.
+  std::string bmp(1078, '\0');
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i) & 255);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, 1080);
+  put32(10, 1078);
+  put32(14, 40);
+  put32(18, 9000);
+  put32(22, 9000);
+  bmp[26] = 1;
+  bmp[28] = 8;
+  put32(30, 1);  // RLE8
+  put32(34, 2);
+  bmp += std::string("\0\x01", 2);  // end of bitmap
+
+  // A small AVIF whose header claims 100,000 x 100,000 (the 'ispe' box patched).
+  run("avifenc -s 8 " + path("q.png") + " " + path("q.avif"));
+  std::string avif = bytesOf(path("q.avif"));
+  const std::size_t ispe = avif.find("ispe");
+  ASSERT_NE(ispe, std::string::npos);
+  avif.replace(ispe + 8, 8, be32(100000) + be32(100000));
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"GIF", gif}, {"RLE8 BMP", bmp}, {"AVIF", avif}};
+  for (const auto& c : cases) {
+    const std::string file = writeBytes("hostile", c.bytes);
+    EXPECT_FALSE(readPictureInfo(file).ok()) << c.what;
+    Result<Bitmap32> r = readPicture(file);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_FALSE(r.error().empty()) << c.what;
+  }
+}
+
+}  // namespace
