@@ -44,7 +44,8 @@ std::filesystem::path defaultPlayer();
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for
 // `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.
+// `written` runs once the writing is over, before anything is printed.
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
-              const std::filesystem::path& player);
+              const std::filesystem::path& player, const std::function<void()>& written = {});
 
 }  // namespace showtool

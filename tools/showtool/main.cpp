@@ -24,8 +24,10 @@ std::filesystem::path defaultPlayer() {
 }
 
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
-              const std::filesystem::path& player) {
-  if (show::Status s = writer.Write(output, player); !s) {
+              const std::filesystem::path& player, const std::function<void()>& written) {
+  const show::Status s = writer.Write(output, player);
+  if (written) written();
+  if (!s) {
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
     return 1;
   }
