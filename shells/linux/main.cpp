@@ -28,11 +28,13 @@
 #include <fstream>
 #include <xcb/xcb.h>
 
+#include "app/HackOptions.h"
 #include "app/SaverApp.h"
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
 #include "platform/TempFolder.h"
 #include "platform/posix/SettingsFile.h"
+#include "platform/posix/SoundLock.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
 
@@ -56,6 +58,7 @@ struct CommandLine {
   std::optional<WindowHandle> hackWindow;    // xscreensaver: the window to draw into
   bool hack = false;
   std::string error;
+  SettingsValues overrides;  // the option flags, over the stored options for this run
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -134,6 +137,15 @@ class PacingLog {
   std::chrono::steady_clock::time_point transitionStart_;
 };
 
+// The toolkit's and the media backend's notes (codec lists, sound server and runtime folder
+// warnings) are for whoever debugs them: shown only with --verbose.
+void QuietToolkit() {
+  setenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false", 0);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+}
+
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
 int Run(const fs::path& self, CommandLine cl) {
   if (!cl.error.empty()) {
@@ -145,7 +157,12 @@ int Run(const fs::path& self, CommandLine cl) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
   }
-  SettingsFile store(DefaultSettingsFolder());
+  // One copy per monitor: only the one holding the sound lock plays the melodies.
+  std::optional<SoundLock> sound;
+  if (cl.hack && !(sound.emplace(SoundLock::defaultFile())).plays())
+    cl.overrides["Mute"] = SettingsValue::Int(1);
+  SettingsFile stored(DefaultSettingsFolder());
+  OverriddenSettings store(stored, cl.overrides);
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
   shell.quietFailures = cl.hack || std::getenv("SHOW_NO_MESSAGE_BOX");
@@ -191,8 +208,14 @@ int Run(const fs::path& self, CommandLine cl) {
 
 int main(int argc, char** argv) {
   (void)PacingLog::start;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  CommandLine cl = ParseCommandLine(args);
+  auto options = parseHackOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) {
+    std::fprintf(stderr, "saver: %s\n", options.error().c_str());
+    return 2;
+  }
+  CommandLine cl = ParseCommandLine(options->rest);
+  cl.overrides = options->overrides;
+  if (!options->verbose) QuietToolkit();
 
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);

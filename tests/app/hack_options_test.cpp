@@ -1,0 +1,65 @@
+// The flags xscreensaver's settings dialog passes, turned into overrides of the stored options.
+#include <gtest/gtest.h>
+
+#include "app/HackOptions.h"
+
+namespace show {
+namespace {
+
+TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
+  auto o =
+      parseHackOptions({"-root", "--seconds", "12", "-order", "random", "--effects", "3,1,116", "--speed",
+                        "9", "--mute", "--no-loop", "-size", "center", "--verbose", "-window-id", "0x2a"});
+  ASSERT_TRUE(o.ok()) << o.error();
+  const SettingsValues expected = {{"Seconds", SettingsValue::Int(12)},
+                                   {"DisplayOrder", SettingsValue::Int(1)},
+                                   {"Effect", SettingsValue::Str("\x03\x01\x74")},
+                                   {"EffectSpeed", SettingsValue::Int(9)},
+                                   {"Mute", SettingsValue::Int(1)},
+                                   {"Loop", SettingsValue::Int(0)},
+                                   {"Stretch", SettingsValue::Int(2)}};
+  EXPECT_EQ(o->overrides, expected);
+  EXPECT_TRUE(o->verbose);
+  EXPECT_EQ(o->rest, (std::vector<std::string>{"-root", "-window-id", "0x2a"}));
+
+  auto all = parseHackOptions({"--effects", "all", "--no-mute", "--loop"});
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->overrides["Effect"].text.size(), 116u);
+  EXPECT_EQ(all->overrides["Mute"], SettingsValue::Int(0));
+  EXPECT_EQ(all->overrides["Loop"], SettingsValue::Int(1));
+  EXPECT_TRUE(parseHackOptions({"/s"})->overrides.empty());
+}
+
+TEST(HackOptions, BadValuesNameTheFlag) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--seconds"},         {"--seconds", "0"},   {"--seconds", "61"},  {"--seconds", "5s"},
+      {"--speed", "11"},     {"--order", "back"},  {"--size", "huge"},   {"--effects", "0"},
+      {"--effects", "1,,2"}, {"--effects", "117"}, {"--effects", "a,b"},
+  };
+  for (const auto& args : bad) {
+    auto o = parseHackOptions(args);
+    ASSERT_FALSE(o.ok()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_NE(o.error().find(args[0].substr(1)), std::string::npos) << o.error();
+  }
+}
+
+// What was given for a run is read over the stored values and never saved.
+TEST(HackOptions, OverridesAreReadOverTheStoreAndNeverWritten) {
+  struct Memory final : SettingsStore {
+    std::optional<SettingsValues> saved;
+    Result<std::optional<SettingsValues>> read(const std::string&) override { return saved; }
+    Status write(const std::string&, const SettingsValues& v) override {
+      saved = v;
+      return Ok();
+    }
+  } inner;
+  OverriddenSettings store(inner, {{"Seconds", SettingsValue::Int(30)}});
+  EXPECT_EQ(store.read("t").value(), (SettingsValues{{"Seconds", SettingsValue::Int(30)}}));
+  ASSERT_TRUE(store.write("t", {{"Seconds", SettingsValue::Int(4)}, {"Mute", SettingsValue::Int(1)}}));
+  EXPECT_EQ(inner.saved->at("Seconds"), SettingsValue::Int(4));
+  EXPECT_EQ(store.read("t").value()->at("Seconds"), SettingsValue::Int(30));
+  EXPECT_EQ(store.read("t").value()->at("Mute"), SettingsValue::Int(1));
+}
+
+}  // namespace
+}  // namespace show
