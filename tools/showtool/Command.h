@@ -39,7 +39,7 @@ bool parseInt(const std::string& s, long long& out);
 bool parseSize(const std::string& s, int& w, int& h);
 
 // The player a show is built on when --player is not given: the saver the build puts beside
-// showtool, or one folder up in an installed layout where the tools sit below the player.
+// showtool, lib/showplayer/saver in an installed layout (showtool in bin/), or one folder up.
 std::filesystem::path defaultPlayer();
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Command.h"
@@ -20,6 +21,9 @@ std::filesystem::path defaultPlayer() {
   if (ec) return "saver";
   const fs::path beside = self.parent_path() / "saver";
   if (fs::exists(beside)) return beside;
+  // Installed: showtool in bin/, the player in lib/showplayer/.
+  const fs::path installed = self.parent_path().parent_path() / "lib/showplayer/saver";
+  if (fs::exists(installed)) return installed;
   return self.parent_path().parent_path() / "saver";
 }
 
@@ -75,6 +79,9 @@ static void usage(FILE* out) {
 }
 
 int main(int argc, char** argv) {
+  // Qt decodes the pictures here; its notes (a missing XDG_RUNTIME_DIR and the like) say
+  // nothing about the user's show. SHOW_VERBOSE=1 or QT_LOGGING_RULES bring them back.
+  if (!std::getenv("SHOW_VERBOSE")) setenv("QT_LOGGING_RULES", "default.warning=false;*.debug=false", 0);
   if (argc < 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
     usage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
