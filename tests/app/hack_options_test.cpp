@@ -1,6 +1,11 @@
 // The flags xscreensaver's settings dialog passes, turned into overrides of the stored options.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
 #include "app/HackOptions.h"
 
 namespace show {
@@ -59,6 +64,45 @@ TEST(HackOptions, OverridesAreReadOverTheStoreAndNeverWritten) {
   EXPECT_EQ(inner.saved->at("Seconds"), SettingsValue::Int(4));
   EXPECT_EQ(store.read("t").value()->at("Seconds"), SettingsValue::Int(30));
   EXPECT_EQ(store.read("t").value()->at("Mute"), SettingsValue::Int(1));
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+// Every flag the installed option description makes xscreensaver's dialog pass is one the
+// player takes, at both ends of each slider.
+TEST(HackOptions, TheSettingsDialogsFlagsAreAllUnderstood) {
+  std::ifstream in(SHOW_SOURCE_DIR "/packaging/showplayer.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex arg(R"re(\barg(-set|-unset)?="([^"]+)")re");
+  const std::regex range(R"re(low="(\d+)" high="(\d+)")re");
+  int flags = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), arg); it != std::sregex_iterator(); ++it) {
+    std::string text = (*it)[2];
+    if ((*it)[1] == "" && text == "-root") continue;
+    std::vector<std::string> values = {""};
+    if (const size_t pct = text.find('%'); pct != std::string::npos) {
+      std::smatch r;
+      const std::string after = xml.substr(static_cast<size_t>(it->position()));
+      ASSERT_TRUE(std::regex_search(after, r, range)) << text;
+      values = {r[1], r[2]};
+    }
+    for (const std::string& v : values) {
+      std::string line = text;
+      if (const size_t pct = line.find('%'); pct != std::string::npos) line.replace(pct, 1, v);
+      std::vector<std::string> args;
+      std::istringstream words(line);
+      for (std::string w; words >> w;) args.push_back(w);
+      auto o = parseHackOptions(args);
+      ASSERT_TRUE(o.ok()) << line << ": " << o.error();
+      EXPECT_TRUE(o->rest.empty()) << line;
+      ++flags;
+    }
+  }
+  EXPECT_GE(flags, 12);
 }
 
 }  // namespace
