@@ -25,15 +25,15 @@ std::string ReadFile(const fs::path& path) {
 
 // Texts the user reads (the title, captions) are stored as near as Latin-1 allows, and the
 // change is said; other texts must fit exactly, as they name fonts, links and extensions.
-std::vector<std::string>* g_warnings = nullptr;
+using Warnings = std::vector<std::string>;
 
-std::string ShownText(const json& v, const std::string& key) {
+std::string ShownText(const json& v, const std::string& key, Warnings& warnings) {
   if (!v.is_string()) Bad(key + ": expected a string");
   bool lossy = false;
   std::string s = toLatin1Lossy(v.get<std::string>(), lossy);
-  if (lossy && g_warnings)
-    g_warnings->push_back(key + " \"" + v.get<std::string>() +
-                          "\" has characters that Latin-1 cannot hold; stored \"" + Latin1ToUtf8(s) + "\"");
+  if (lossy)
+    warnings.push_back(key + " \"" + v.get<std::string>() +
+                       "\" has characters that Latin-1 cannot hold; stored \"" + Latin1ToUtf8(s) + "\"");
   return s;
 }
 
@@ -131,7 +131,7 @@ std::string EffectText(const json& v) {
   return Latin1(v, "Effect");
 }
 
-void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts) {
+void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts, Warnings& warnings) {
   const std::map<std::string, int> named = {{"Title", 0},   {"AboutText", 1}, {"Website", 2},
                                             {"F1link", 10}, {"Exitlink", 11}, {"Bannerlink", 12},
                                             {"Readme", 14}, {"Effect", 15}};
@@ -148,7 +148,7 @@ void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& te
     }
     if (index < 0 || index >= show::kExtraTextCount) Bad("texts: unknown text \"" + key + "\"");
     texts[static_cast<size_t>(index)] = index == 15  ? EffectText(v)
-                                        : index <= 1 ? ShownText(v, key)
+                                        : index <= 1 ? ShownText(v, key, warnings)
                                                      : Latin1(v, key);
   }
 }
@@ -168,7 +168,7 @@ bool EntryCompress(const json& e, bool fallback) {
   return e.contains("compress") ? Bool(e["compress"], "compress") : fallback;
 }
 
-PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress) {
+PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress, Warnings& warnings) {
   const json e = Entry(v);
   PackageWriter::Item item;
   const fs::path file = EntryFile(e, base, "items");
@@ -202,7 +202,7 @@ PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress)
     else if (key == "CaptionBackColor")
       r.CaptionBackColor = Colour(val, key);
     else if (key == "CaptionFont" || key == "CaptionText") {
-      std::string s = key == "CaptionText" ? ShownText(val, key) : Latin1(val, key);
+      std::string s = key == "CaptionText" ? ShownText(val, key, warnings) : Latin1(val, key);
       if (s.size() > show::kShortStringMax) Bad(key + ": at most 251 characters");
       (key == "CaptionFont" ? r.CaptionFont : r.CaptionText) = s;
     } else if (key == "Ext") {
@@ -258,10 +258,6 @@ PackageWriter::Melody ReadMelody(const json& v, const fs::path& base, bool compr
 Manifest readManifest(const json& m, const fs::path& base) {
   if (!m.is_object()) Bad("the manifest is a JSON object");
   Manifest result;
-  g_warnings = &result.warnings;
-  struct Reset {
-    ~Reset() { g_warnings = nullptr; }
-  } reset;
   PackageWriter& w = result.writer;
   show::PackageHeader& h = w.Header;
   h = defaultHeader();
@@ -271,11 +267,11 @@ Manifest readManifest(const json& m, const fs::path& base) {
     if (key == "header")
       ReadHeader(v, h);
     else if (key == "texts")
-      ReadTexts(v, w.Texts);
+      ReadTexts(v, w.Texts, result.warnings);
     else if (key == "compress")
       continue;
     else if (key == "items")
-      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress));
+      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress, result.warnings));
     else if (key == "masks")
       for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress));
     else if (key == "melodies")
