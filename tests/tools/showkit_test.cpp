@@ -63,8 +63,8 @@ TEST(Showkit, MessagesSayTheFiguresAndTheWayOut) {
   EXPECT_NE(m.find("3.0 GiB (3221225472 bytes)"), std::string::npos) << m;
   EXPECT_NE(m.find("--fit WxH"), std::string::npos) << m;
   EXPECT_EQ(ProgressLine::format("writing", 5, 20, 1 << 20, 4 << 20, 30),
-            "writing 5/20 items, 1.0 MiB of 4.0 MiB, 1:30 left");
-  EXPECT_EQ(ProgressLine::format("checking", 1, 20, 0, 0, 0.5), "checking 1/20 items");
+            "writing 5/20 files, 1.0 MiB of 4.0 MiB, 1:30 left");
+  EXPECT_EQ(ProgressLine::format("checking", 1, 20, 0, 0, 0.5), "checking 1/20 files");
 }
 
 // A left-out mask moves the later masks down: the items keep pointing at the same ones.

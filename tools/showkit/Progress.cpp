@@ -8,7 +8,7 @@ namespace showtool {
 
 std::string ProgressLine::format(const char* what, size_t done, size_t total, int64_t bytes,
                                  int64_t totalBytes, double secondsSpent) {
-  std::string line = std::string(what) + " " + std::to_string(done) + "/" + std::to_string(total) + " items";
+  std::string line = std::string(what) + " " + std::to_string(done) + "/" + std::to_string(total) + " files";
   if (bytes > 0) {
     line += ", " + readableBytes(bytes);
     if (totalBytes > 0) line += " of " + readableBytes(totalBytes);

@@ -20,7 +20,7 @@ class ProgressLine {
   // Clears the line, so what is printed next starts at the left margin.
   void finish();
 
-  // The text of a line, for the tests: "writing 3/10 items, 1.2 MiB of 4.0 MiB, 0:12 left".
+  // The text of a line, for the tests: "writing 3/10 files, 1.2 MiB of 4.0 MiB, 0:12 left".
   static std::string format(const char* what, size_t done, size_t total, int64_t bytes, int64_t totalBytes,
                             double secondsSpent);
 

@@ -123,6 +123,12 @@ UserFile openUserFile() {
   UserFile u;
   u.path = home() / ".xscreensaver";
   std::error_code ec;
+  // A file kept elsewhere and linked here (a dotfiles folder) is edited where it lives.
+  if (fs::is_symlink(u.path, ec)) {
+    const fs::path target = fs::canonical(u.path, ec);
+    if (ec) Bad(u.path.string() + " links to a file that cannot be found");
+    u.path = target;
+  }
   const auto st = fs::status(u.path, ec);
   u.exists = fs::exists(st);
   if (!u.exists) return u;
