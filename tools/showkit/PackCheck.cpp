@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <type_traits>
 
 #include "graphics/Draw.h"
 #include "package/ShowPackage.h"
@@ -115,75 +116,56 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     if (raw > options.limit) return show::Fail(tooLargeMessage(raw, options.limit, false));
   }
 
+  // Checks each part of `parts`, keeps the good ones; newIndex[i] is where part i went (-1:
+  // left out). Fails on the first bad part unless skipBad.
+  auto keepGood = [&](auto& parts, int recordSize, auto check) -> show::Result<std::vector<int>> {
+    std::vector<int> newIndex(parts.size(), -1);
+    std::remove_reference_t<decltype(parts)> kept;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      auto& part = parts[i];
+      PartCheck c;
+      if (!part.source.empty()) {
+        c = check(part);
+        if (show::Status s = judge(part.source, c); !s) return show::Failure{s.error()};
+      }
+      tick();
+      if (!c.problem.empty()) {
+        result.estimatedBytes -= recordSize;
+        continue;
+      }
+      result.estimatedBytes += c.bytes + int64_t(part.Data.size());
+      newIndex[i] = static_cast<int>(kept.size());
+      kept.push_back(std::move(part));
+    }
+    parts = std::move(kept);
+    return newIndex;
+  };
+
   // Masks first: leaving one out renumbers the items' MaskIndex.
-  std::vector<int> newIndex(writer.Masks.size(), -1);
-  std::vector<PackageWriter::Mask> masks;
-  for (size_t i = 0; i < writer.Masks.size(); ++i) {
-    PackageWriter::Mask& m = writer.Masks[i];
-    PartCheck check;
-    if (!m.source.empty()) {
-      check = checkPicture(m.source, {});
-      if (check.problem.empty() && m.Format > 2)
-        check.problem = "a mask's Format is 0 (BMP), 1 (PNG) or 2 (GIF)";
-      if (show::Status s = judge(m.source, check); !s) return show::Failure{s.error()};
-    }
-    tick();
-    if (!check.problem.empty()) continue;
-    result.estimatedBytes += check.bytes + int64_t(m.Data.size());
-    newIndex[i] = static_cast<int>(masks.size());
-    masks.push_back(std::move(m));
-  }
-  if (masks.size() != writer.Masks.size()) {
-    result.estimatedBytes -= int64_t(writer.Masks.size() - masks.size()) * show::kMaskRecordSize;
-    for (PackageWriter::Item& item : writer.Items) {
-      int32_t& index = item.Record.MaskIndex;
-      if (index >= 0 && size_t(index) < newIndex.size()) index = newIndex[size_t(index)];
-    }
-  }
-  writer.Masks = std::move(masks);
-
-  std::vector<PackageWriter::Item> items;
+  auto masks = keepGood(writer.Masks, show::kMaskRecordSize, [](const PackageWriter::Mask& m) {
+    PartCheck c = checkPicture(m.source, {});
+    if (c.problem.empty() && m.Format > 2) c.problem = "a mask's Format is 0 (BMP), 1 (PNG) or 2 (GIF)";
+    return c;
+  });
+  if (!masks) return show::Failure{masks.error()};
   for (PackageWriter::Item& item : writer.Items) {
-    PartCheck check;
-    if (!item.source.empty()) {
-      const std::string ext = item.Record.Ext;
-      if (show::isPictureExtension(ext))
-        check = checkPicture(item.source, options.fit);
-      else if (show::IsVideoExtension(ext))
-        check = checkFile(item.source);
-      else
-        check.problem =
-            "\"" + ext +
-            "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico) nor a clip (.avi .mpg "
-            ".mpeg) that the player shows";
-      if (show::Status s = judge(item.source, check); !s) return show::Failure{s.error()};
-    }
-    tick();
-    if (!check.problem.empty()) {
-      result.estimatedBytes -= show::kSlideRecordSize;
-      continue;
-    }
-    result.estimatedBytes += check.bytes + int64_t(item.Data.size());
-    items.push_back(std::move(item));
+    int32_t& index = item.Record.MaskIndex;
+    if (index >= 0 && size_t(index) < masks->size()) index = masks.value()[size_t(index)];
   }
-  writer.Items = std::move(items);
 
-  std::vector<PackageWriter::Melody> melodies;
-  for (PackageWriter::Melody& melody : writer.Melodies) {
-    PartCheck check;
-    if (!melody.source.empty()) {
-      check = checkFile(melody.source);
-      if (show::Status s = judge(melody.source, check); !s) return show::Failure{s.error()};
-    }
-    tick();
-    if (!check.problem.empty()) {
-      result.estimatedBytes -= show::kMelodyRecordSize;
-      continue;
-    }
-    result.estimatedBytes += check.bytes + int64_t(melody.Data.size());
-    melodies.push_back(std::move(melody));
-  }
-  writer.Melodies = std::move(melodies);
+  auto items = keepGood(writer.Items, show::kSlideRecordSize, [&](const PackageWriter::Item& item) {
+    const std::string& ext = item.Record.Ext;
+    if (show::isPictureExtension(ext)) return checkPicture(item.source, options.fit);
+    if (show::IsVideoExtension(ext)) return checkFile(item.source);
+    return PartCheck{
+        "\"" + ext +
+        "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico) nor a clip (.avi .mpg "
+        ".mpeg) that the player shows"};
+  });
+  if (!items) return show::Failure{items.error()};
+  auto melodies = keepGood(writer.Melodies, show::kMelodyRecordSize,
+                           [](const PackageWriter::Melody& m) { return checkFile(m.source); });
+  if (!melodies) return show::Failure{melodies.error()};
 
   if (writer.Items.empty())
     return show::Fail(options.skipBad && total ? "no item is left that the player can show"

@@ -108,6 +108,27 @@ struct XScreenSaverRun {
   }
 };
 
+// The same show rendered headless: its first screen is what the daemon's window shows.
+void ExpectFirstSlideOnScreen(const fs::path& show, const Xvfb& x) {
+  TempDir out;
+  std::string log;
+  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", show.string(), "--size", "640x480", "--out",
+                        out.path.string(), "--slides", "1"},
+                       Environment({}), &log),
+            0)
+      << log;
+  const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
+  ASSERT_FALSE(first.isNull());
+  QImage shot;
+  const bool drawn = WaitFor(
+      [&] {
+        shot = x.screenshot();
+        return DifferentPixels(shot, first) == 0;
+      },
+      15s);
+  EXPECT_TRUE(drawn) << DifferentPixels(shot, first) << " pixels differ from the first slide";
+}
+
 TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
   if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
     GTEST_SKIP() << "xscreensaver is not installed";
@@ -126,24 +147,7 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(run.show).empty(); }, 10s)) << "the show was not started";
   EXPECT_EQ(ProcessesOf(run.show).size(), 1u);
 
-  // The same show rendered headless: its first screen is what the daemon's window shows.
-  TempDir out;
-  std::string log;
-  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
-                        out.path.string(), "--slides", "1"},
-                       Environment({}), &log),
-            0)
-      << log;
-  const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
-  ASSERT_FALSE(first.isNull());
-  QImage shot;
-  const bool drawn = WaitFor(
-      [&] {
-        shot = x.screenshot();
-        return DifferentPixels(shot, first) == 0;
-      },
-      15s);
-  EXPECT_TRUE(drawn) << DifferentPixels(shot, first) << " pixels differ from the first slide";
+  ExpectFirstSlideOnScreen(run.show, x);
   EXPECT_FALSE(PlayerFolders(run.tmp).empty()) << "the show runs with its private folder";
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
@@ -179,22 +183,7 @@ TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
   ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(installed).empty(); }, 10s))
       << "the installed show was not started";
 
-  TempDir rendered;
-  std::string log;
-  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
-                        rendered.path.string(), "--slides", "1"},
-                       Environment({}), &log),
-            0)
-      << log;
-  const QImage first(QString::fromStdString((rendered.path / "screen_0001.png").string()));
-  QImage shot;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        shot = x.screenshot();
-        return DifferentPixels(shot, first) == 0;
-      },
-      15s))
-      << DifferentPixels(shot, first) << " pixels differ from the first slide";
+  ExpectFirstSlideOnScreen(run.show, x);
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
   EXPECT_TRUE(WaitFor([&] { return ProcessesOf(installed).empty(); }, 5s)) << "the show is still running";
