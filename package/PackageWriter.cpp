@@ -28,7 +28,8 @@ struct Stored {
   int32_t compressedSize = 0;
 };
 
-Result<Stored> Store(const std::string& data, bool compress, int level) {
+// Takes `data` by value: a part read from its file is moved in, not copied, when stored plain.
+Result<Stored> Store(std::string data, bool compress, int level) {
   if (static_cast<int64_t>(data.size()) > kInt32Max) return Fail("a file is too large for a show");
   Stored s;
   s.size = static_cast<int32_t>(data.size());
@@ -38,7 +39,7 @@ Result<Stored> Store(const std::string& data, bool compress, int level) {
     s.bytes = std::move(z.value());
     s.compressedSize = static_cast<int32_t>(s.bytes.size());
   } else {
-    s.bytes = data;
+    s.bytes = std::move(data);
   }
   return s;
 }
@@ -140,7 +141,8 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
       if (!read) return Failure{read.error()};
       loaded = std::move(read.value());
     }
-    auto stored = Store(source.empty() ? data : loaded, compress, CompressionLevel);
+    auto stored = source.empty() ? Store(data, compress, CompressionLevel)
+                                 : Store(std::move(loaded), compress, CompressionLevel);
     if (!stored) return stored;
     if (Status s = put(stored->bytes); !s) return Failure{s.error()};
     stored->bytes.clear();
