@@ -212,6 +212,12 @@ int Install(const Args& args) {
   removeInstalled(slug, true);
   u = openUserFile();
   std::string defaults;
+  std::error_code ec;
+  if (!fs::exists(kSystemDefaults, ec))
+    std::fprintf(stderr,
+                 "showtool install: xscreensaver does not seem to be installed (%s is missing); "
+                 "the show is listed for when it is (apt install xscreensaver)\n",
+                 kSystemDefaults);
   if (!u.exists) {
     std::ifstream in(kSystemDefaults);
     defaults = defaultProgramsBlock(std::string(std::istreambuf_iterator<char>(in), {}));
@@ -220,7 +226,6 @@ int Install(const Args& args) {
   auto edited = addProgram(u.text, u.exists, defaults, label, command, select);
   if (!edited) Bad(u.path.string() + ": " + edited.error());
 
-  std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) Bad("cannot create " + dir.string() + ": " + ec.message());
   fs::path copy = target;

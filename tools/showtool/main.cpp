@@ -75,7 +75,7 @@ static void usage(FILE* out) {
   std::fprintf(out, "usage: showtool COMMAND [ARGS...]   (showtool COMMAND --help for details)\n\n");
   auto list = showtool::commands();
   std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
-  for (const auto& c : list) std::fprintf(out, "  %-8s %s\n", c.name.c_str(), c.summary.c_str());
+  for (const auto& c : list) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
 }
 
 int main(int argc, char** argv) {
