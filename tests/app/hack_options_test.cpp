@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "app/HackOptions.h"
@@ -77,19 +76,21 @@ namespace {
 TEST(HackOptions, TheSettingsDialogsFlagsAreAllUnderstood) {
   std::ifstream in(SHOW_SOURCE_DIR "/packaging/showplayer.xml");
   const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::regex arg(R"re(\barg(-set|-unset)?="([^"]+)")re");
-  const std::regex range(R"re(low="(\d+)" high="(\d+)")re");
+  // The attribute value after `name="` at or after `from` (std::regex trips GCC 12's
+  // warnings under the sanitizers, so the few attributes are found by hand).
+  auto attribute = [&](const std::string& name, size_t from) {
+    const size_t at = xml.find(name + "=\"", from);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + name.size() + 2;
+    return xml.substr(start, xml.find('"', start) - start);
+  };
   int flags = 0;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), arg); it != std::sregex_iterator(); ++it) {
-    std::string text = (*it)[2];
-    if ((*it)[1] == "" && text == "-root") continue;
+  for (size_t at = xml.find(" arg"); at != std::string::npos; at = xml.find(" arg", at + 1)) {
+    const size_t eq = xml.find('=', at);
+    const std::string text = attribute(xml.substr(at + 1, eq - at - 1), at);
+    if (text == "-root") continue;
     std::vector<std::string> values = {""};
-    if (const size_t pct = text.find('%'); pct != std::string::npos) {
-      std::smatch r;
-      const std::string after = xml.substr(static_cast<size_t>(it->position()));
-      ASSERT_TRUE(std::regex_search(after, r, range)) << text;
-      values = {r[1], r[2]};
-    }
+    if (text.find('%') != std::string::npos) values = {attribute("low", at), attribute("high", at)};
     for (const std::string& v : values) {
       std::string line = text;
       if (const size_t pct = line.find('%'); pct != std::string::npos) line.replace(pct, 1, v);
