@@ -34,7 +34,7 @@ Result<std::string> effectList(const std::string& value) {
     const size_t comma = value.find(',', start);
     int id = 0;
     if (!wholeNumber(value.substr(start, comma - start), id) || id < 1 || id > kMaxEffectId)
-      return Fail("--effects takes \"all\" or effect numbers 1..116 separated by commas");
+      return fail("--effects takes \"all\" or effect numbers 1..116 separated by commas");
     ids += static_cast<char>(id);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -50,7 +50,7 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
     std::string flag = args[i];
     if (flag.rfind("--", 0) == 0) flag.erase(0, 1);
     auto value = [&]() -> Result<std::string> {
-      if (i + 1 >= args.size()) return Fail("-" + flag + " needs a value");
+      if (i + 1 >= args.size()) return fail("-" + flag + " needs a value");
       return args[++i];
     };
     auto setChoice = [&](const char* name, std::initializer_list<const char*> names) -> Status {
@@ -60,21 +60,21 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       if (n < 0) {
         std::string all;
         for (const char* c : names) all += std::string(all.empty() ? "" : "|") + c;
-        return Fail("-" + flag + " takes " + all);
+        return fail("-" + flag + " takes " + all);
       }
-      o.overrides[name] = SettingsValue::Int(n);
-      return Ok();
+      o.overrides[name] = SettingsValue::intValue(n);
+      return success();
     };
     auto setNumber = [&](const char* name, int low, int high) -> Status {
       auto v = value();
       int n = 0;
       if (!v || !wholeNumber(v.value(), n) || n < low || n > high)
-        return Fail("-" + flag + " takes a whole number from " + std::to_string(low) + " to " +
+        return fail("-" + flag + " takes a whole number from " + std::to_string(low) + " to " +
                     std::to_string(high));
-      o.overrides[name] = SettingsValue::Int(n);
-      return Ok();
+      o.overrides[name] = SettingsValue::intValue(n);
+      return success();
     };
-    Status s = Ok();
+    Status s = success();
     if (flag == "-seconds")
       s = setNumber("Seconds", kMinSeconds, kMaxSeconds);
     else if (flag == "-speed")
@@ -87,11 +87,11 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       auto v = value();
       auto ids = v ? effectList(v.value()) : Result<std::string>(Failure{v.error()});
       if (!ids) return Failure{ids.error()};
-      o.overrides["Effect"] = SettingsValue::Str(ids.value());
+      o.overrides["Effect"] = SettingsValue::stringValue(ids.value());
     } else if (flag == "-mute" || flag == "-no-mute")
-      o.overrides["Mute"] = SettingsValue::Int(flag == "-mute");
+      o.overrides["Mute"] = SettingsValue::intValue(flag == "-mute");
     else if (flag == "-loop" || flag == "-no-loop")
-      o.overrides["Loop"] = SettingsValue::Int(flag == "-loop");
+      o.overrides["Loop"] = SettingsValue::intValue(flag == "-loop");
     else if (flag == "-verbose")
       o.verbose = true;
     else

@@ -17,21 +17,21 @@ namespace show {
 class SaverApp::ExitSide final : public ExitWindow {
  public:
   explicit ExitSide(SaverApp& app) : app_(app) {}
-  void StopTimer() override { app_.shell_.slideTimer().setEnabled(false); }
-  void EnableTimer() override { app_.shell_.slideTimer().setEnabled(true); }
-  void CloseMediaAndDeleteFile() override {
+  void stopTimer() override { app_.shell_.slideTimer().setEnabled(false); }
+  void enableTimer() override { app_.shell_.slideTimer().setEnabled(true); }
+  void closeMediaAndDeleteFile() override {
     MediaPlayer& media = app_.shell_.media();
     const std::string file = media.fileName();
     media.close();
     std::error_code ec;
     if (!file.empty()) fs::remove(fs::u8path(file), ec);
   }
-  void CloseMainWindow() override { app_.shell_.closeMainWindow(); }
-  void SetCurrentImageAsWallpaper() override {
+  void closeMainWindow() override { app_.shell_.closeMainWindow(); }
+  void setCurrentImageAsWallpaper() override {
     if (!app_.player_) return;
-    WallpaperCommand cmd{app_.player_->Package, app_.player_->Settings, app_.shell_.desktop(),
-                         app_.shell_.image32(), &app_.shell_.text(),    app_.tempFolder_};
-    cmd.SetCurrentImageAsWallpaper(app_.player_->ShownPicture);
+    WallpaperCommand cmd{app_.player_->showPackage, app_.player_->playerSettings, app_.shell_.desktop(),
+                         app_.shell_.image32(),     &app_.shell_.text(),          app_.tempFolder_};
+    cmd.setCurrentImageAsWallpaper(app_.player_->shownPicture);
   }
 
  private:
@@ -42,35 +42,35 @@ class SaverApp::ExitSide final : public ExitWindow {
 class SaverApp::Steps final : public CloseSteps {
  public:
   explicit Steps(SaverApp& app) : a_(app) {}
-  void StopTimer() override {
+  void stopTimer() override {
     a_.shell_.slideTimer().setEnabled(false);
     if (a_.watchParent_) a_.watchParent_->setEnabled(false);
   }
-  void HideMainWindow() override {
+  void hideMainWindow() override {
     a_.shell_.hideMainWindow();
-    if (a_.exit_) a_.exit_->FormHide();
+    if (a_.exit_) a_.exit_->onWindowHidden();
     a_.shell_.removeInputFilter();
   }
-  void ShowCursor() override { a_.shell_.cursor().showCursor(true); }
-  void DeleteTempFile(const std::string& name) override {
+  void showCursor() override { a_.shell_.cursor().showCursor(true); }
+  void deleteTempFile(const std::string& name) override {
     std::error_code ec;
     fs::remove(a_.tempFolder_ / fs::u8path(name), ec);
   }
-  void ReleaseHostComponent() override {
+  void releaseHostComponent() override {
     a_.host_.reset();
-    if (a_.exit_) a_.exit_->VerifyPassword = nullptr;
+    if (a_.exit_) a_.exit_->verifyPassword = nullptr;
   }
-  void OpenAddress(const std::string& address) override {
-    show::OpenAddress(a_.shell_.shell(), address, 0, ShowMode::Normal);
+  void openAddress(const std::string& address) override {
+    show::openAddress(a_.shell_.opener(), address, 0, ShowMode::Normal);
   }
-  void SaveOptions() override {
+  void saveOptions() override {
     SettingsStore* store = a_.shell_.settingsStore();
     if (!a_.player_ || !store) return;
     // A failed save is no reason to keep the panel open; the previous options stay.
-    (void)a_.panel_.Save(*store, a_.player_->Package.Title());
+    (void)a_.panel_.save(*store, a_.player_->showPackage.Title());
   }
-  void ReleaseShow() override {
-    if (a_.player_) a_.player_->StopShow();
+  void releaseShow() override {
+    if (a_.player_) a_.player_->stopShow();
     a_.shell_.closeMirrorWindow();
     a_.mirrorImage_ = nullptr;
   }
@@ -89,12 +89,12 @@ SaverApp::SaverApp(SaverShell& shell, fs::path showFile, fs::path tempFolder,
       engine_(shell.mainThread(), shell.clock()) {}
 
 SaverApp::~SaverApp() {
-  if (!closed_) FormClose();
+  if (!closed_) onWindowClosing();
   // The worker may still be presenting into the shell's surfaces.
-  engine_.WaitIdle();
+  engine_.waitIdle();
 }
 
-PlayerServices SaverApp::Services(Surface* mirror) {
+PlayerServices SaverApp::services(Surface* mirror) {
   return PlayerServices{
       engine_,          shell_.image32(),
       mirror,           shell_.slideTimer(),
@@ -104,78 +104,81 @@ PlayerServices SaverApp::Services(Surface* mirror) {
       tempFolder_,      shell_.settingsStore()};
 }
 
-bool SaverApp::Start() {
+bool SaverApp::start() {
   panelView_ = shell_.createConfigPanel(panel_);
   HostWindow& window = shell_.mainWindow();
-  host_ = std::make_unique<TScreenSaver>(
+  host_ = std::make_unique<ScreenSaverHost>(
       HostServices{window, shell_.desktop(), shell_.cursor(), shell_.password()}, arguments_);
-  host_->ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
-  host_->ConfigurationBoxPanel = panel_.CfgBox.name;
-  host_->OnPreviewActive = [this](TScreenSaver&) { ScreenSaverPreviewActive(); };
-  host_->OnMainSaverActive = [this](TScreenSaver&) { ScreenSaverMainSaverActive(); };
-  host_->OnConfigBoxActive = [this](TScreenSaver&) { ScreenSaverConfigBoxActive(); };
-  if (options_.Hosted) {
+  host_->configurationBoxStyle = ConfigBoxStyle::cbsPanel;
+  host_->configurationBoxPanel = panel_.cfgBox.name;
+  host_->onPreviewActive = [this](ScreenSaverHost&) { screenSaverPreviewActive(); };
+  host_->onMainSaverActive = [this](ScreenSaverHost&) { screenSaverMainSaverActive(); };
+  host_->onConfigBoxActive = [this](ScreenSaverHost&) { screenSaverConfigBoxActive(); };
+  if (options_.hosted) {
     // The daemon hides the pointer, stacks its window and sizes it.
-    host_->AutoMouseHide = false;
-    host_->AutoOnTop = false;
-    host_->AutoBorderLess = false;
-    host_->AutoMaximize = false;
+    host_->autoMouseHide = false;
+    host_->autoOnTop = false;
+    host_->autoBorderLess = false;
+    host_->autoMaximize = false;
   }
-  host_->Loaded();
-  if (!FormCreate()) return false;
+  host_->loaded();
+  if (!onWindowCreated()) return false;
   // The password change has run by now; the host component has asked the loop to end.
-  if (host_ && host_->ModeLetter() == 'A') return false;
+  if (host_ && host_->modeLetter() == 'A') return false;
 
   shell_.presentMainWindow();
-  if (exit_) exit_->FormShow();
+  if (exit_) exit_->onWindowShown();
   return true;
 }
 
-void SaverApp::ScreenSaverPreviewActive() {
+void SaverApp::screenSaverPreviewActive() {
   previewActive_ = true;
-  ScreenSaverMainSaverActive();
+  screenSaverMainSaverActive();
 }
 
-void SaverApp::LoaderFailure(const std::string& why) {
+void SaverApp::loaderFailure(const std::string& why) {
   shell_.showLoaderFailure(why);
   exitCode_ = 1;
   // Nothing was started that a close would have to undo, and no options may be saved.
   closed_ = true;
 }
 
-void SaverApp::ScreenSaverConfigBoxActive() {
+void SaverApp::screenSaverConfigBoxActive() {
   // The message-box style raises this twice; the show is read once.
   if (player_ || exitCode_) return;
   // ReadData with settings only: the header, the texts and the options fill the controls.
   player_ =
-      std::make_unique<TSSWindow>(Services(nullptr), 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
-  if (!player_->ReadData(self_, true)) {
-    LoaderFailure(player_->LoadError);
+      std::make_unique<SlideShow>(services(nullptr), 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
+  if (!player_->readData(self_, true)) {
+    loaderFailure(player_->loadError);
     shell_.mainWindow().terminate();
     return;
   }
   if (!panelView_) return;
-  const ShowPackage& pkg = player_->Package;
+  const ShowPackage& pkg = player_->showPackage;
   website_ = pkg.Website();
-  panel_.FillFromSettings(player_->Settings);
-  panel_.ApplyPackage(pkg.Header, pkg.Title(), website_);
-  panel_.ConfigBoxActive(pkg.Header, pkg.Bannerlink());
-  panelView_->OnAbout = [this] {
-    const ShowPackage& p = player_->Package;
-    btnAboutClick(about_, p.Title(), p.AboutText(), website_,
-                  [this] { panelView_->showAbout(about_, [this] { about_.LinkClick(shell_.shell()); }); });
+  panel_.fillFromSettings(player_->playerSettings);
+  panel_.applyPackage(pkg.Header, pkg.Title(), website_);
+  panel_.configBoxActive(pkg.Header, pkg.Bannerlink());
+  panelView_->onAbout = [this] {
+    const ShowPackage& p = player_->showPackage;
+    onAboutButtonClick(about_, p.Title(), p.AboutText(), website_, [this] {
+      panelView_->showAbout(about_, [this] { about_.onLinkClick(shell_.opener()); });
+    });
   };
-  panelView_->OnWebsite = [this] { btnWebsiteClick(website_, shell_.shell(), shell_.mainWindow().handle()); };
-  panelView_->OnBanner = [this] { imgBannerClick(player_->Package.Bannerlink(), shell_.shell()); };
-  panelView_->OnLink = [this] { LinkClick(shell_.shell(), shell_.mainWindow().handle()); };
-  panel_.OnCloseMainWindow = [this] { shell_.closeMainWindow(); };
+  panelView_->onWebsite = [this] {
+    onWebsiteButtonClick(website_, shell_.opener(), shell_.mainWindow().handle());
+  };
+  panelView_->onBanner = [this] { onBannerClick(player_->showPackage.Bannerlink(), shell_.opener()); };
+  panelView_->onLink = [this] { onLinkClick(shell_.opener(), shell_.mainWindow().handle()); };
+  panel_.onCloseMainWindow = [this] { shell_.closeMainWindow(); };
   panelView_->sync();
   // Without a banner the dialog loses the strip's height.
-  shell_.mainWindow().setClientSize(panel_.DialogSize());
+  shell_.mainWindow().setClientSize(panel_.dialogSize());
   shell_.mainWindow().centreOnScreen();
 }
 
-bool SaverApp::FormCreate() {
+bool SaverApp::onWindowCreated() {
   if (exitCode_) return false;
   HostWindow& window = shell_.mainWindow();
   window.setApplicationWindowStyle(AppWindowStyle::ToolWindow);
@@ -184,84 +187,84 @@ bool SaverApp::FormCreate() {
   shell_.image32().bitmap().clear(0xFF000000u);
   if (saverActive_) {
     if (previewActive_) {
-      LoadPreviewImage();
+      loadPreviewImage();
       // The preview lives as long as the window it is drawn into, which may be gone already
       // (the display settings closed while we started).
-      const auto parent = arguments_.size() > 1 ? ParseWindowHandle(arguments_[1]) : std::nullopt;
-      if (host_ && host_->PreviewWindow && parent && *parent != -1) WatchParent();
+      const auto parent = arguments_.size() > 1 ? parseWindowHandle(arguments_[1]) : std::nullopt;
+      if (host_ && host_->previewWindow && parent && *parent != -1) watchParent();
       return true;
     }
-    return StartMainSaver();
+    return startMainSaver();
   }
-  if (!host_ || host_->ModeLetter() == 'A') return true;
+  if (!host_ || host_->modeLetter() == 'A') return true;
   if (!panelView_) return true;  // the message box has been shown; the loop ends at once
-  panel_.AttachPreview(engine_, panelView_->previewSurface());
-  panel_.PrepareForConfiguration(player_ ? player_->Package.Header.MelodyCount : 0);
+  panel_.attachPreview(engine_, panelView_->previewSurface());
+  panel_.prepareForConfiguration(player_ ? player_->showPackage.Header.MelodyCount : 0);
   panelView_->sync();
   panelView_->startPreviewTimer();
   return true;
 }
 
-void SaverApp::WatchParent() {
+void SaverApp::watchParent() {
   watchParent_ = shell_.createTimer();
-  watchParent_->OnTimer = [this] {
+  watchParent_->onTimer = [this] {
     if (!shell_.followForeignParent()) {
       watchParent_->setEnabled(false);
       shell_.closeMainWindow();
     }
   };
-  watchParent_->setInterval(options_.ParentWatchMs);
+  watchParent_->setInterval(options_.parentWatchMs);
   watchParent_->setEnabled(true);
 }
 
-bool SaverApp::StartMainSaver() {
+bool SaverApp::startMainSaver() {
   // The frame is the primary screen, or the host window of a hosted show (whose later
   // size changes the display control follows by scaling).
   WindowSize client = shell_.mainWindow().screenSize();
-  if (options_.Hosted)
+  if (options_.hosted)
     if (auto s = shell_.foreignParentSize()) client = *s;
   shell_.image32().bitmap().setSize(client.width, client.height);
   shell_.image32().bitmap().clear(0xFF000000u);
 
-  const bool secondMonitor = !options_.Hosted && shell_.monitorCount() > 1;
+  const bool secondMonitor = !options_.hosted && shell_.monitorCount() > 1;
   if (secondMonitor)
     if (auto r = shell_.monitorRect(1)) mirrorImage_ = shell_.createMirrorWindow(*r);
 
-  player_ = std::make_unique<TSSWindow>(Services(mirrorImage_), client.width, client.height,
+  player_ = std::make_unique<SlideShow>(services(mirrorImage_), client.width, client.height,
                                         static_cast<std::uint32_t>(std::time(nullptr)));
-  if (!player_->ReadData(self_, false)) {
+  if (!player_->readData(self_, false)) {
     shell_.closeMirrorWindow();
     mirrorImage_ = nullptr;
-    LoaderFailure(player_->LoadError);
+    loaderFailure(player_->loadError);
     return false;
   }
   exitSide_ = std::make_unique<ExitSide>(*this);
-  exit_ = std::make_unique<ExitRules>(*exitSide_, engine_, shell_.cursor(), player_->Settings);
-  exit_->SecondMonitor = mirrorImage_ != nullptr;
-  exit_->Exitlink = player_->Package.Exitlink();
-  exit_->VerifyPassword = [this] { return host_ ? host_->VerifyPassword() : true; };
-  player_->FinishScreenSaver = [this](bool end) { exit_->FinishScreenSaver(end); };
-  if (options_.Hosted) {
+  exit_ = std::make_unique<ExitRules>(*exitSide_, engine_, shell_.cursor(), player_->playerSettings);
+  exit_->secondMonitor = mirrorImage_ != nullptr;
+  exit_->Exitlink = player_->showPackage.Exitlink();
+  exit_->verifyPassword = [this] { return host_ ? host_->verifyPassword() : true; };
+  player_->finishScreenSaver = [this](bool end) { exit_->finishScreenSaver(end); };
+  if (options_.hosted) {
     // The daemon owns the input; when its window goes, so does the show.
-    WatchParent();
+    watchParent();
   } else {
     shell_.installInputFilter([this](const InputMessage& m) {
-      if (exit_ && exit_->FilterInstalled) exit_->DeactivateScrSaver(m);
+      if (exit_ && exit_->filterInstalled) exit_->onInput(m);
     });
-    exit_->FilterInstalled = true;
+    exit_->filterInstalled = true;
   }
-  if (OnShowLoaded) OnShowLoaded(*player_);
-  player_->StartShow();
+  if (onShowLoaded) onShowLoaded(*player_);
+  player_->startShow();
   return true;
 }
 
-void SaverApp::LoadPreviewImage() {
+void SaverApp::loadPreviewImage() {
   auto package = readShowPackage(self_, true);
   if (!package) return;  // the window stays black
-  auto blob = package.value().PreviewBlob();
+  auto blob = package.value().previewBlob();
   if (!blob) return;
   const fs::path file = tempFolder_ / "SSIMG.BMP";
-  if (ExtractBlob(self_, file, blob.value())) {
+  if (extractBlob(self_, file, blob.value())) {
     const std::u8string name = file.u8string();
     if (auto picture = readPicture(std::string(name.begin(), name.end())))
       shell_.showPreviewPicture(picture.value());
@@ -270,22 +273,22 @@ void SaverApp::LoadPreviewImage() {
   fs::remove(file, ec);
 }
 
-void SaverApp::FormClose() {
+void SaverApp::onWindowClosing() {
   if (closed_) return;
   closed_ = true;
   Steps steps(*this);
   CloseFacts facts;
-  facts.SaverActive = saverActive_;
-  facts.PreviewActive = previewActive_;
+  facts.saverActive = saverActive_;
+  facts.previewActive = previewActive_;
   if (exit_) facts.Exitlink = exit_->Exitlink;
-  if (player_ && player_->Playlist) {
-    const int current = player_->Playlist->state.CurrentMelody;
-    const auto& melodies = player_->Package.Melodies;
+  if (player_ && player_->playlist) {
+    const int current = player_->playlist->state.currentMelody;
+    const auto& melodies = player_->showPackage.Melodies;
     if (current >= 0 && current < int(melodies.size()))
-      facts.CurrentMelodyFile = "SSSND" + SafeExtension(melodies[std::size_t(current)].Ext);
+      facts.currentMelodyFile = "SSSND" + safeExtension(melodies[std::size_t(current)].Ext);
   }
-  show::FormClose(steps, engine_, facts);
-  engine_.WaitIdle();
+  show::onWindowClosing(steps, engine_, facts);
+  engine_.waitIdle();
   shell_.mainWindow().terminate();
 }
 

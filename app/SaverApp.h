@@ -1,16 +1,16 @@
 // The program's start and close on any desktop: the host component picks the run mode from
-// the command line, and FormCreate prepares the main window for it (the show, the preview
-// picture, the configuration panel, or nothing for the password change); FormClose runs
+// the command line, and onWindowCreated prepares the main window for it (the show, the preview
+// picture, the configuration panel, or nothing for the password change); onWindowClosing runs
 // the close steps when the main window goes. Everything that touches the machine goes
 // through the shell (app/SaverShell.h), so the Linux and the Windows programs run the
 // same start, and tests run it on fakes.
 //
 // A program entry does:
 //   SaverApp app(shell, self, tempFolder, arguments);
-//   if (app.Start()) { run the message loop; }
-//   if (!app.Closed()) app.FormClose();
-//   return app.ExitCode();
-// and makes its main window's close call app.FormClose(). Main thread only.
+//   if (app.start()) { run the message loop; }
+//   if (!app.closed()) app.onWindowClosing();
+//   return app.exitCode();
+// and makes its main window's close call app.onWindowClosing(). Main thread only.
 #pragma once
 
 #include <filesystem>
@@ -34,9 +34,9 @@ struct SaverOptions {
   // that program takes the input, stacks its window and hides the pointer, so the show
   // installs no input filter, keeps its window plain, draws at that window's size, follows
   // it, and ends when it goes away. The shell embeds the main window before Start.
-  bool Hosted = false;
+  bool hosted = false;
   // How often the preview and a hosted show look at their host window, in milliseconds.
-  int ParentWatchMs = 500;
+  int parentWatchMs = 500;
 };
 
 class SaverApp final {
@@ -49,41 +49,41 @@ class SaverApp final {
   SaverApp(const SaverApp&) = delete;
   SaverApp& operator=(const SaverApp&) = delete;
 
-  // Creates the host component and the main window's mode: Loaded, then FormCreate, then
-  // (when the window is to be seen) FormShow with the window presented. False when the
+  // Creates the host component and the main window's mode: Loaded, then onWindowCreated, then
+  // (when the window is to be seen) onWindowShown with the window presented. False when the
   // program ends without a message loop (password mode, a show that cannot be read);
-  // ExitCode() says how.
-  bool Start();
+  // exitCode() says how.
+  bool start();
   // The main window's close handler; runs once, later calls do nothing. Stops the show,
   // deletes the temporary files, opens the exit address, saves the options (configuration),
   // releases the host component, and asks the message loop to end.
-  void FormClose();
+  void onWindowClosing();
 
-  [[nodiscard]] bool Closed() const { return closed_; }
-  [[nodiscard]] int ExitCode() const { return exitCode_; }
-  [[nodiscard]] bool SaverActive() const { return saverActive_; }
-  [[nodiscard]] bool PreviewActive() const { return previewActive_; }
+  [[nodiscard]] bool closed() const { return closed_; }
+  [[nodiscard]] int exitCode() const { return exitCode_; }
+  [[nodiscard]] bool saverActive() const { return saverActive_; }
+  [[nodiscard]] bool previewActive() const { return previewActive_; }
   // The show (main saver and configuration); nullptr before ReadData.
-  [[nodiscard]] TSSWindow* Player() { return player_.get(); }
-  [[nodiscard]] TScreenSaver* Host() { return host_.get(); }
-  [[nodiscard]] TConfigPanel& Panel() { return panel_; }
-  [[nodiscard]] ExitRules* Exit() { return exit_.get(); }
-  [[nodiscard]] TransitionEngine& Engine() { return engine_; }
+  [[nodiscard]] SlideShow* player() { return player_.get(); }
+  [[nodiscard]] ScreenSaverHost* host() { return host_.get(); }
+  [[nodiscard]] ConfigPanel& panel() { return panel_; }
+  [[nodiscard]] ExitRules* exit() { return exit_.get(); }
+  [[nodiscard]] TransitionEngine& engine() { return engine_; }
 
   // The show has been read and is about to start (main saver): a place for the shell to
   // attach its measurements to the player's hooks.
-  std::function<void(TSSWindow&)> OnShowLoaded;
+  std::function<void(SlideShow&)> onShowLoaded;
 
  private:
-  void ScreenSaverMainSaverActive() { saverActive_ = true; }
-  void ScreenSaverPreviewActive();
-  void ScreenSaverConfigBoxActive();
-  bool FormCreate();
-  bool StartMainSaver();
-  void LoadPreviewImage();
-  void WatchParent();
-  void LoaderFailure(const std::string& why);
-  PlayerServices Services(Surface* mirror);
+  void screenSaverMainSaverActive() { saverActive_ = true; }
+  void screenSaverPreviewActive();
+  void screenSaverConfigBoxActive();
+  bool onWindowCreated();
+  bool startMainSaver();
+  void loadPreviewImage();
+  void watchParent();
+  void loaderFailure(const std::string& why);
+  PlayerServices services(Surface* mirror);
 
   class ExitSide;
   class Steps;
@@ -100,16 +100,16 @@ class SaverApp final {
 
   TransitionEngine engine_;
   // The panel's model outlives its widgets (the view below is destroyed first).
-  TConfigPanel panel_;
-  TAboutWindow about_;
+  ConfigPanel panel_;
+  AboutWindow about_;
   std::string website_;
   std::unique_ptr<ConfigPanelView> panelView_;
   Surface* mirrorImage_ = nullptr;
-  std::unique_ptr<TSSWindow> player_;
+  std::unique_ptr<SlideShow> player_;
   std::unique_ptr<ExitSide> exitSide_;
   std::unique_ptr<ExitRules> exit_;
   std::unique_ptr<IntervalTimer> watchParent_;
-  std::unique_ptr<TScreenSaver> host_;
+  std::unique_ptr<ScreenSaverHost> host_;
 };
 
 }  // namespace show

@@ -22,7 +22,7 @@
 #include "platform/Password.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 #include "platform/Surface.h"
 #include "platform/TextRenderer.h"
 #include "platform/Timer.h"
@@ -43,15 +43,15 @@ class ConfigPanelView {
   [[nodiscard]] virtual Surface& previewSurface() = 0;
   // Brings every widget in line with the model.
   virtual void sync() = 0;
-  // Starts the 200 ms preview timer; each tick calls the model's tmrPreviewTransTimer
+  // Starts the 200 ms preview timer; each tick calls the model's onPreviewTimer
   // while the model keeps the timer enabled.
   virtual void startPreviewTimer() = 0;
-  // Shows the About window for `about` (its FormShow has run) and returns when the user
+  // Shows the About window for `about` (its onWindowShown has run) and returns when the user
   // has closed it; its link label calls `link`.
-  virtual void showAbout(TAboutWindow& about, std::function<void()> link) = 0;
+  virtual void showAbout(AboutWindow& about, std::function<void()> link) = 0;
 
   // What the About, website, banner and home-page buttons do; set by the start.
-  std::function<void()> OnAbout, OnWebsite, OnBanner, OnLink;
+  std::function<void()> onAbout, onWebsite, onBanner, onLink;
 };
 
 class SaverShell {
@@ -59,13 +59,13 @@ class SaverShell {
   virtual ~SaverShell() = default;
 
   // --- services of the run; each lives as long as the shell ---
-  // The main window TSSWindow. Closing it (CloseMainWindow, the user, the system) must
-  // call the start's FormClose once, before the window goes.
+  // The main window SlideShow. Closing it (CloseMainWindow, the user, the system) must
+  // call the start's onWindowClosing once, before the window goes.
   [[nodiscard]] virtual HostWindow& mainWindow() = 0;
   [[nodiscard]] virtual Desktop& desktop() = 0;
   [[nodiscard]] virtual Cursor& cursor() = 0;
   [[nodiscard]] virtual PasswordService& password() = 0;
-  [[nodiscard]] virtual Shell& shell() = 0;
+  [[nodiscard]] virtual UrlOpener& opener() = 0;
   [[nodiscard]] virtual MainThread& mainThread() = 0;
   [[nodiscard]] virtual Clock& clock() = 0;
   // The slide timer `Timer`, disabled until the show arms it.
@@ -90,14 +90,14 @@ class SaverShell {
   // Creates the widgets of the configuration panel for `model`, registered with the main
   // window as the panel named model.CfgBox.name (so the host component finds it). nullptr
   // when this shell has no such widgets: the host component then shows its message box.
-  [[nodiscard]] virtual std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel& model) = 0;
+  [[nodiscard]] virtual std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) = 0;
 
   // Shows the main window as the host component left it: full screen on the primary
   // monitor and in front with the keyboard, a centred dialog, or inside its host window.
   virtual void presentMainWindow() = 0;
   // Hides the main window (the close's first visible step).
   virtual void hideMainWindow() = 0;
-  // Closes the main window; the start's FormClose runs (see mainWindow()).
+  // Closes the main window; the start's onWindowClosing runs (see mainWindow()).
   virtual void closeMainWindow() = 0;
 
   // --- a window another program owns (the preview's host, a daemon's window) ---

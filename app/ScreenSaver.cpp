@@ -5,12 +5,12 @@
 
 namespace show {
 
-char ModeLetterOf(std::string_view firstArgument) {
+char modeLetterOf(std::string_view firstArgument) {
   if (firstArgument.size() < 2) return '\0';
   return static_cast<char>(std::toupper(static_cast<unsigned char>(firstArgument[1])));
 }
 
-std::optional<WindowHandle> ParseWindowHandle(std::string_view text) {
+std::optional<WindowHandle> parseWindowHandle(std::string_view text) {
   WindowHandle value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -18,71 +18,71 @@ std::optional<WindowHandle> ParseWindowHandle(std::string_view text) {
   return value;
 }
 
-TScreenSaver::TScreenSaver(HostServices host, std::vector<std::string> arguments)
+ScreenSaverHost::ScreenSaverHost(HostServices host, std::vector<std::string> arguments)
     : host_(host), arguments_(std::move(arguments)) {}
 
-TScreenSaver::~TScreenSaver() {
-  UnhookWindowProc();
-  if (ModeLetter() == 'C') setDisplayPropertiesEnabled(true, false);
-  if (SystemKeysDisabled) host_.desktop.setScreenSaverRunning(false);
-  if (AutoMouseHide) host_.cursor.showCursor(true);
+ScreenSaverHost::~ScreenSaverHost() {
+  unhookWindowProc();
+  if (modeLetter() == 'C') setDisplayPropertiesEnabled(true, false);
+  if (systemKeysDisabled) host_.desktop.setScreenSaverRunning(false);
+  if (autoMouseHide) host_.cursor.showCursor(true);
 }
 
-void TScreenSaver::Loaded() {
-  if (ConfigurationBoxPanel.empty() || !host_.window.hasPanel(ConfigurationBoxPanel)) {
-    ConfigurationBoxStyle = TConfigBoxStyle::cbsMessageDlg;
-    ConfigurationBoxPanel.clear();
-  } else if (AutoPanelHide) {
-    host_.window.setPanelVisible(ConfigurationBoxPanel, false);
+void ScreenSaverHost::loaded() {
+  if (configurationBoxPanel.empty() || !host_.window.hasPanel(configurationBoxPanel)) {
+    configurationBoxStyle = ConfigBoxStyle::cbsMessageDlg;
+    configurationBoxPanel.clear();
+  } else if (autoPanelHide) {
+    host_.window.setPanelVisible(configurationBoxPanel, false);
   }
-  if (AutoEnable) SelectMode();
+  if (autoEnable) selectMode();
 }
 
-void TScreenSaver::SelectMode() {
-  switch (ModeLetter()) {
+void ScreenSaverHost::selectMode() {
+  switch (modeLetter()) {
     case 'P':
-      DoPreview();
+      doPreview();
       break;
     case 'S':
-      DoMainSaver();
+      doMainSaver();
       break;
     case 'A':
-      DoPasswordSet();
+      doPasswordSet();
       break;
     default:
-      DoConfigBox();
+      doConfigBox();
       break;
   }
 }
 
-void TScreenSaver::DoMainSaver() {
-  raise(OnBeforeMainSaverActive);
-  if (MainScreenSaver) {
+void ScreenSaverHost::doMainSaver() {
+  raise(onBeforeMainSaverActive);
+  if (mainScreenSaver) {
     host_.window.hideApplicationWindow();
-    if (SystemKeysDisabled) host_.desktop.setScreenSaverRunning(true);
-    if (AutoMouseHide) host_.cursor.showCursor(false);
-    if (AutoMaximize) host_.window.setWindowState(WindowState::Maximized);
-    if (AutoBorderLess) host_.window.setBorderStyle(BorderStyle::None);
-    if (AutoOnTop) host_.window.setStayOnTop(true);
+    if (systemKeysDisabled) host_.desktop.setScreenSaverRunning(true);
+    if (autoMouseHide) host_.cursor.showCursor(false);
+    if (autoMaximize) host_.window.setWindowState(WindowState::Maximized);
+    if (autoBorderLess) host_.window.setBorderStyle(BorderStyle::None);
+    if (autoOnTop) host_.window.setStayOnTop(true);
   }
   // Hooking creates the window; it is already maximised, borderless and on top by now, so
   // it comes up covering the primary monitor before the main window composes anything.
-  HookWindowProc();
-  raise(OnMainSaverActive);
+  hookWindowProc();
+  raise(onMainSaverActive);
 }
 
-void TScreenSaver::DoPreview() {
-  raise(OnBeforePreviewActive);
-  if (PreviewWindow) {
+void ScreenSaverHost::doPreview() {
+  raise(onBeforePreviewActive);
+  if (previewWindow) {
     HostWindow& w = host_.window;
     w.hideApplicationWindow();
     w.setApplicationWindowStyle(AppWindowStyle::ToolWindowOnTop);
     w.handle();
-    const std::optional<WindowHandle> parent = ParseWindowHandle(secondArgument());
+    const std::optional<WindowHandle> parent = parseWindowHandle(secondArgument());
     if (parent && *parent != -1) {
       w.embedAsDisabledChild(*parent);
       Rect b = w.bounds();
-      if (AutoMaximize) {
+      if (autoMaximize) {
         const WindowSize screen = w.screenSize();
         b = Rect::fromSize(b.left, b.top, screen.width, screen.height);
         w.setBounds(b);
@@ -92,20 +92,20 @@ void TScreenSaver::DoPreview() {
       w.setBounds(Rect::fromSize(0, 0, 152, 112));
     }
   }
-  raise(OnPreviewActive);
+  raise(onPreviewActive);
 }
 
-void TScreenSaver::DoConfigBox() {
-  raise(OnBeforeConfigBoxActive);
-  if (ConfigurationBox) {
+void ScreenSaverHost::doConfigBox() {
+  raise(onBeforeConfigBoxActive);
+  if (configurationBox) {
     HostWindow& w = host_.window;
-    const bool fromDisplaySettings = ModeLetter() == 'C';
-    if (ConfigurationBoxStyle == TConfigBoxStyle::cbsPanel && !ConfigurationBoxPanel.empty()) {
-      w.hideOtherPanels(ConfigurationBoxPanel);
-      w.showPanelInFront(ConfigurationBoxPanel);
+    const bool fromDisplaySettings = modeLetter() == 'C';
+    if (configurationBoxStyle == ConfigBoxStyle::cbsPanel && !configurationBoxPanel.empty()) {
+      w.hideOtherPanels(configurationBoxPanel);
+      w.showPanelInFront(configurationBoxPanel);
       w.setWindowState(WindowState::Normal);
       w.setBorderStyle(BorderStyle::Dialog);
-      w.setClientSize(w.panelSize(ConfigurationBoxPanel));
+      w.setClientSize(w.panelSize(configurationBoxPanel));
       w.centreOnScreen();
       // Stays disabled while the panel is open; the destructor enables it again.
       if (fromDisplaySettings) setDisplayPropertiesEnabled(false, true);
@@ -115,58 +115,58 @@ void TScreenSaver::DoConfigBox() {
       Rect b = w.bounds();
       b = Rect::fromSize(-b.width() - 100, b.top, b.width(), b.height());
       w.setBounds(b);
-      w.showInfoMessage(ConfigurationBoxMessage);
-      raise(OnConfigBoxActive);
+      w.showInfoMessage(configurationBoxMessage);
+      raise(onConfigBoxActive);
       if (fromDisplaySettings) setDisplayPropertiesEnabled(true, true);
       w.terminate();
     }
   }
-  raise(OnConfigBoxActive);
+  raise(onConfigBoxActive);
 }
 
-void TScreenSaver::DoPasswordSet() {
-  raise(OnBeforePasswordSet);
-  if (PasswordSetting) {
+void ScreenSaverHost::doPasswordSet() {
+  raise(onBeforePasswordSet);
+  if (passwordSetting) {
     HostWindow& w = host_.window;
     w.hideApplicationWindow();
     w.setWindowState(WindowState::Minimized);
     w.setApplicationWindowStyle(AppWindowStyle::ToolWindowOnTop);
     std::string owner = secondArgument();
     for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    host_.password.changePassword(ParseWindowHandle(owner).value_or(0));
+    host_.password.changePassword(parseWindowHandle(owner).value_or(0));
   }
-  raise(OnPasswordSet);
-  if (PasswordSetting) host_.window.terminate();
+  raise(onPasswordSet);
+  if (passwordSetting) host_.window.terminate();
 }
 
-bool TScreenSaver::VerifyPassword() {
+bool ScreenSaverHost::verifyPassword() {
   const WindowHandle foreground = host_.desktop.foregroundWindow();
-  if (AutoMouseHide) host_.cursor.showCursor(true);
-  if (ModeLetter() != 'S') return true;
+  if (autoMouseHide) host_.cursor.showCursor(true);
+  if (modeLetter() != 'S') return true;
   // A switch that cannot be read as a number is treated as set: the system's own check
   // then decides, and the saver never stays open on an unreadable value.
   if (host_.password.passwordSwitch() == PasswordSwitch::Off) return true;
   if (host_.password.verifyPassword(foreground) != PasswordCheck::Refused) return true;
-  if (AutoMouseHide) host_.cursor.showCursor(false);
+  if (autoMouseHide) host_.cursor.showCursor(false);
   return false;
 }
 
-void TScreenSaver::HookWindowProc() {
-  host_.window.installWindowProcHook(&TScreenSaver::SaverWindowProc);
+void ScreenSaverHost::hookWindowProc() {
+  host_.window.installWindowProcHook(&ScreenSaverHost::saverWindowProc);
   hooked_ = true;
 }
 
-void TScreenSaver::UnhookWindowProc() {
+void ScreenSaverHost::unhookWindowProc() {
   if (hooked_) host_.window.removeWindowProcHook();
   hooked_ = false;
 }
 
-std::optional<std::int64_t> TScreenSaver::SaverWindowProc(const WindowMessage& message) {
+std::optional<std::int64_t> ScreenSaverHost::saverWindowProc(const WindowMessage& message) {
   if (message.code == kWmSysCommand && message.wParam == kScScreenSave) return 0;
   return std::nullopt;
 }
 
-void TScreenSaver::setDisplayPropertiesEnabled(bool enabled, bool foreground) {
+void ScreenSaverHost::setDisplayPropertiesEnabled(bool enabled, bool foreground) {
   const WindowHandle displayProperties = host_.desktop.findDisplayPropertiesWindow();
   if (displayProperties == 0) return;
   host_.desktop.enableWindow(displayProperties, enabled);

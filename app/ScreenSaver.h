@@ -20,7 +20,7 @@
 
 namespace show {
 
-enum class TConfigBoxStyle { cbsMessageDlg, cbsPanel };
+enum class ConfigBoxStyle { cbsMessageDlg, cbsPanel };
 
 inline constexpr char kDefaultConfigurationBoxMessage[] =
     "This screen saver has no options that you can set.";
@@ -30,15 +30,15 @@ inline constexpr char kDefaultConfigurationBoxMessage[] =
 class EScreenSaverError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-class TFormNotOwner : public EScreenSaverError {
+class FormNotOwner : public EScreenSaverError {
  public:
-  TFormNotOwner()
+  FormNotOwner()
       : EScreenSaverError(
             "The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?") {}
 };
-class TDuplicateComponent : public EScreenSaverError {
+class DuplicateComponent : public EScreenSaverError {
  public:
-  TDuplicateComponent()
+  DuplicateComponent()
       : EScreenSaverError("Why would you want more than 1 TScreenSaver component on a Form?") {}
 };
 
@@ -53,79 +53,79 @@ struct HostServices {
 // The letter that selects the mode: the first argument upper-cased, its switch character
 // removed, at most one letter kept. "/s", "-s" and "/S" give 'S'; "s" and "" give none
 // ('\0'); "/c:1234" gives 'C' (the handle after the colon is not read).
-[[nodiscard]] char ModeLetterOf(std::string_view firstArgument);
+[[nodiscard]] char modeLetterOf(std::string_view firstArgument);
 
 // A window handle written in decimal; nullopt when the text is not a whole number.
-[[nodiscard]] std::optional<WindowHandle> ParseWindowHandle(std::string_view text);
+[[nodiscard]] std::optional<WindowHandle> parseWindowHandle(std::string_view text);
 
-class TScreenSaver {
+class ScreenSaverHost {
  public:
-  using TNotifyEvent = std::function<void(TScreenSaver& sender)>;
-  using TOnPreviewEvent = TNotifyEvent;
-  using TOnMainSaverEvent = TNotifyEvent;
-  using TOnConfigBoxEvent = TNotifyEvent;
-  using TOnPasswordSetEvent = TNotifyEvent;
-  using TOnBeforePreviewEvent = TNotifyEvent;
-  using TOnBeforeMainSaverEvent = TNotifyEvent;
-  using TOnBeforeConfigBoxEvent = TNotifyEvent;
-  using TOnBeforePasswordSetEvent = TNotifyEvent;
+  using NotifyHandler = std::function<void(ScreenSaverHost& sender)>;
+  using PreviewHandler = NotifyHandler;
+  using MainSaverHandler = NotifyHandler;
+  using ConfigBoxHandler = NotifyHandler;
+  using PasswordSetHandler = NotifyHandler;
+  using BeforePreviewHandler = NotifyHandler;
+  using BeforeMainSaverHandler = NotifyHandler;
+  using BeforeConfigBoxHandler = NotifyHandler;
+  using BeforePasswordSetHandler = NotifyHandler;
 
   // `arguments` are the command-line arguments after the program's name. The component
   // acts on `host.window` for the whole run.
-  TScreenSaver(HostServices host, std::vector<std::string> arguments);
+  ScreenSaverHost(HostServices host, std::vector<std::string> arguments);
   // Unhooks the window procedure, enables the display settings window again after /c,
   // tells the system the saver no longer runs and shows the pointer (in every mode).
-  ~TScreenSaver();
-  TScreenSaver(const TScreenSaver&) = delete;
-  TScreenSaver& operator=(const TScreenSaver&) = delete;
+  ~ScreenSaverHost();
+  ScreenSaverHost(const ScreenSaverHost&) = delete;
+  ScreenSaverHost& operator=(const ScreenSaverHost&) = delete;
 
   // Published properties; plain fields, assigning one does nothing by itself.
-  bool AutoEnable = true;
-  bool AutoMaximize = true;
-  bool AutoBorderLess = true;
-  bool AutoOnTop = true;
-  bool AutoMouseHide = true;
-  bool AutoPanelHide = true;
-  bool PreviewWindow = true;
-  bool MainScreenSaver = true;
-  bool ConfigurationBox = true;
-  TConfigBoxStyle ConfigurationBoxStyle = TConfigBoxStyle::cbsMessageDlg;
-  std::string ConfigurationBoxPanel;  // name of a panel of the owner window; empty = none
-  std::string ConfigurationBoxMessage = kDefaultConfigurationBoxMessage;
-  bool SystemKeysDisabled = true;
-  bool PasswordSetting = true;
+  bool autoEnable = true;
+  bool autoMaximize = true;
+  bool autoBorderLess = true;
+  bool autoOnTop = true;
+  bool autoMouseHide = true;
+  bool autoPanelHide = true;
+  bool previewWindow = true;
+  bool mainScreenSaver = true;
+  bool configurationBox = true;
+  ConfigBoxStyle configurationBoxStyle = ConfigBoxStyle::cbsMessageDlg;
+  std::string configurationBoxPanel;  // name of a panel of the owner window; empty = none
+  std::string configurationBoxMessage = kDefaultConfigurationBoxMessage;
+  bool systemKeysDisabled = true;
+  bool passwordSetting = true;
 
-  TOnPreviewEvent OnPreviewActive;
-  TOnMainSaverEvent OnMainSaverActive;
-  TOnConfigBoxEvent OnConfigBoxActive;
-  TOnPasswordSetEvent OnPasswordSet;
-  TOnBeforePreviewEvent OnBeforePreviewActive;
-  TOnBeforeMainSaverEvent OnBeforeMainSaverActive;
-  TOnBeforeConfigBoxEvent OnBeforeConfigBoxActive;
-  TOnBeforePasswordSetEvent OnBeforePasswordSet;
+  PreviewHandler onPreviewActive;
+  MainSaverHandler onMainSaverActive;
+  ConfigBoxHandler onConfigBoxActive;
+  PasswordSetHandler onPasswordSet;
+  BeforePreviewHandler onBeforePreviewActive;
+  BeforeMainSaverHandler onBeforeMainSaverActive;
+  BeforeConfigBoxHandler onBeforeConfigBoxActive;
+  BeforePasswordSetHandler onBeforePasswordSet;
 
   // Runs once after the owner window has all its controls: checks the configuration
   // panel, hides it, and selects the mode when AutoEnable is set.
-  void Loaded();
-  void SelectMode();
-  [[nodiscard]] char ModeLetter() const { return ModeLetterOf(arguments_.empty() ? "" : arguments_[0]); }
+  void loaded();
+  void selectMode();
+  [[nodiscard]] char modeLetter() const { return modeLetterOf(arguments_.empty() ? "" : arguments_[0]); }
 
-  void DoMainSaver();
-  void DoPreview();
-  void DoConfigBox();
-  void DoPasswordSet();
+  void doMainSaver();
+  void doPreview();
+  void doConfigBox();
+  void doPasswordSet();
   // Asked before the main saver closes; true means it may close.
-  bool VerifyPassword();
+  bool verifyPassword();
 
-  void HookWindowProc();
-  void UnhookWindowProc();
+  void hookWindowProc();
+  void unhookWindowProc();
   // The replacement window procedure: the system's request to start a screensaver is
   // answered with 0, so no saver starts over the running one; everything else passes.
-  static std::optional<std::int64_t> SaverWindowProc(const WindowMessage& message);
+  static std::optional<std::int64_t> saverWindowProc(const WindowMessage& message);
 
  private:
   [[nodiscard]] std::string secondArgument() const { return arguments_.size() > 1 ? arguments_[1] : ""; }
-  void raise(const TNotifyEvent& event) {
+  void raise(const NotifyHandler& event) {
     if (event) event(*this);
   }
   void setDisplayPropertiesEnabled(bool enabled, bool foreground);

@@ -9,12 +9,12 @@
 
 namespace show {
 
-// The failing side of a Result, made with Fail("why").
+// The failing side of a Result, made with fail("why").
 struct Failure {
   std::string text;
 };
 
-inline Failure Fail(std::string text) {
+inline Failure fail(std::string text) {
   return Failure{std::move(text)};
 }
 
@@ -64,7 +64,7 @@ class [[nodiscard]] Result<void> {
 // For operations that produce nothing but can fail.
 using Status = Result<void>;
 
-inline Status Ok() {
+inline Status success() {
   return Status();
 }
 

@@ -36,13 +36,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSteps = 480, kRepetitions = 3;
 
-double Median(std::vector<double> v) {
+double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double Ms(Clock::duration d) {
+double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -70,14 +70,14 @@ struct Rig {
       const auto start = Clock::now();
       std::memcpy(copyB.data(), copyA.data(), copyA.byteSize());
       benchmark::ClobberMemory();
-      t.push_back(Ms(Clock::now() - start));
+      t.push_back(ms(Clock::now() - start));
     }
-    return Median(t);
+    return median(t);
   }
 };
 
 // One rig per size, made when its first effect runs; only one size is alive at a time.
-Rig& TheRig(int width, int height) {
+Rig& theRig(int width, int height) {
   static std::unique_ptr<Rig> rig;
   if (!rig || rig->width != width || rig->height != height) {
     rig.reset();
@@ -93,8 +93,8 @@ struct Figures {
 };
 std::map<std::pair<int, int>, Figures> g_results;  // by (width, EffectId)
 
-void RunEffect(benchmark::State& state, int id, int width, int height) {
-  Rig& rig = TheRig(width, height);
+void runEffect(benchmark::State& state, int id, int width, int height) {
+  Rig& rig = theRig(width, height);
   std::vector<double> perFrame, reference;
   int frames = 0;
   for (auto _ : state) {
@@ -106,16 +106,16 @@ void RunEffect(benchmark::State& state, int id, int width, int height) {
     Clock::time_point last = Clock::now();
     rig.surface.startRecording(false, [&](int, const show::Bitmap32&, const std::vector<show::Rect>&) {
       const Clock::time_point now = Clock::now();
-      perFrame.push_back(Ms(now - last));
+      perFrame.push_back(ms(now - last));
       last = now;
     });
-    rig.engine.RunTransition(rig.surface, rig.newPic, id, 0, kSteps);
-    rig.engine.WaitIdle();
+    rig.engine.runTransition(rig.surface, rig.newPic, id, 0, kSteps);
+    rig.engine.waitIdle();
     rig.surface.stopRecording();
-    frames = rig.engine.LastFrameCount();
+    frames = rig.engine.lastFrameCount();
   }
   Figures f{std::to_string(width) + "x" + std::to_string(height), show::kEffectTable[std::size_t(id)].name,
-            frames, Median(perFrame), Median(reference)};
+            frames, median(perFrame), median(reference)};
   state.counters["frames"] = f.frames;
   state.counters["frame_ms"] = f.frameMs;
   state.counters["memcpy_ms"] = f.memcpyMs;
@@ -123,14 +123,14 @@ void RunEffect(benchmark::State& state, int id, int width, int height) {
   g_results[{width, id}] = f;
 }
 
-void RegisterAll() {
+void registerAll() {
   for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
-    for (const show::EffectInfo& e : show::NamedEffects()) {
+    for (const show::EffectInfo& e : show::namedEffects()) {
       std::string name = e.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       char label[160];
       std::snprintf(label, sizeof label, "effect/%dx%d/%03d/%s", w, h, e.id, name.c_str());
-      benchmark::RegisterBenchmark(label, RunEffect, e.id, w, h)
+      benchmark::RegisterBenchmark(label, runEffect, e.id, w, h)
           ->Iterations(kRepetitions)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
@@ -140,7 +140,7 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterAll();
+  registerAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

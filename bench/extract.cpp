@@ -26,17 +26,17 @@ namespace fs = std::filesystem;
 constexpr int64_t kFullSize = 100'000'000;
 constexpr int64_t kPrefix = 4096;  // stands in for the player program
 
-double PeakRssMb() {
+double peakRssMb() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   return static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-fs::path Folder() {
-  return show::GetTempFolder().value();
+fs::path folder() {
+  return show::getTempFolder().value();
 }
 
-void WriteSource(const fs::path& path, const std::string& blob) {
+void writeSource(const fs::path& path, const std::string& blob) {
   FILE* f = std::fopen(path.c_str(), "wb");
   const std::string prefix(kPrefix, 'P');
   std::fwrite(prefix.data(), 1, prefix.size(), f);
@@ -64,29 +64,29 @@ const Sample& Data() {
     }
     Sample out;
     out.stream = show::Compress(data, 6).value();
-    out.source = Folder() / "bench-source.scr";
-    WriteSource(out.source, out.stream);
+    out.source = folder() / "bench-source.scr";
+    writeSource(out.source, out.stream);
     return out;
   }();
   return s;
 }
 
 void BM_BombRefused(benchmark::State& state) {
-  const std::string bomb = show::test::ZeroBombStream(int64_t{1} << 30);
-  const fs::path source = Folder() / "bench-bomb.scr";
-  WriteSource(source, bomb);
-  const fs::path dest = Folder() / "SSIMG.bmp";
+  const std::string bomb = show::test::zeroBombStream(int64_t{1} << 30);
+  const fs::path source = folder() / "bench-bomb.scr";
+  writeSource(source, bomb);
+  const fs::path dest = folder() / "SSIMG.bmp";
   const auto stored = static_cast<int64_t>(bomb.size());
   bool refused = true;
   for (auto _ : state) {
     // Declared honestly as a gigabyte: over the cap, refused before inflating anything.
-    refused &= !show::ExtractBlob(source, dest, true, kPrefix, stored, int64_t{1} << 30).ok();
+    refused &= !show::extractBlob(source, dest, true, kPrefix, stored, int64_t{1} << 30).ok();
     // Declared as a megabyte: cut there.
-    refused &= show::ExtractBlob(source, dest, true, kPrefix, stored, 1 << 20).ok() &&
+    refused &= show::extractBlob(source, dest, true, kPrefix, stored, 1 << 20).ok() &&
                fs::file_size(dest) == (1u << 20);
   }
   if (!refused) state.SkipWithError("the bomb was not refused");
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = peakRssMb();
   state.counters["bomb_bytes"] = static_cast<double>(bomb.size());
 }
 BENCHMARK(BM_BombRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -106,9 +106,9 @@ BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExtractBlob(benchmark::State& state) {
   const Sample& s = Data();
-  const fs::path dest = Folder() / "SSIMG.bin";
+  const fs::path dest = folder() / "SSIMG.bin";
   for (auto _ : state) {
-    if (!show::ExtractBlob(s.source, dest, true, kPrefix, static_cast<int64_t>(s.stream.size()), kFullSize))
+    if (!show::extractBlob(s.source, dest, true, kPrefix, static_cast<int64_t>(s.stream.size()), kFullSize))
       state.SkipWithError("extraction failed");
   }
   state.SetBytesProcessed(state.iterations() * kFullSize);
@@ -117,7 +117,7 @@ BENCHMARK(BM_ExtractBlob)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Process CPU time (user and system, so the extraction's file reads and writes count):
 // the shared machines run many jobs at once, which makes wall-clock ratios meaningless.
-double CpuMs() {
+double cpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
@@ -128,22 +128,22 @@ double CpuMs() {
 void BM_ExtractVsPlainInflate(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const Sample& s = Data();
-  const fs::path dest = Folder() / "SSIMG.bin";
+  const fs::path dest = folder() / "SSIMG.bin";
   std::vector<unsigned char> out(static_cast<size_t>(kFullSize));
   std::vector<double> plain, extract, plainCpu, extractCpu;
   for (auto _ : state) {
-    const double c0 = CpuMs();
+    const double c0 = cpuMs();
     auto t0 = Clock::now();
     uLongf n = static_cast<uLongf>(out.size());
     uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(s.stream.data()),
                static_cast<uLong>(s.stream.size()));
     benchmark::DoNotOptimize(out.data());
     auto t1 = Clock::now();
-    const double c1 = CpuMs();
-    if (!show::ExtractBlob(s.source, dest, true, kPrefix, static_cast<int64_t>(s.stream.size()), kFullSize))
+    const double c1 = cpuMs();
+    if (!show::extractBlob(s.source, dest, true, kPrefix, static_cast<int64_t>(s.stream.size()), kFullSize))
       state.SkipWithError("extraction failed");
     auto t2 = Clock::now();
-    const double c2 = CpuMs();
+    const double c2 = cpuMs();
     plainCpu.push_back(c1 - c0);
     extractCpu.push_back(c2 - c1);
     plain.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -157,7 +157,7 @@ void BM_ExtractVsPlainInflate(benchmark::State& state) {
   state.counters["extract_cpu_ms"] = median(extractCpu);
   state.counters["ratio"] = median(extractCpu) / median(plainCpu);
   state.counters["wall_ratio"] = median(extract) / median(plain);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_ExtractVsPlainInflate)->Unit(benchmark::kMillisecond)->Iterations(7);
 

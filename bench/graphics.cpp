@@ -147,7 +147,7 @@ void BM_Gradient(benchmark::State& state) {
   const auto style = std::uint8_t(state.range(2));
   Bitmap32 canvas(w, h, 0), scratch(w, h, 0);
   runAgainstMemcpy(state, w, h, [&] {
-    DrawGradient(canvas, style, 0x00204080, 0x00F0C010, {0, 0, w, h}, scratch);
+    drawGradient(canvas, style, 0x00204080, 0x00F0C010, {0, 0, w, h}, scratch);
   });
   state.SetLabel("style " + std::to_string(int(style)));
 }
@@ -156,7 +156,7 @@ void BM_Gradient(benchmark::State& state) {
 void BM_GradientColdScratch(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
   Bitmap32 canvas(w, h, 0);
-  runAgainstMemcpy(state, w, h, [&] { DrawGradient(canvas, 1, 0x00204080, 0x00F0C010, {0, 0, w, h}); });
+  runAgainstMemcpy(state, w, h, [&] { drawGradient(canvas, 1, 0x00204080, 0x00F0C010, {0, 0, w, h}); });
 }
 
 void frames(benchmark::internal::Benchmark* b) {

@@ -85,7 +85,7 @@ fs::path writeShow(const PackageWriter& w, const std::string& name) {
   const fs::path player = scratchDir() / "player";
   std::ofstream(player) << "player";
   const fs::path show = scratchDir() / name;
-  if (!w.Write(show, player).ok()) std::abort();
+  if (!w.write(show, player).ok()) std::abort();
   return show;
 }
 
@@ -113,7 +113,7 @@ HeadlessPlayerOptions hd() {
   o.height = 1080;
   o.seed = 1;
   o.tempFolder = scratchDir() / "tmp";
-  o.cacheBudget = PictureCache::DefaultBudget(PhysicalMemoryBytes());
+  o.cacheBudget = PictureCache::defaultBudget(physicalMemoryBytes());
   return o;
 }
 
@@ -156,15 +156,15 @@ void BM_ComposeCachedSlide(benchmark::State& state) {
   const fs::path show = writeShow(w, "compose.scr");
   QtTextRenderer text;
   HeadlessPlayer p(hd(), text, decoder());
-  if (!p.Load(show)) state.SkipWithError("load failed");
-  TSSWindow& win = p.Window();
-  win.SkipNextTransition = true;
-  win.LoadImage(0, false);  // decodes and caches (reduced for the screen)
+  if (!p.load(show)) state.SkipWithError("load failed");
+  SlideShow& win = p.window();
+  win.skipNextTransition = true;
+  win.loadImage(0, false);  // decodes and caches (reduced for the screen)
   for (auto _ : state) {
-    win.SkipNextTransition = true;
-    win.LoadImage(0, false);
+    win.skipNextTransition = true;
+    win.loadImage(0, false);
   }
-  state.counters["cached_w"] = win.ImageCache.use(0) ? win.ImageCache.use(0)->width() : 0;
+  state.counters["cached_w"] = win.imageCache.use(0) ? win.imageCache.use(0)->width() : 0;
 }
 BENCHMARK(BM_ComposeCachedSlide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -201,17 +201,17 @@ void BM_FirstScreenSplit(benchmark::State& state) {
       return r;
     });
     const double t0 = cpuMs();
-    if (!p.Load(show)) state.SkipWithError("load failed");
+    if (!p.load(show)) state.SkipWithError("load failed");
     const double t1 = cpuMs();
     const double bgDecode = decodeOnce;
     decodeOnce = 0;
-    p.Start();
+    p.start();
     const double t2 = cpuMs();
     readMs += t1 - t0;
     decodeMs += decodeOnce;
     composeMs += t2 - t1 - decodeOnce;
     state.counters["bg_decode_ms"] = bgDecode;
-    p.Finish();
+    p.finish();
   }
   const double n = double(state.iterations());
   state.counters["read_ms"] = readMs / n;
@@ -221,7 +221,7 @@ void BM_FirstScreenSplit(benchmark::State& state) {
 BENCHMARK(BM_FirstScreenSplit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Render300CameraPictures(benchmark::State& state) {
-  ReturnLargeBlocksToSystem();  // as showtool render and the saver do
+  returnLargeBlocksToSystem();  // as showtool render and the saver do
   ensureQtGui();
   // 300 items of one 12-megapixel JPEG: each item is decoded and cached on its own, as 300
   // different pictures would be; stored plain so the package is quick to build.
@@ -248,14 +248,14 @@ void BM_Render300CameraPictures(benchmark::State& state) {
   for (auto _ : state) {
     HeadlessPlayer p(hd(), text, decoder());
     long slides = 0;
-    p.Window().OnSlideShown = [&] { ++slides; };
-    if (!p.Load(show)) state.SkipWithError("load failed");
-    p.Start();
-    p.RunUntil(300LL * 5000 - 1);
+    p.window().onSlideShown = [&] { ++slides; };
+    if (!p.load(show)) state.SkipWithError("load failed");
+    p.start();
+    p.runUntil(300LL * 5000 - 1);
     state.counters["slides"] = double(slides);
-    state.counters["cache_MiB"] = double(p.Window().ImageCache.bytes()) / (1 << 20);
-    state.counters["evictions"] = double(p.Window().ImageCache.evictions());
-    p.Finish();
+    state.counters["cache_MiB"] = double(p.window().imageCache.bytes()) / (1 << 20);
+    state.counters["evictions"] = double(p.window().imageCache.evictions());
+    p.finish();
   }
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)

@@ -20,10 +20,10 @@ constexpr int64_t kMaxFuzzOutput = int64_t{1} << 20;
 void Drain(const fs::path& path, const show::Result<show::BlobRef>& blob) {
   if (!blob || blob->FullSize > kMaxFuzzOutput) return;
   int64_t got = 0;
-  (void)show::ReadBlob(path, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
+  (void)show::readBlob(path, blob->Compressed, blob->Position, blob->StoredSize, blob->FullSize,
                        [&](const char*, size_t n) {
                          got += static_cast<int64_t>(n);
-                         return show::Ok();
+                         return show::success();
                        });
   if (got > blob->FullSize) std::abort();
 }
@@ -31,7 +31,7 @@ void Drain(const fs::path& path, const show::Result<show::BlobRef>& blob) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path dir = show::GetTempFolder().value();
+  static const fs::path dir = show::getTempFolder().value();
   static const fs::path file = dir / "fuzz.scr";
   static const fs::path out = dir / "SSIMG";
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
@@ -44,16 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loaded) return 0;
   show::ShowPackage& p = loaded.value();
   for (size_t i = 0; i < p.Items.size(); ++i) {
-    (void)show::SafeExtension(p.Items[i].Ext);
-    Drain(file, p.ItemBlob(i));
+    (void)show::safeExtension(p.Items[i].Ext);
+    Drain(file, p.itemBlob(i));
   }
-  for (size_t i = 0; i < p.Masks.size(); ++i) Drain(file, p.MaskBlob(i));
-  for (size_t i = 0; i < p.Melodies.size(); ++i) Drain(file, p.MelodyBlob(i));
-  Drain(file, p.BackgroundBlob());
-  Drain(file, p.PreviewBlob());
+  for (size_t i = 0; i < p.Masks.size(); ++i) Drain(file, p.maskBlob(i));
+  for (size_t i = 0; i < p.Melodies.size(); ++i) Drain(file, p.melodyBlob(i));
+  Drain(file, p.backgroundBlob());
+  Drain(file, p.previewBlob());
   // The file path of extraction too, for the first item.
-  if (auto first = p.ItemBlob(0); first && first->FullSize <= kMaxFuzzOutput)
-    (void)show::ExtractBlob(file, out.string() + show::SafeExtension(p.Items[0].Ext), first.value());
-  show::KeepOneRandomMelody(p, [](int n) { return n - 1; });
+  if (auto first = p.itemBlob(0); first && first->FullSize <= kMaxFuzzOutput)
+    (void)show::extractBlob(file, out.string() + show::safeExtension(p.Items[0].Ext), first.value());
+  show::keepOneRandomMelody(p, [](int n) { return n - 1; });
   return 0;
 }

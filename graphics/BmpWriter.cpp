@@ -51,13 +51,13 @@ std::vector<std::uint8_t> encodeBmp24(const Bitmap32& bitmap) {
 
 Status writeBmp24(const Bitmap32& bitmap, const std::string& path) {
   const std::vector<std::uint8_t> bytes = encodeBmp24(bitmap);
-  if (bytes.empty()) return Fail(path + ": cannot write an empty picture");
+  if (bytes.empty()) return fail(path + ": cannot write an empty picture");
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Fail(path + ": " + std::strerror(errno));
+  if (!f) return fail(path + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int writeErrno = errno;
-  if (std::fclose(f) != 0 || !written) return Fail(path + ": " + std::strerror(written ? errno : writeErrno));
-  return Ok();
+  if (std::fclose(f) != 0 || !written) return fail(path + ": " + std::strerror(written ? errno : writeErrno));
+  return success();
 }
 
 }  // namespace show

@@ -153,8 +153,8 @@ std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, int srcLo,
     const std::int64_t u = (2 * std::int64_t(v - dOrigin) + 1) * sn - dn;
     std::int64_t i0 = srcLo, f = 0;
     if (u > 0) {
-      i0 = srcLo + FloorDiv(u, den);
-      f = ((u - FloorDiv(u, den) * den) * 256 + dn) / den;
+      i0 = srcLo + floorDiv(u, den);
+      f = ((u - floorDiv(u, den) * den) * 256 + dn) / den;
       if (f >= 256) {
         ++i0;
         f = 0;

@@ -49,7 +49,7 @@ bool prepare(Prepared& p, const Bitmap32& dst, const Bitmap32& src) {
   if (d.isEmpty()) return false;
   // The columns whose source lies outside the bitmap are cut off the ends (the mapping is
   // monotonic, so they are at the ends).
-  auto sourceX = [&](int x) { return srcRect.left + int(FloorDiv(std::int64_t(x - dstRect.left) * sw, dw)); };
+  auto sourceX = [&](int x) { return srcRect.left + int(floorDiv(std::int64_t(x - dstRect.left) * sw, dw)); };
   while (d.left < d.right && sourceX(d.left) < 0) ++d.left;
   while (d.right > d.left && sourceX(d.right - 1) >= src.width()) --d.right;
   if (d.isEmpty()) return false;
@@ -65,7 +65,7 @@ void stretchRow(Prepared& p, Bitmap32& dst, const Bitmap32& src, int y) {
   const Rect& dstRect = p.part->dstRect;
   const Rect& srcRect = p.part->srcRect;
   const int sy =
-      srcRect.top + int(FloorDiv(std::int64_t(y - dstRect.top) * srcRect.height(), dstRect.height()));
+      srcRect.top + int(floorDiv(std::int64_t(y - dstRect.top) * srcRect.height(), dstRect.height()));
   if (sy < 0 || sy >= src.height()) return;
   const int n = p.d.width();
   Pixel* __restrict out = dst.scanLine(y) + p.d.left;

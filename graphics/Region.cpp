@@ -59,8 +59,8 @@ void scanRoundBox(const Rect& r, int ew, int eh, int clipTop, int clipBottom, Em
     // Within 2^30 for ew * eh the products fit in 64 bits, which is every screen-sized box.
     const std::int64_t m = small ? maxHalfWidth<std::int64_t>(ew2 * (eh2 - dy * dy), eh2)
                                  : maxHalfWidth<Int128>(Int128(ew2) * (eh2 - dy * dy), eh2);
-    const std::int64_t x0 = std::max<std::int64_t>(CeilDiv(cxLeft - m - 1, 2), r.left);
-    const std::int64_t x1 = std::min<std::int64_t>(FloorDiv(cxRight + m - 1, 2) + 1, r.right);
+    const std::int64_t x0 = std::max<std::int64_t>(ceilDiv(cxLeft - m - 1, 2), r.left);
+    const std::int64_t x1 = std::min<std::int64_t>(floorDiv(cxRight + m - 1, 2) + 1, r.right);
     if (x0 < x1) emit(y, int(x0), int(x1));
   }
 }
@@ -93,9 +93,9 @@ struct Edge {
     // x - 0.5 on the line y + 0.5.
     den = 2 * dy;
     const std::int64_t num = (2 * xTop - 1) * dy + (2 * std::int64_t(y - yTop) + 1) * dx;
-    q = FloorDiv(num, den);
+    q = floorDiv(num, den);
     r = num - q * den;
-    stepQ = FloorDiv(2 * dx, den);
+    stepQ = floorDiv(2 * dx, den);
     stepR = 2 * dx - stepQ * den;
   }
   [[nodiscard]] std::int64_t crossing() const { return q + (r != 0); }

@@ -18,27 +18,27 @@ namespace {
 constexpr size_t kInflateInChunk = 64 * 1024;
 constexpr size_t kInflateOutChunk = 256 * 1024;
 
-Status CheckRange(int64_t fileLength, int64_t position, int64_t size, const char* what) {
-  if (position < 0 || size < 0) return Fail(std::string(what) + ": negative position or size");
+Status checkRange(int64_t fileLength, int64_t position, int64_t size, const char* what) {
+  if (position < 0 || size < 0) return fail(std::string(what) + ": negative position or size");
   if (position > fileLength || size > fileLength - position)
-    return Fail(std::string(what) + " runs past the end of the file");
-  return Ok();
+    return fail(std::string(what) + " runs past the end of the file");
+  return success();
 }
 
-Status CopyPlain(std::ifstream& in, int64_t count, const BlobSink& sink) {
+Status copyPlain(std::ifstream& in, int64_t count, const BlobSink& sink) {
   std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize)));
   while (count > 0) {
     const auto n = static_cast<size_t>(std::min<int64_t>(count, kCopyChunkSize));
-    if (!in.read(buffer.data(), static_cast<std::streamsize>(n))) return Fail("read error in a stored blob");
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(n))) return fail("read error in a stored blob");
     if (auto s = sink(buffer.data(), n); !s) return s;
     count -= static_cast<int64_t>(n);
   }
-  return Ok();
+  return success();
 }
 
-Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const BlobSink& sink) {
+Status inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const BlobSink& sink) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return Fail("zlib could not start");
+  if (inflateInit(&z) != Z_OK) return fail("zlib could not start");
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
 
   std::vector<unsigned char> input(static_cast<size_t>(std::min<int64_t>(storedSize, kInflateInChunk)));
@@ -50,7 +50,7 @@ Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const Bl
       if (unread == 0) break;  // the stored stream is cut short: keep what it gave
       const auto n = static_cast<size_t>(std::min<int64_t>(unread, input.size()));
       if (!in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(n)))
-        return Fail("read error in a compressed blob");
+        return fail("read error in a compressed blob");
       unread -= static_cast<int64_t>(n);
       z.next_in = input.data();
       z.avail_in = static_cast<uInt>(n);
@@ -61,7 +61,7 @@ Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const Bl
     const int ret = inflate(&z, Z_NO_FLUSH);
     const size_t got = room - z.avail_out;
     if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR)
-      return Fail(std::string("corrupt compressed blob: ") + (z.msg ? z.msg : "zlib error"));
+      return fail(std::string("corrupt compressed blob: ") + (z.msg ? z.msg : "zlib error"));
     if (got > 0) {
       if (auto s = sink(reinterpret_cast<const char*>(output.data()), got); !s) return s;
       produced += static_cast<int64_t>(got);
@@ -69,9 +69,9 @@ Status Inflate(std::ifstream& in, int64_t storedSize, int64_t fullSize, const Bl
     if (ret == Z_STREAM_END) break;
     // No progress with input still at hand cannot happen with room to write; guard anyway.
     if (ret == Z_BUF_ERROR && got == 0 && z.avail_in != 0)
-      return Fail("corrupt compressed blob: inflate made no progress");
+      return fail("corrupt compressed blob: inflate made no progress");
   }
-  return Ok();
+  return success();
 }
 
 struct FileCloser {
@@ -80,44 +80,44 @@ struct FileCloser {
 
 }  // namespace
 
-Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
+Status readBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
                 int64_t fullSize, const BlobSink& sink) {
   std::ifstream in(source, std::ios::binary);
-  if (!in) return Fail("cannot open " + source.string());
+  if (!in) return fail("cannot open " + source.string());
   in.seekg(0, std::ios::end);
   const int64_t fileLength = static_cast<int64_t>(in.tellg());
-  if (fileLength < 0) return Fail("cannot tell the length of " + source.string());
+  if (fileLength < 0) return fail("cannot tell the length of " + source.string());
 
-  if (fullSize < 0) return Fail("negative blob size");
+  if (fullSize < 0) return fail("negative blob size");
   if (compressed) {
-    if (fullSize > kMaxInflatedSize) return Fail("declared inflated size is above the limit");
-    if (auto s = CheckRange(fileLength, position, storedSize, "compressed blob"); !s) return s;
+    if (fullSize > kMaxInflatedSize) return fail("declared inflated size is above the limit");
+    if (auto s = checkRange(fileLength, position, storedSize, "compressed blob"); !s) return s;
   } else {
-    if (auto s = CheckRange(fileLength, position, fullSize, "stored blob"); !s) return s;
+    if (auto s = checkRange(fileLength, position, fullSize, "stored blob"); !s) return s;
   }
   // An empty blob is an empty file (never "the rest of the file").
-  if (fullSize == 0) return Ok();
+  if (fullSize == 0) return success();
 
   in.seekg(position);
-  if (!in) return Fail("cannot seek to a blob");
-  return compressed ? Inflate(in, storedSize, fullSize, sink) : CopyPlain(in, fullSize, sink);
+  if (!in) return fail("cannot seek to a blob");
+  return compressed ? inflate(in, storedSize, fullSize, sink) : copyPlain(in, fullSize, sink);
 }
 
-Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
+Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
                    int64_t position, int64_t storedSize, int64_t fullSize) {
   std::error_code ec;
   std::filesystem::remove(dest, ec);  // a link is removed itself, never its target
   // "x": created exclusively (O_CREAT | O_EXCL), so nothing that appears in between is
   // opened through.
   std::unique_ptr<std::FILE, FileCloser> out(openNewFile(dest));
-  if (!out) return Fail("cannot create " + dest.string());
-  Status status = ReadBlob(source, compressed, position, storedSize, fullSize,
+  if (!out) return fail("cannot create " + dest.string());
+  Status status = readBlob(source, compressed, position, storedSize, fullSize,
                            [&](const char* data, size_t size) -> Status {
                              if (std::fwrite(data, 1, size, out.get()) != size)
-                               return Fail("cannot write " + dest.string());
-                             return Ok();
+                               return fail("cannot write " + dest.string());
+                             return success();
                            });
-  if (std::fclose(out.release()) != 0 && status) status = Fail("cannot write " + dest.string());
+  if (std::fclose(out.release()) != 0 && status) status = fail("cannot write " + dest.string());
   if (!status) std::filesystem::remove(dest, ec);
   return status;
 }

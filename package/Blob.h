@@ -24,18 +24,18 @@ using BlobSink = std::function<Status(const char* data, size_t size)>;
 // bytes are copied and `storedSize` is not used. Fails, before delivering anything, when
 // the blob does not lie inside the file or a size is negative or above the cap; fails on
 // a corrupt stream or a read error.
-Status ReadBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
+Status readBlob(const std::filesystem::path& source, bool compressed, int64_t position, int64_t storedSize,
                 int64_t fullSize, const BlobSink& sink);
 
 // ReadBlob into the file `dest`, created anew: an existing file or link of that name is
 // removed first and the new file is created exclusively, so a link planted in its place
 // is never followed. On failure the partial file is removed.
-Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
+Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest, bool compressed,
                    int64_t position, int64_t storedSize, int64_t fullSize);
 
-inline Status ExtractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
+inline Status extractBlob(const std::filesystem::path& source, const std::filesystem::path& dest,
                           const BlobRef& blob) {
-  return ExtractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize);
+  return extractBlob(source, dest, blob.Compressed, blob.Position, blob.StoredSize, blob.FullSize);
 }
 
 }  // namespace show

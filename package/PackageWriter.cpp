@@ -29,8 +29,8 @@ struct Stored {
 };
 
 // Takes `data` by value: a part read from its file is moved in, not copied, when stored plain.
-Result<Stored> Store(std::string data, bool compress, int level) {
-  if (static_cast<int64_t>(data.size()) > kInt32Max) return Fail("a file is too large for a show");
+Result<Stored> store(std::string data, bool compress, int level) {
+  if (static_cast<int64_t>(data.size()) > kInt32Max) return fail("a file is too large for a show");
   Stored s;
   s.size = static_cast<int32_t>(data.size());
   if (compress && !data.empty()) {
@@ -48,11 +48,11 @@ class StringSink final : public PackageWriter::Sink {
  public:
   Status put(const char* data, size_t size) override {
     bytes.append(data, size);
-    return Ok();
+    return success();
   }
   Status patch(int64_t at, const char* data, size_t size) override {
     bytes.replace(static_cast<size_t>(at), size, data, size);
-    return Ok();
+    return success();
   }
   [[nodiscard]] int64_t size() const override { return static_cast<int64_t>(bytes.size()); }
   std::string bytes;
@@ -68,16 +68,16 @@ class FileSink final : public PackageWriter::Sink {
   FileSink(std::FILE* f, int64_t base, std::string name) : f_(f), base_(base), name_(std::move(name)) {}
   Status put(const char* data, size_t size) override {
     if (size && std::fwrite(data, 1, size, f_) != size)
-      return Fail("cannot write " + name_ + ": " + Reason());
+      return fail("cannot write " + name_ + ": " + Reason());
     size_ += static_cast<int64_t>(size);
-    return Ok();
+    return success();
   }
   Status patch(int64_t at, const char* data, size_t size) override {
     // Shows stay below 2 GiB, so a long offset reaches every byte on every system.
     if (std::fseek(f_, static_cast<long>(base_ + at), SEEK_SET) != 0 ||
         std::fwrite(data, 1, size, f_) != size || std::fseek(f_, 0, SEEK_END) != 0)
-      return Fail("cannot write " + name_ + ": " + Reason());
-    return Ok();
+      return fail("cannot write " + name_ + ": " + Reason());
+    return success();
   }
   [[nodiscard]] int64_t size() const override { return size_; }
 
@@ -92,9 +92,9 @@ class FileSink final : public PackageWriter::Sink {
 
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot read " + path.string() + ": " + std::strerror(errno));
+  if (!in) return fail("cannot read " + path.string() + ": " + std::strerror(errno));
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail("cannot read " + path.string());
+  if (in.bad()) return fail("cannot read " + path.string());
   return data;
 }
 
@@ -103,12 +103,12 @@ Result<std::string> Compress(const std::string& data, int level) {
   std::string out(bound, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(data.data()),
                 static_cast<uLong>(data.size()), level) != Z_OK)
-    return Fail("zlib could not compress");
+    return fail("zlib could not compress");
   out.resize(bound);
   return out;
 }
 
-Result<std::string> PackageWriter::Build() const {
+Result<std::string> PackageWriter::build() const {
   StringSink sink;
   if (Status s = writeTo(sink); !s) return Failure{s.error()};
   return std::move(sink.bytes);
@@ -120,7 +120,7 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
   size_t partsDone = 0;
   auto put = [&](const std::string& bytes) -> Status {
     if (leadBytes + sink.size() + static_cast<int64_t>(bytes.size()) + kTrailerSize > sizeLimit)
-      return Fail("the show is larger than 2 GiB");
+      return fail("the show is larger than 2 GiB");
     return sink.put(bytes.data(), bytes.size());
   };
   auto patch = [&](int64_t at, const auto& bytes) {
@@ -141,8 +141,8 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
       if (!read) return Failure{read.error()};
       loaded = std::move(read.value());
     }
-    auto stored = source.empty() ? Store(data, compress, CompressionLevel)
-                                 : Store(std::move(loaded), compress, CompressionLevel);
+    auto stored = source.empty() ? store(data, compress, CompressionLevel)
+                                 : store(std::move(loaded), compress, CompressionLevel);
     if (!stored) return stored;
     if (Status s = put(stored->bytes); !s) return Failure{s.error()};
     stored->bytes.clear();
@@ -163,7 +163,7 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    if (Status s = patch(itemStart.value() + static_cast<int64_t>(i) * kSlideRecordSize, EncodeSlide(r)); !s)
+    if (Status s = patch(itemStart.value() + static_cast<int64_t>(i) * kSlideRecordSize, encodeSlide(r)); !s)
       return s;
   }
   h.ItemCount = static_cast<int32_t>(Items.size());
@@ -179,7 +179,7 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    if (Status s = patch(maskStart.value() + static_cast<int64_t>(i) * kMaskRecordSize, EncodeMask(r)); !s)
+    if (Status s = patch(maskStart.value() + static_cast<int64_t>(i) * kMaskRecordSize, encodeMask(r)); !s)
       return s;
   }
   h.MaskCount = static_cast<int32_t>(Masks.size());
@@ -207,7 +207,7 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
     if (!stored) return Failure{stored.error()};
     r.Size = stored->size;
     r.CompressedSize = stored->compressedSize;
-    if (Status s = patch(musicStart.value() + static_cast<int64_t>(i) * kMelodyRecordSize, EncodeMelody(r));
+    if (Status s = patch(musicStart.value() + static_cast<int64_t>(i) * kMelodyRecordSize, encodeMelody(r));
         !s)
       return s;
   }
@@ -220,7 +220,7 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
 
   std::string tail;
   for (const std::string& text : Texts) {
-    if (text.size() > 0xFFFF) return Fail("a text is longer than 65535 bytes");
+    if (text.size() > 0xFFFF) return fail("a text is longer than 65535 bytes");
     tail += static_cast<char>(text.size() & 0xFF);
     tail += static_cast<char>(text.size() >> 8);
     tail += text;
@@ -229,18 +229,18 @@ Status PackageWriter::writeTo(Sink& sink, int64_t leadBytes) const {
   if (Status s = put(tail); !s) return s;
 
   const int64_t total = sink.size() + kTrailerSize;
-  if (total > kInt32Max) return Fail("the show is larger than 2 GiB");
+  if (total > kInt32Max) return fail("the show is larger than 2 GiB");
   h.DataSize = static_cast<int32_t>(total);
-  const auto header = EncodeHeader(h);
+  const auto header = encodeHeader(h);
   std::string trailer(reinterpret_cast<const char*>(header.data()), header.size());
   trailer.append(kPackageMark, kPackageMarkSize);
   return sink.put(trailer.data(), trailer.size());
 }
 
-Status PackageWriter::Write(const std::filesystem::path& out, const std::filesystem::path& player) const {
+Status PackageWriter::write(const std::filesystem::path& out, const std::filesystem::path& player) const {
   namespace fs = std::filesystem;
   auto playerBytes = readWholeFile(player);
-  if (!playerBytes) return Fail("cannot read the player " + player.string());
+  if (!playerBytes) return fail("cannot read the player " + player.string());
 
   // A name of our own beside the output: the rename at the end stays on one file system.
   std::FILE* f = nullptr;
@@ -251,13 +251,13 @@ Status PackageWriter::Write(const std::filesystem::path& out, const std::filesys
     temp += ".part-" + std::to_string(random() % 1000000u);
     f = openNewFile(temp);
   }
-  if (!f) return Fail("cannot create a file beside " + out.string() + ": " + Reason());
+  if (!f) return fail("cannot create a file beside " + out.string() + ": " + Reason());
   const std::string name = out.string();
   auto abandon = [&](const std::string& why) -> Status {
     std::fclose(f);
     std::error_code ec;
     fs::remove(temp, ec);
-    return Fail(why);
+    return fail(why);
   };
 
   FileSink sink(f, static_cast<int64_t>(playerBytes->size()), name);
@@ -272,7 +272,7 @@ Status PackageWriter::Write(const std::filesystem::path& out, const std::filesys
   const int64_t fileLength = playerSize + sink.size();
   if (fileLength > std::min(kInt32Max, sizeLimit)) return abandon("the show is larger than 2 GiB");
   unsigned char length[4];
-  bytes::PutI32(length, static_cast<int32_t>(fileLength));
+  bytes::putI32(length, static_cast<int32_t>(fileLength));
   if (Status s = sink.patch(sink.size() - kTrailerSize + 4, reinterpret_cast<const char*>(length), 4); !s)
     return abandon(s.error());
   // Buffered bytes meet a full disk only when flushed: close's answer counts too.
@@ -281,7 +281,7 @@ Status PackageWriter::Write(const std::filesystem::path& out, const std::filesys
   if (std::fclose(f) != 0) {
     std::error_code ec;
     fs::remove(temp, ec);
-    return Fail("cannot write " + name + ": " + Reason());
+    return fail("cannot write " + name + ": " + Reason());
   }
   std::error_code ec;
   fs::permissions(temp, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
@@ -290,9 +290,9 @@ Status PackageWriter::Write(const std::filesystem::path& out, const std::filesys
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return Fail("cannot replace " + name + ": " + ec.message());
+    return fail("cannot replace " + name + ": " + ec.message());
   }
-  return Ok();
+  return success();
 }
 
 }  // namespace show

@@ -71,7 +71,7 @@ class PackageWriter {
   int64_t sizeLimit = kMaxShowFileSize;
 
   // The package bytes, to be appended to a player executable.
-  Result<std::string> Build() const;
+  Result<std::string> build() const;
 
   // Lays the package out into `sink`, one part in memory at a time. `leadBytes` counts
   // what precedes the package in the file (the player), for the size limit.
@@ -80,7 +80,7 @@ class PackageWriter {
   // Writes `player`'s bytes followed by the package to `out`, executable. The show is
   // written to a temporary file beside `out` and renamed over it only when complete, so a
   // failure (a full disk, an unreadable part) leaves `out` as it was and nothing else.
-  Status Write(const std::filesystem::path& out, const std::filesystem::path& player) const;
+  Status write(const std::filesystem::path& out, const std::filesystem::path& player) const;
 
   static constexpr int64_t kMaxShowFileSize = 0x7FFFFFFF;
 };

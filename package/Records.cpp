@@ -76,188 +76,188 @@ enum SlideOffset {
 constexpr size_t kExtSize = 5;
 constexpr size_t kMaskFormat = 12;
 
-bool Flag(const unsigned char* p, int offset) {
+bool flag(const unsigned char* p, int offset) {
   return p[offset] != 0;
 }
-void PutFlag(unsigned char* p, int offset, bool v) {
+void putFlag(unsigned char* p, int offset, bool v) {
   p[offset] = v ? 1 : 0;
 }
 
 }  // namespace
 
-PackageHeader DecodeHeader(const unsigned char* p) {
+PackageHeader decodeHeader(const unsigned char* p) {
   PackageHeader h;
-  h.DataSize = I32(p + kDataSize);
-  h.FileLength = I32(p + kFileLength);
-  h.ItemCount = I32(p + kItemCount);
-  h.MelodyCount = I32(p + kMelodyCount);
-  h.MaskCount = I32(p + kMaskCount);
-  h.Seconds = I32(p + kSeconds);
-  h.DisplayOrder = I32(p + kDisplayOrder);
-  h.ItemAreaSize = I32(p + kItemAreaSize);
-  h.BackgroundSize = I32(p + kBackgroundSize);
-  h.BackgroundFullSize = I32(p + kBackgroundFullSize);
-  h.MaskAreaSize = I32(p + kMaskAreaSize);
-  h.PreviewSize = I32(p + kPreviewSize);
-  h.MusicAreaSize = I32(p + kMusicAreaSize);
-  h.Reserved52 = I32(p + kReserved52);
-  h.BannerSize = I32(p + kBannerSize);
-  h.LeadSize = I32(p + kLeadSize);
-  h.BackColor = U32(p + kBackColor);
-  h.BackColor2 = U32(p + kBackColor2);
-  h.GradientStyle = I32(p + kGradientStyle);
-  h.BackgroundImageMode = I32(p + kBackgroundImageMode);
-  h.RandomColors = Flag(p, kRandomColors);
-  h.RandomGradient = Flag(p, kRandomGradient);
-  h.RepaintBackground = Flag(p, kRepaintBackground);
-  h.Stretch = I32(p + kStretch);
-  h.Loop = Flag(p, kLoop);
-  h.Mute = Flag(p, kMute);
-  h.ShuffleMelody = Flag(p, kShuffleMelody);
-  h.DesktopStart = Flag(p, kDesktopStart);
-  h.OpeningItem = Flag(p, kOpeningItem);
-  h.PlayOneRandom = Flag(p, kPlayOneRandom);
-  h.ExitMouseMove = Flag(p, kExitMouseMove);
-  h.ExitMouseButton = Flag(p, kExitMouseButton);
-  h.ExitKeyboard = Flag(p, kExitKeyboard);
-  h.ExitESC = Flag(p, kExitESC);
-  h.HideGeneralTab = Flag(p, kHideGeneralTab);
-  h.HidePositionTab = Flag(p, kHidePositionTab);
-  h.HideEffectsTab = Flag(p, kHideEffectsTab);
-  h.HideSoundTab = Flag(p, kHideSoundTab);
-  h.HideBehaviorTab = Flag(p, kHideBehaviorTab);
-  h.EffectSpeed = I32(p + kEffectSpeed);
-  h.BackgroundExt = FixedText(p + kBackgroundExt, kExtSize);
+  h.DataSize = i32(p + kDataSize);
+  h.FileLength = i32(p + kFileLength);
+  h.ItemCount = i32(p + kItemCount);
+  h.MelodyCount = i32(p + kMelodyCount);
+  h.MaskCount = i32(p + kMaskCount);
+  h.Seconds = i32(p + kSeconds);
+  h.DisplayOrder = i32(p + kDisplayOrder);
+  h.ItemAreaSize = i32(p + kItemAreaSize);
+  h.BackgroundSize = i32(p + kBackgroundSize);
+  h.BackgroundFullSize = i32(p + kBackgroundFullSize);
+  h.MaskAreaSize = i32(p + kMaskAreaSize);
+  h.PreviewSize = i32(p + kPreviewSize);
+  h.MusicAreaSize = i32(p + kMusicAreaSize);
+  h.Reserved52 = i32(p + kReserved52);
+  h.BannerSize = i32(p + kBannerSize);
+  h.LeadSize = i32(p + kLeadSize);
+  h.BackColor = u32(p + kBackColor);
+  h.BackColor2 = u32(p + kBackColor2);
+  h.GradientStyle = i32(p + kGradientStyle);
+  h.BackgroundImageMode = i32(p + kBackgroundImageMode);
+  h.RandomColors = flag(p, kRandomColors);
+  h.RandomGradient = flag(p, kRandomGradient);
+  h.RepaintBackground = flag(p, kRepaintBackground);
+  h.Stretch = i32(p + kStretch);
+  h.Loop = flag(p, kLoop);
+  h.Mute = flag(p, kMute);
+  h.ShuffleMelody = flag(p, kShuffleMelody);
+  h.DesktopStart = flag(p, kDesktopStart);
+  h.OpeningItem = flag(p, kOpeningItem);
+  h.PlayOneRandom = flag(p, kPlayOneRandom);
+  h.ExitMouseMove = flag(p, kExitMouseMove);
+  h.ExitMouseButton = flag(p, kExitMouseButton);
+  h.ExitKeyboard = flag(p, kExitKeyboard);
+  h.ExitESC = flag(p, kExitESC);
+  h.HideGeneralTab = flag(p, kHideGeneralTab);
+  h.HidePositionTab = flag(p, kHidePositionTab);
+  h.HideEffectsTab = flag(p, kHideEffectsTab);
+  h.HideSoundTab = flag(p, kHideSoundTab);
+  h.HideBehaviorTab = flag(p, kHideBehaviorTab);
+  h.EffectSpeed = i32(p + kEffectSpeed);
+  h.BackgroundExt = fixedText(p + kBackgroundExt, kExtSize);
   return h;
 }
 
-HeaderBytes EncodeHeader(const PackageHeader& h) {
+HeaderBytes encodeHeader(const PackageHeader& h) {
   HeaderBytes b{};
   unsigned char* p = b.data();
-  PutI32(p + kDataSize, h.DataSize);
-  PutI32(p + kFileLength, h.FileLength);
-  PutI32(p + kItemCount, h.ItemCount);
-  PutI32(p + kMelodyCount, h.MelodyCount);
-  PutI32(p + kMaskCount, h.MaskCount);
-  PutI32(p + kSeconds, h.Seconds);
-  PutI32(p + kDisplayOrder, h.DisplayOrder);
-  PutI32(p + kItemAreaSize, h.ItemAreaSize);
-  PutI32(p + kBackgroundSize, h.BackgroundSize);
-  PutI32(p + kBackgroundFullSize, h.BackgroundFullSize);
-  PutI32(p + kMaskAreaSize, h.MaskAreaSize);
-  PutI32(p + kPreviewSize, h.PreviewSize);
-  PutI32(p + kMusicAreaSize, h.MusicAreaSize);
-  PutI32(p + kReserved52, h.Reserved52);
-  PutI32(p + kBannerSize, h.BannerSize);
-  PutI32(p + kLeadSize, h.LeadSize);
-  PutU32(p + kBackColor, h.BackColor);
-  PutU32(p + kBackColor2, h.BackColor2);
-  PutI32(p + kGradientStyle, h.GradientStyle);
-  PutI32(p + kBackgroundImageMode, h.BackgroundImageMode);
-  PutFlag(p, kRandomColors, h.RandomColors);
-  PutFlag(p, kRandomGradient, h.RandomGradient);
-  PutFlag(p, kRepaintBackground, h.RepaintBackground);
-  PutI32(p + kStretch, h.Stretch);
-  PutFlag(p, kLoop, h.Loop);
-  PutFlag(p, kMute, h.Mute);
-  PutFlag(p, kShuffleMelody, h.ShuffleMelody);
-  PutFlag(p, kDesktopStart, h.DesktopStart);
-  PutFlag(p, kOpeningItem, h.OpeningItem);
-  PutFlag(p, kPlayOneRandom, h.PlayOneRandom);
-  PutFlag(p, kExitMouseMove, h.ExitMouseMove);
-  PutFlag(p, kExitMouseButton, h.ExitMouseButton);
-  PutFlag(p, kExitKeyboard, h.ExitKeyboard);
-  PutFlag(p, kExitESC, h.ExitESC);
-  PutFlag(p, kHideGeneralTab, h.HideGeneralTab);
-  PutFlag(p, kHidePositionTab, h.HidePositionTab);
-  PutFlag(p, kHideEffectsTab, h.HideEffectsTab);
-  PutFlag(p, kHideSoundTab, h.HideSoundTab);
-  PutFlag(p, kHideBehaviorTab, h.HideBehaviorTab);
-  PutI32(p + kEffectSpeed, h.EffectSpeed);
-  PutFixedText(p + kBackgroundExt, kExtSize, h.BackgroundExt);
+  putI32(p + kDataSize, h.DataSize);
+  putI32(p + kFileLength, h.FileLength);
+  putI32(p + kItemCount, h.ItemCount);
+  putI32(p + kMelodyCount, h.MelodyCount);
+  putI32(p + kMaskCount, h.MaskCount);
+  putI32(p + kSeconds, h.Seconds);
+  putI32(p + kDisplayOrder, h.DisplayOrder);
+  putI32(p + kItemAreaSize, h.ItemAreaSize);
+  putI32(p + kBackgroundSize, h.BackgroundSize);
+  putI32(p + kBackgroundFullSize, h.BackgroundFullSize);
+  putI32(p + kMaskAreaSize, h.MaskAreaSize);
+  putI32(p + kPreviewSize, h.PreviewSize);
+  putI32(p + kMusicAreaSize, h.MusicAreaSize);
+  putI32(p + kReserved52, h.Reserved52);
+  putI32(p + kBannerSize, h.BannerSize);
+  putI32(p + kLeadSize, h.LeadSize);
+  putU32(p + kBackColor, h.BackColor);
+  putU32(p + kBackColor2, h.BackColor2);
+  putI32(p + kGradientStyle, h.GradientStyle);
+  putI32(p + kBackgroundImageMode, h.BackgroundImageMode);
+  putFlag(p, kRandomColors, h.RandomColors);
+  putFlag(p, kRandomGradient, h.RandomGradient);
+  putFlag(p, kRepaintBackground, h.RepaintBackground);
+  putI32(p + kStretch, h.Stretch);
+  putFlag(p, kLoop, h.Loop);
+  putFlag(p, kMute, h.Mute);
+  putFlag(p, kShuffleMelody, h.ShuffleMelody);
+  putFlag(p, kDesktopStart, h.DesktopStart);
+  putFlag(p, kOpeningItem, h.OpeningItem);
+  putFlag(p, kPlayOneRandom, h.PlayOneRandom);
+  putFlag(p, kExitMouseMove, h.ExitMouseMove);
+  putFlag(p, kExitMouseButton, h.ExitMouseButton);
+  putFlag(p, kExitKeyboard, h.ExitKeyboard);
+  putFlag(p, kExitESC, h.ExitESC);
+  putFlag(p, kHideGeneralTab, h.HideGeneralTab);
+  putFlag(p, kHidePositionTab, h.HidePositionTab);
+  putFlag(p, kHideEffectsTab, h.HideEffectsTab);
+  putFlag(p, kHideSoundTab, h.HideSoundTab);
+  putFlag(p, kHideBehaviorTab, h.HideBehaviorTab);
+  putI32(p + kEffectSpeed, h.EffectSpeed);
+  putFixedText(p + kBackgroundExt, kExtSize, h.BackgroundExt);
   return b;
 }
 
-SlideRecord DecodeSlide(const unsigned char* p) {
+SlideRecord decodeSlide(const unsigned char* p) {
   SlideRecord r;
-  r.Start = I32(p + kStart);
-  r.Size = I32(p + kSize);
-  r.CompressedSize = I32(p + kCompressedSize);
-  r.Ext = FixedText(p + kExt, kExtSize);
-  r.CaptionPosition = I32(p + kCaptionPosition);
-  r.CaptionColor = U32(p + kCaptionColor);
-  r.CaptionMargin = I32(p + kCaptionMargin);
-  r.CaptionBackColor = U32(p + kCaptionBackColor);
-  r.CaptionFont = ShortString(p + kCaptionFont, kShortStringMax);
-  r.CaptionStyle = I32(p + kCaptionStyle);
-  r.CaptionSize = I32(p + kCaptionSize);
-  r.CaptionText = ShortString(p + kCaptionText, kShortStringMax);
-  r.CaptionTransparent = I32(p + kCaptionTransparent);
-  r.CaptionAntialias = I32(p + kCaptionAntialias);
-  r.CaptionShadow = I32(p + kCaptionShadow);
-  r.ItemSeconds = I32(p + kItemSeconds);
-  r.ItemStretch = I32(p + kItemStretch);
-  r.MaskIndex = I32(p + kMaskIndex);
+  r.Start = i32(p + kStart);
+  r.Size = i32(p + kSize);
+  r.CompressedSize = i32(p + kCompressedSize);
+  r.Ext = fixedText(p + kExt, kExtSize);
+  r.CaptionPosition = i32(p + kCaptionPosition);
+  r.CaptionColor = u32(p + kCaptionColor);
+  r.CaptionMargin = i32(p + kCaptionMargin);
+  r.CaptionBackColor = u32(p + kCaptionBackColor);
+  r.CaptionFont = shortString(p + kCaptionFont, kShortStringMax);
+  r.CaptionStyle = i32(p + kCaptionStyle);
+  r.CaptionSize = i32(p + kCaptionSize);
+  r.CaptionText = shortString(p + kCaptionText, kShortStringMax);
+  r.CaptionTransparent = i32(p + kCaptionTransparent);
+  r.CaptionAntialias = i32(p + kCaptionAntialias);
+  r.CaptionShadow = i32(p + kCaptionShadow);
+  r.ItemSeconds = i32(p + kItemSeconds);
+  r.ItemStretch = i32(p + kItemStretch);
+  r.MaskIndex = i32(p + kMaskIndex);
   return r;
 }
 
-SlideBytes EncodeSlide(const SlideRecord& r) {
+SlideBytes encodeSlide(const SlideRecord& r) {
   SlideBytes b{};
   unsigned char* p = b.data();
-  PutI32(p + kStart, r.Start);
-  PutI32(p + kSize, r.Size);
-  PutI32(p + kCompressedSize, r.CompressedSize);
-  PutFixedText(p + kExt, kExtSize, r.Ext);
-  PutI32(p + kCaptionPosition, r.CaptionPosition);
-  PutU32(p + kCaptionColor, r.CaptionColor);
-  PutI32(p + kCaptionMargin, r.CaptionMargin);
-  PutU32(p + kCaptionBackColor, r.CaptionBackColor);
-  PutShortString(p + kCaptionFont, kShortStringMax, r.CaptionFont);
-  PutI32(p + kCaptionStyle, r.CaptionStyle);
-  PutI32(p + kCaptionSize, r.CaptionSize);
-  PutShortString(p + kCaptionText, kShortStringMax, r.CaptionText);
-  PutI32(p + kCaptionTransparent, r.CaptionTransparent);
-  PutI32(p + kCaptionAntialias, r.CaptionAntialias);
-  PutI32(p + kCaptionShadow, r.CaptionShadow);
-  PutI32(p + kItemSeconds, r.ItemSeconds);
-  PutI32(p + kItemStretch, r.ItemStretch);
-  PutI32(p + kMaskIndex, r.MaskIndex);
+  putI32(p + kStart, r.Start);
+  putI32(p + kSize, r.Size);
+  putI32(p + kCompressedSize, r.CompressedSize);
+  putFixedText(p + kExt, kExtSize, r.Ext);
+  putI32(p + kCaptionPosition, r.CaptionPosition);
+  putU32(p + kCaptionColor, r.CaptionColor);
+  putI32(p + kCaptionMargin, r.CaptionMargin);
+  putU32(p + kCaptionBackColor, r.CaptionBackColor);
+  putShortString(p + kCaptionFont, kShortStringMax, r.CaptionFont);
+  putI32(p + kCaptionStyle, r.CaptionStyle);
+  putI32(p + kCaptionSize, r.CaptionSize);
+  putShortString(p + kCaptionText, kShortStringMax, r.CaptionText);
+  putI32(p + kCaptionTransparent, r.CaptionTransparent);
+  putI32(p + kCaptionAntialias, r.CaptionAntialias);
+  putI32(p + kCaptionShadow, r.CaptionShadow);
+  putI32(p + kItemSeconds, r.ItemSeconds);
+  putI32(p + kItemStretch, r.ItemStretch);
+  putI32(p + kMaskIndex, r.MaskIndex);
   return b;
 }
 
-MaskRecord DecodeMask(const unsigned char* p) {
+MaskRecord decodeMask(const unsigned char* p) {
   MaskRecord r;
-  r.Start = I32(p + kStart);
-  r.Size = I32(p + kSize);
-  r.CompressedSize = I32(p + kCompressedSize);
+  r.Start = i32(p + kStart);
+  r.Size = i32(p + kSize);
+  r.CompressedSize = i32(p + kCompressedSize);
   r.Format = p[kMaskFormat];
   return r;
 }
 
-MaskBytes EncodeMask(const MaskRecord& r) {
+MaskBytes encodeMask(const MaskRecord& r) {
   MaskBytes b{};
-  PutI32(b.data() + kStart, r.Start);
-  PutI32(b.data() + kSize, r.Size);
-  PutI32(b.data() + kCompressedSize, r.CompressedSize);
+  putI32(b.data() + kStart, r.Start);
+  putI32(b.data() + kSize, r.Size);
+  putI32(b.data() + kCompressedSize, r.CompressedSize);
   b[kMaskFormat] = r.Format;
   return b;
 }
 
-MelodyRecord DecodeMelody(const unsigned char* p) {
+MelodyRecord decodeMelody(const unsigned char* p) {
   MelodyRecord r;
-  r.Start = I32(p + kStart);
-  r.Size = I32(p + kSize);
-  r.CompressedSize = I32(p + kCompressedSize);
-  r.Ext = FixedText(p + kExt, kExtSize);
+  r.Start = i32(p + kStart);
+  r.Size = i32(p + kSize);
+  r.CompressedSize = i32(p + kCompressedSize);
+  r.Ext = fixedText(p + kExt, kExtSize);
   return r;
 }
 
-MelodyBytes EncodeMelody(const MelodyRecord& r) {
+MelodyBytes encodeMelody(const MelodyRecord& r) {
   MelodyBytes b{};
-  PutI32(b.data() + kStart, r.Start);
-  PutI32(b.data() + kSize, r.Size);
-  PutI32(b.data() + kCompressedSize, r.CompressedSize);
-  PutFixedText(b.data() + kExt, kExtSize, r.Ext);
+  putI32(b.data() + kStart, r.Start);
+  putI32(b.data() + kSize, r.Size);
+  putI32(b.data() + kCompressedSize, r.CompressedSize);
+  putFixedText(b.data() + kExt, kExtSize, r.Ext);
   return b;
 }
 

@@ -12,13 +12,13 @@ using SlideBytes = std::array<unsigned char, kSlideRecordSize>;
 using MaskBytes = std::array<unsigned char, kMaskRecordSize>;
 using MelodyBytes = std::array<unsigned char, kMelodyRecordSize>;
 
-PackageHeader DecodeHeader(const unsigned char* p);
-HeaderBytes EncodeHeader(const PackageHeader& h);
-SlideRecord DecodeSlide(const unsigned char* p);
-SlideBytes EncodeSlide(const SlideRecord& r);
-MaskRecord DecodeMask(const unsigned char* p);
-MaskBytes EncodeMask(const MaskRecord& r);
-MelodyRecord DecodeMelody(const unsigned char* p);
-MelodyBytes EncodeMelody(const MelodyRecord& r);
+PackageHeader decodeHeader(const unsigned char* p);
+HeaderBytes encodeHeader(const PackageHeader& h);
+SlideRecord decodeSlide(const unsigned char* p);
+SlideBytes encodeSlide(const SlideRecord& r);
+MaskRecord decodeMask(const unsigned char* p);
+MaskBytes encodeMask(const MaskRecord& r);
+MelodyRecord decodeMelody(const unsigned char* p);
+MelodyBytes encodeMelody(const MelodyRecord& r);
 
 }  // namespace show

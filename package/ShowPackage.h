@@ -154,30 +154,30 @@ struct ShowPackage {
   std::array<int64_t, 8> BlockStart{};
   int64_t ExtraDataStart = 0;
 
-  const std::string& Text(ExtraText t) const { return Texts[static_cast<int>(t)]; }
-  const std::string& Title() const { return Text(ExtraText::Title); }
-  const std::string& AboutText() const { return Text(ExtraText::AboutText); }
-  const std::string& Website() const { return Text(ExtraText::Website); }
-  const std::string& F1link() const { return Text(ExtraText::F1link); }
-  const std::string& Exitlink() const { return Text(ExtraText::Exitlink); }
-  const std::string& Bannerlink() const { return Text(ExtraText::Bannerlink); }
-  const std::string& Readme() const { return Text(ExtraText::Readme); }
-  const std::string& Effect() const { return Text(ExtraText::Effect); }
-  int64_t LeadStart() const { return BlockStart[1]; }
-  int64_t PreviewStart() const { return BlockStart[2]; }
-  int64_t BannerStart() const { return BlockStart[3]; }
-  int64_t ItemAreaStart() const { return BlockStart[4]; }
-  int64_t MaskAreaStart() const { return BlockStart[5]; }
-  int64_t BackgroundStart() const { return BlockStart[6]; }
-  int64_t MusicAreaStart() const { return BlockStart[7]; }
+  const std::string& text(ExtraText t) const { return Texts[static_cast<int>(t)]; }
+  const std::string& Title() const { return text(ExtraText::Title); }
+  const std::string& AboutText() const { return text(ExtraText::AboutText); }
+  const std::string& Website() const { return text(ExtraText::Website); }
+  const std::string& F1link() const { return text(ExtraText::F1link); }
+  const std::string& Exitlink() const { return text(ExtraText::Exitlink); }
+  const std::string& Bannerlink() const { return text(ExtraText::Bannerlink); }
+  const std::string& Readme() const { return text(ExtraText::Readme); }
+  const std::string& Effect() const { return text(ExtraText::Effect); }
+  int64_t leadStart() const { return BlockStart[1]; }
+  int64_t previewStart() const { return BlockStart[2]; }
+  int64_t bannerStart() const { return BlockStart[3]; }
+  int64_t itemAreaStart() const { return BlockStart[4]; }
+  int64_t maskAreaStart() const { return BlockStart[5]; }
+  int64_t backgroundStart() const { return BlockStart[6]; }
+  int64_t musicAreaStart() const { return BlockStart[7]; }
 
   // Locate a blob, checked to lie inside the package's data area. A failure here means
   // that one entry is unusable; the caller skips it.
-  Result<BlobRef> ItemBlob(size_t index) const;
-  Result<BlobRef> MaskBlob(size_t index) const;
-  Result<BlobRef> MelodyBlob(size_t index) const;
-  Result<BlobRef> BackgroundBlob() const;  // fails when there is no background picture
-  Result<BlobRef> PreviewBlob() const;     // fails when there is no preview picture
+  Result<BlobRef> itemBlob(size_t index) const;
+  Result<BlobRef> maskBlob(size_t index) const;
+  Result<BlobRef> melodyBlob(size_t index) const;
+  Result<BlobRef> backgroundBlob() const;  // fails when there is no background picture
+  Result<BlobRef> previewBlob() const;     // fails when there is no preview picture
 };
 
 // Reads the package at the end of `path`. settingsOnly reads the header and the texts
@@ -187,13 +187,13 @@ Result<ShowPackage> readShowPackage(const std::filesystem::path& path, bool sett
 
 // With PlayOneRandom and several melodies, keeps one, chosen by random(MelodyCount), as the
 // only melody (record 0, MelodyCount 1). random(n) must return 0..n-1.
-void KeepOneRandomMelody(ShowPackage& package, const std::function<int(int)>& random);
+void keepOneRandomMelody(ShowPackage& package, const std::function<int(int)>& random);
 
 // The file name extension that is safe to use: a dot and the ASCII letters and digits of
 // `raw` (".j/p..g" -> ".jpg"); empty when `raw` has none.
-std::string SafeExtension(const std::string& raw);
+std::string safeExtension(const std::string& raw);
 
 // True for ".AVI", ".MPEG" and ".MPG" in any case: the item is a video clip.
-bool IsVideoExtension(const std::string& ext);
+bool isVideoExtension(const std::string& ext);
 
 }  // namespace show

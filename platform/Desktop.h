@@ -29,7 +29,7 @@ struct WallpaperValues {
   std::string WallpaperOriginY;
   friend bool operator==(const WallpaperValues&, const WallpaperValues&) = default;
 };
-[[nodiscard]] inline WallpaperValues WallpaperValuesFor(int mode, int x, int y) {
+[[nodiscard]] inline WallpaperValues wallpaperValuesFor(int mode, int x, int y) {
   switch (mode) {
     case kWallpaperTiled:
       return {"1", "0", "0", "0"};

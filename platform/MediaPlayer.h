@@ -36,7 +36,7 @@ class MediaPlayer {
 
   // Runs on the main thread, from the message loop (never inside the call that caused it),
   // when a play command given with notify ends.
-  std::function<void(MediaNotifyValue)> OnNotify;
+  std::function<void(MediaNotifyValue)> onNotify;
 
   // Opens `file` (closing what was open first, as close() does). Fails when the file is
   // missing or no player for its kind exists.

@@ -12,7 +12,7 @@ class ScreenCapture {
   // Copies the screen area (0, 0)-(canvas width, canvas height) of the primary screen
   // onto canvas at (0, 0), opaque. Where nothing can be captured the canvas keeps what it
   // holds.
-  virtual void CaptureDesktop(Bitmap32& canvas) = 0;
+  virtual void captureDesktop(Bitmap32& canvas) = 0;
 };
 
 }  // namespace show

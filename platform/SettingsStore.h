@@ -19,8 +19,8 @@ struct SettingsValue {
   std::int32_t integer = 0;
   std::string text;
 
-  static SettingsValue Int(std::int32_t v) { return {Type::Integer, v, {}}; }
-  static SettingsValue Str(std::string s) { return {Type::String, 0, std::move(s)}; }
+  static SettingsValue intValue(std::int32_t v) { return {Type::Integer, v, {}}; }
+  static SettingsValue stringValue(std::string s) { return {Type::String, 0, std::move(s)}; }
   friend bool operator==(const SettingsValue&, const SettingsValue&) = default;
 };
 

@@ -6,7 +6,7 @@
 namespace show {
 
 // Installed physical memory in bytes; 0 when the system does not say.
-[[nodiscard]] std::size_t PhysicalMemoryBytes();
+[[nodiscard]] std::size_t physicalMemoryBytes();
 
 }  // namespace show
 
@@ -17,6 +17,6 @@ namespace show {
 // its threshold after the first large free and keeps later pictures in a heap that never
 // shrinks, so a show of hundreds of camera pictures grows far past the picture cache's
 // budget. Call once at program start.
-void ReturnLargeBlocksToSystem();
+void returnLargeBlocksToSystem();
 
 }  // namespace show

@@ -15,11 +15,11 @@ namespace show {
 // removed with its contents when the process exits normally. The first call also removes
 // folders that earlier runs, since killed, left behind (only the user's own, and only
 // those whose process no longer exists). Fails when no folder can be created.
-Result<std::filesystem::path> GetTempFolder();
+Result<std::filesystem::path> getTempFolder();
 
 // The clean-up that GetTempFolder's first call runs on the user's temporary folder: removes
 // the entries of `root` named like a player's folder whose process has gone, if they are
 // real folders (not links) owned by the current user.
-void RemoveStaleTempFolders(const std::filesystem::path& root);
+void removeStaleTempFolders(const std::filesystem::path& root);
 
 }  // namespace show

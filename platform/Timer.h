@@ -13,7 +13,7 @@ class IntervalTimer {
 
   // The handler runs on the main thread each time the interval has passed while the timer
   // is enabled. Set it before enabling the timer.
-  std::function<void()> OnTimer;
+  std::function<void()> onTimer;
 
   // Changing the interval of an enabled timer starts its countdown again; setting the same
   // value changes nothing. An interval of 0 or less never fires.

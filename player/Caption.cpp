@@ -16,12 +16,12 @@ constexpr Pixel kSystemColors[31] = {
     0xFFFFFFE1, 0xFFB5B5B5, 0xFF0066CC, 0xFFB9D1EA, 0xFFD7E4F2, 0xFF3399FF, 0xFFF0F0F0};
 
 FontSpec fontOf(const CaptionSpec& c) {
-  return FontSpec{c.FontName.empty() ? std::string("Verdana") : c.FontName, c.Size, c.Style & 15};
+  return FontSpec{c.fontName.empty() ? std::string("Verdana") : c.fontName, c.Size, c.style & 15};
 }
 
 }  // namespace
 
-Pixel ResolveColor(std::uint32_t c) {
+Pixel resolveColor(std::uint32_t c) {
   if ((c >> 24) == 0x80) {
     const std::uint32_t index = c & 0xFFFFFF;
     return index < 31 ? kSystemColors[index] : kBlack;
@@ -29,10 +29,10 @@ Pixel ResolveColor(std::uint32_t c) {
   return fromColorRef(c);
 }
 
-Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th) {
+Point captionOrigin(int position, int margin, int sw, int sh, int tw, int th) {
   const int m = margin + 5;
-  const int left = m, right = SW - tw - m, centre = (SW - tw) / 2;
-  const int top = m, bottom = SH - th - m, middle = (SH - th) / 2;
+  const int left = m, right = sw - tw - m, centre = (sw - tw) / 2;
+  const int top = m, bottom = sh - th - m, middle = (sh - th) / 2;
   switch (position) {
     case 0:
       return {left, top};
@@ -51,10 +51,10 @@ Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th) {
   }
 }
 
-CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text) {
+CaptionLayout layoutCaption(const CaptionSpec& c, int sw, int sh, TextRenderer& text) {
   const FontSpec font = fontOf(c);
-  const TextExtent e = text.measure(font, c.Text);
-  const Point o = CaptionOrigin(c.Position, c.Margin, SW, SH, e.width, e.height);
+  const TextExtent e = text.measure(font, c.text);
+  const Point o = captionOrigin(c.Position, c.margin, sw, sh, e.width, e.height);
   CaptionLayout l;
   l.block = Rect::fromSize(o.x, o.y, e.width, e.height);
   l.box = Rect(l.block.left - 5, l.block.top - 5, l.block.right + 5, l.block.bottom + 5);
@@ -62,22 +62,22 @@ CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& 
   return l;
 }
 
-void DrawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text) {
-  if (c.Text.empty()) return;
+void drawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text) {
+  if (c.text.empty()) return;
   const FontSpec font = fontOf(c);
-  const CaptionLayout l = LayoutCaption(c, frame.width(), frame.height(), text);
-  if (!c.Transparent) frame.fillRect(l.box, ResolveColor(c.BackColor));
-  const Pixel color = ResolveColor(c.Color);
-  if (c.Antialias) {
+  const CaptionLayout l = layoutCaption(c, frame.width(), frame.height(), text);
+  if (!c.transparent) frame.fillRect(l.box, resolveColor(c.BackColor));
+  const Pixel color = resolveColor(c.color);
+  if (c.antialias) {
     int y = l.block.top;
-    for (std::string_view line : splitLines(c.Text)) {
-      if (c.Shadow) text.draw(frame, font, l.block.left + 1, y + 1, line, kBlack, true);
+    for (std::string_view line : splitLines(c.text)) {
+      if (c.shadow) text.draw(frame, font, l.block.left + 1, y + 1, line, kBlack, true);
       text.draw(frame, font, l.block.left, y, line, color, true);
       y += l.lineHeight;
     }
   } else {
-    if (c.Shadow) text.draw(frame, font, l.block.left + 1, l.block.top + 1, c.Text, kBlack, false);
-    text.draw(frame, font, l.block.left, l.block.top, c.Text, color, false);
+    if (c.shadow) text.draw(frame, font, l.block.left + 1, l.block.top + 1, c.text, kBlack, false);
+    text.draw(frame, font, l.block.left, l.block.top, c.text, color, false);
   }
 }
 

@@ -14,17 +14,17 @@
 namespace show {
 
 struct CaptionSpec {
-  std::string Text;         // empty: no caption at all
-  std::uint32_t Color = 0;  // 0x00BBGGRR
+  std::string text;         // empty: no caption at all
+  std::uint32_t color = 0;  // 0x00BBGGRR
   std::uint32_t BackColor = 0;
-  std::string FontName;  // empty: "Verdana"
+  std::string fontName;  // empty: "Verdana"
   int Size = 10;
-  int Style = 0;             // 1 underline, 2 bold, 4 italic, 8 strike-out
+  int style = 0;             // 1 underline, 2 bold, 4 italic, 8 strike-out
   int Position = 0;          // 0..5 by the table; any other value: centred both ways
-  int Margin = 0;            // distance from the screen edges, plus 5
-  bool Transparent = false;  // no box behind the text
-  bool Antialias = false;    // line by line, smoothed
-  bool Shadow = false;       // black copy one pixel right and down first
+  int margin = 0;            // distance from the screen edges, plus 5
+  bool transparent = false;  // no box behind the text
+  bool antialias = false;    // line by line, smoothed
+  bool shadow = false;       // black copy one pixel right and down first
 };
 
 struct Point {
@@ -34,10 +34,10 @@ struct Point {
 };
 
 // A Windows colour value (0x00BBGGRR, or 0x800000nn for system colour nn) as a pixel.
-[[nodiscard]] Pixel ResolveColor(std::uint32_t colorValue);
+[[nodiscard]] Pixel resolveColor(std::uint32_t colorValue);
 
 // Top-left corner of a tw x th block on a SW x SH screen for a caption position.
-[[nodiscard]] Point CaptionOrigin(int position, int margin, int SW, int SH, int tw, int th);
+[[nodiscard]] Point captionOrigin(int position, int margin, int sw, int sh, int tw, int th);
 
 // Where DrawCaption puts the text block and the box, for tests and the trace.
 struct CaptionLayout {
@@ -45,9 +45,9 @@ struct CaptionLayout {
   Rect box;        // B grown by 5 on every side (painted unless Transparent)
   int lineHeight;  // height of "A" in the font
 };
-[[nodiscard]] CaptionLayout LayoutCaption(const CaptionSpec& c, int SW, int SH, TextRenderer& text);
+[[nodiscard]] CaptionLayout layoutCaption(const CaptionSpec& c, int sw, int sh, TextRenderer& text);
 
 // Draws the caption into frame (the screen size). Nothing when the text is empty.
-void DrawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text);
+void drawCaption(Bitmap32& frame, const CaptionSpec& c, TextRenderer& text);
 
 }  // namespace show

@@ -11,12 +11,12 @@ namespace show {
 // (nullptr: none) the mask is stretched over R too and its blue channel becomes the
 // picture's opacity: white shows the picture, black the frame beneath, grey blends;
 // outside R nothing changes. R may reach past the frame; the parts outside are cropped.
-void ComposeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask);
+void composeScaled(const Bitmap32& picture, Bitmap32& frame, const Rect& R, const Bitmap32* mask);
 
 // Lays picture over a W x H area of canvas: mode 0 tiles it from the top-left corner at
 // native size, 1 fits it keeping proportions (FitRect), any other mode centres it at
 // native size, or fits it when it is larger than the area. A picture without pixels
 // draws nothing.
-void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture);
+void drawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture);
 
 }  // namespace show

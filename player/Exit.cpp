@@ -6,7 +6,7 @@
 
 namespace show {
 
-ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPoint start,
+ExitDecision decideExit(const InputMessage& m, const PlayerSettings& s, ScreenPoint start,
                         ScreenPoint pointer) {
   ExitDecision d;
   if (m.kind == InputKind::MouseMove) {
@@ -49,67 +49,67 @@ ExitDecision DecideExit(const InputMessage& m, const PlayerSettings& s, ScreenPo
   return d;
 }
 
-void ExitRules::DeactivateScrSaver(const InputMessage& message) {
-  if (Suspended) return;
+void ExitRules::onInput(const InputMessage& message) {
+  if (suspended) return;
   ScreenPoint pointer{message.x, message.y};
-  if (message.kind == InputKind::MouseMove && SecondMonitor) pointer = cursor.position();
-  const ExitDecision d = DecideExit(message, settings, StartCursorPos, pointer);
+  if (message.kind == InputKind::MouseMove && secondMonitor) pointer = cursor.position();
+  const ExitDecision d = decideExit(message, settings, startCursorPos, pointer);
   if (d.showCursor) cursor.showCursor(true);
   if (d.homePage) Exitlink = std::string(kHomePage);
-  if (d.wallpaper) window.SetCurrentImageAsWallpaper();
-  FinishScreenSaver(d.ends);
+  if (d.wallpaper) window.setCurrentImageAsWallpaper();
+  finishScreenSaver(d.ends);
 }
 
-void ExitRules::FinishScreenSaver(bool end) {
-  if (end && !engine.TransBusy) {
-    Suspend();
-    if (VerifyPassword && !VerifyPassword()) {
+void ExitRules::finishScreenSaver(bool end) {
+  if (end && !engine.transBusy) {
+    suspend();
+    if (verifyPassword && !verifyPassword()) {
       end = false;
       // An end asked for during a transition is withdrawn too.
-      engine.TransAbort = false;
-      engine.TransSkipFinalCopy = false;
-      if (Trace) Trace("password refuse");
-    } else if (VerifyPassword && Trace) {
-      Trace("password accept");
+      engine.transAbort = false;
+      engine.transSkipFinalCopy = false;
+      if (traceSink) traceSink("password refuse");
+    } else if (verifyPassword && traceSink) {
+      traceSink("password accept");
     }
-    Resume();
+    resume();
   }
-  if (Trace) Trace(end ? "finish yes" : "finish no");
+  if (traceSink) traceSink(end ? "finish yes" : "finish no");
   if (!end) return;
-  window.CloseMediaAndDeleteFile();
-  if (engine.TransBusy) {
+  window.closeMediaAndDeleteFile();
+  if (engine.transBusy) {
     // The worker stops at its next check; RestartTimer then sees TransAbort and comes back
     // here, and the password is asked once the screen is still.
-    engine.TransSkipFinalCopy = true;
-    engine.TransAbort = true;
+    engine.transSkipFinalCopy = true;
+    engine.transAbort = true;
     return;
   }
-  window.CloseMainWindow();
+  window.closeMainWindow();
 }
 
-void FormClose(CloseSteps& steps, TransitionEngine& engine, const CloseFacts& facts) {
-  engine.TransAbort = true;
-  steps.StopTimer();
-  steps.HideMainWindow();
-  steps.ShowCursor();
-  steps.DeleteTempFile("SSDATA.DAT");
-  steps.ReleaseHostComponent();
-  if (!facts.PreviewActive) {
-    if (!facts.CurrentMelodyFile.empty()) steps.DeleteTempFile(facts.CurrentMelodyFile);
-    if (facts.SaverActive && !facts.Exitlink.empty()) steps.OpenAddress(facts.Exitlink);
-    if (!facts.SaverActive) steps.SaveOptions();
+void onWindowClosing(CloseSteps& steps, TransitionEngine& engine, const CloseFacts& facts) {
+  engine.transAbort = true;
+  steps.stopTimer();
+  steps.hideMainWindow();
+  steps.showCursor();
+  steps.deleteTempFile("SSDATA.DAT");
+  steps.releaseHostComponent();
+  if (!facts.previewActive) {
+    if (!facts.currentMelodyFile.empty()) steps.deleteTempFile(facts.currentMelodyFile);
+    if (facts.saverActive && !facts.Exitlink.empty()) steps.openAddress(facts.Exitlink);
+    if (!facts.saverActive) steps.saveOptions();
   }
-  if (facts.SaverActive) steps.ReleaseShow();
+  if (facts.saverActive) steps.releaseShow();
 }
 
-void ExitRules::Suspend() {
-  Suspended = true;
-  window.StopTimer();
+void ExitRules::suspend() {
+  suspended = true;
+  window.stopTimer();
 }
 
-void ExitRules::Resume() {
-  window.EnableTimer();
-  Suspended = false;
+void ExitRules::resume() {
+  window.enableTimer();
+  suspended = false;
 }
 
 }  // namespace show

@@ -24,7 +24,7 @@ class BandColors {
   }
   [[nodiscard]] Pixel operator()(int i, int n) const {
     unsigned ch[3];
-    for (int k = 0; k < 3; ++k) ch[k] = unsigned(c1_[k] + MulDiv(i, d_[k], n)) & 255;
+    for (int k = 0; k < 3; ++k) ch[k] = unsigned(c1_[k] + mulDiv(i, d_[k], n)) & 255;
     return rgb(ch[0], ch[1], ch[2]);
   }
 
@@ -97,11 +97,11 @@ void repeatFirstRow(Bitmap32& b) {
 }
 
 void verticalBands(Bitmap32& b, const BandColors& color, int H, int W) {
-  for (int i = 0; i < 256; ++i) b.fillRect({0, MulDiv(i, H, 256), W, MulDiv(i + 1, H, 256)}, color(i, 255));
+  for (int i = 0; i < 256; ++i) b.fillRect({0, mulDiv(i, H, 256), W, mulDiv(i + 1, H, 256)}, color(i, 255));
 }
 
 void horizontalBands(Bitmap32& b, const BandColors& color, int W) {
-  for (int i = 0; i < 256; ++i) b.fillRect({MulDiv(i, W, 256), 0, MulDiv(i + 1, W, 256), 1}, color(i, 255));
+  for (int i = 0; i < 256; ++i) b.fillRect({mulDiv(i, W, 256), 0, mulDiv(i + 1, W, 256), 1}, color(i, 255));
   repeatFirstRow(b);
 }
 
@@ -114,7 +114,7 @@ void elliptic(Bitmap32& b, const BandColors& color, int W, int H) {
     x2 -= dx;
     y1 += dy;
     y2 -= dy;
-    boxes[std::size_t(i)] = {Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)};
+    boxes[std::size_t(i)] = {truncToInt(x1), truncToInt(y1), truncToInt(x2), truncToInt(y2)};
   }
   FrontToBackPainter p(b);
   for (int i = 155; i >= 0; --i) walkEllipse(boxes[std::size_t(i)], 0, H, p.rows(color(i, 155)));
@@ -125,7 +125,7 @@ void rectangular(Bitmap32& b, const BandColors& color, int W, int H) {
   const double dx = W / 2.0 / 255, dy = H / 2.0 / 255;
   std::array<Rect, 256> rects;
   for (int i = 0; i <= 255; ++i) {
-    rects[std::size_t(i)] = {Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)};
+    rects[std::size_t(i)] = {truncToInt(x1), truncToInt(y1), truncToInt(x2), truncToInt(y2)};
     x1 += dx;
     x2 -= dx;
     y1 += dy;
@@ -139,12 +139,12 @@ void rectangular(Bitmap32& b, const BandColors& color, int W, int H) {
   }
 }
 
-// Styles 4 and 5: the one-pixel band at MulDiv(i, R, R) and its mirror, handed over upside
+// Styles 4 and 5: the one-pixel band at mulDiv(i, R, R) and its mirror, handed over upside
 // down and painted normalised, which gives row (column) H - i - 1.
 void mirroredRows(Bitmap32& b, const BandColors& color, int W, int H) {
   const int R = H / 2;
   for (int i = 0; i <= R; ++i) {
-    const int p = MulDiv(i, R, R), q = MulDiv(i + 1, R, R);
+    const int p = mulDiv(i, R, R), q = mulDiv(i + 1, R, R);
     const Pixel c = color(i, R);
     b.fillRect({0, p, W, q}, c);
     b.fillRect(Rect(0, H - p, W, H - q).normalized(), c);
@@ -154,7 +154,7 @@ void mirroredRows(Bitmap32& b, const BandColors& color, int W, int H) {
 void mirroredColumns(Bitmap32& b, const BandColors& color, int W) {
   const int R = W / 2;
   for (int i = 0; i <= R; ++i) {
-    const int p = MulDiv(i, R, R), q = MulDiv(i + 1, R, R);
+    const int p = mulDiv(i, R, R), q = mulDiv(i + 1, R, R);
     const Pixel c = color(i, R);
     b.fillRect({p, 0, q, 1}, c);
     b.fillRect(Rect(W - p, 0, W - q, 1).normalized(), c);
@@ -167,8 +167,8 @@ void centreFan(Bitmap32& b, const BandColors& color, int W, int H) {
   // where bands of neighbouring numbers overlap), so painting them in order is cheap.
   const Vertex P{W / 2, H / 2};
   for (int i = 0; i <= 255; ++i) {
-    const int ax = MulDiv(i, W, 255), bx = MulDiv(i + 1, W, 255);
-    const int ay = MulDiv(i, H, 255), by = MulDiv(i + 1, H, 255);
+    const int ax = mulDiv(i, W, 255), bx = mulDiv(i + 1, W, 255);
+    const int ay = mulDiv(i, H, 255), by = mulDiv(i + 1, H, 255);
     const Pixel c = color(i, 255);
     const std::array<std::array<Vertex, 4>, 4> tris{{
         {{P, {0, ay}, {0, by}, {0, by}}},
@@ -183,7 +183,7 @@ void centreFan(Bitmap32& b, const BandColors& color, int W, int H) {
 void diagonalFold(Bitmap32& b, const BandColors& color, int W, int H) {
   FrontToBackPainter p(b);
   for (int i = 255; i >= 0; --i) {
-    const int x = MulDiv(i, W / 2, 255), y = MulDiv(i, H / 2, 255);
+    const int x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
     const std::array<Vertex, 4> quad{{{x, y}, {0, H}, {W - x, H - y}, {W, 0}}};
     walkPolygon(quad, FillRule::Alternate, 0, H, p.rows(color(i, 255)));
   }
@@ -191,12 +191,12 @@ void diagonalFold(Bitmap32& b, const BandColors& color, int W, int H) {
 
 }  // namespace
 
-std::uint8_t GradientStyleToStyle(int gradientStyle) {
+std::uint8_t gradientStyleToStyle(int gradientStyle) {
   if (gradientStyle < 1 || gradientStyle > 8) return kGradientStyleTable[0];
   return kGradientStyleTable[std::size_t(gradientStyle - 1)];
 }
 
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
                   const Rect& area, Bitmap32& scratch) {
   const int W = area.right, H = area.bottom;
   if (W <= 0 || H <= 0) return;
@@ -234,10 +234,10 @@ void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, st
   copyRect(canvas, {0, 0, W, H}, scratch, {0, 0, W, H});
 }
 
-void DrawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
+void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
                   const Rect& area) {
   Bitmap32 scratch;
-  DrawGradient(canvas, style, color1, color2, area, scratch);
+  drawGradient(canvas, style, color1, color2, area, scratch);
 }
 
 }  // namespace show

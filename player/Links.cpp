@@ -21,7 +21,7 @@ bool isForbidden(unsigned char c) {
 
 }  // namespace
 
-bool IsOpenableAddress(std::string_view address) {
+bool isOpenableAddress(std::string_view address) {
   for (char c : address)
     if (isForbidden(static_cast<unsigned char>(c))) return false;
   std::string_view rest;
@@ -37,7 +37,7 @@ bool IsOpenableAddress(std::string_view address) {
   return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
 }
 
-bool HasScheme(std::string_view text) {
+bool hasScheme(std::string_view text) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
   std::size_t i = 1;
   while (i < text.size()) {
@@ -56,13 +56,13 @@ bool HasScheme(std::string_view text) {
   return !port;
 }
 
-std::string WithWebPrefix(std::string_view website) {
-  if (HasScheme(website)) return std::string(website);
+std::string withWebPrefix(std::string_view website) {
+  if (hasScheme(website)) return std::string(website);
   return "http://" + std::string(website);
 }
 
-bool OpenAddress(Shell& shell, const std::string& address, WindowHandle owner, ShowMode mode) {
-  if (!IsOpenableAddress(address)) {
+bool openAddress(UrlOpener& shell, const std::string& address, WindowHandle owner, ShowMode mode) {
+  if (!isOpenableAddress(address)) {
     shell.addressRefused(address);
     return false;
   }

@@ -4,63 +4,63 @@
 
 namespace show {
 
-void NextMelody(MelodyState& s, int melodyCount, bool shuffle, bool loop, Random& random) {
+void nextMelody(MelodyState& s, int melodyCount, bool shuffle, bool loop, Random& random) {
   if (shuffle) {
-    if (s.MelodyBag.empty() && !s.MelodyBagSpent) {
-      for (int i = 0; i < melodyCount; ++i) s.MelodyBag.push_back(i);
+    if (s.melodyBag.empty() && !s.melodyBagSpent) {
+      for (int i = 0; i < melodyCount; ++i) s.melodyBag.push_back(i);
       for (int i = 0; i < melodyCount; ++i)
-        std::swap(s.MelodyBag[std::size_t(i)], s.MelodyBag[std::size_t(random(melodyCount))]);
+        std::swap(s.melodyBag[std::size_t(i)], s.melodyBag[std::size_t(random(melodyCount))]);
     }
-    if (!s.MelodyBag.empty()) {
-      s.CurrentMelody = s.MelodyBag.back();
-      s.MelodyBag.pop_back();
-      if (s.MelodyBag.empty() && !loop) s.MelodyBagSpent = true;
+    if (!s.melodyBag.empty()) {
+      s.currentMelody = s.melodyBag.back();
+      s.melodyBag.pop_back();
+      if (s.melodyBag.empty() && !loop) s.melodyBagSpent = true;
     } else {
-      s.CurrentMelody = -1;
+      s.currentMelody = -1;
     }
   } else {
-    ++s.CurrentMelody;
-    if (s.CurrentMelody >= melodyCount && loop) s.CurrentMelody = 0;
+    ++s.currentMelody;
+    if (s.currentMelody >= melodyCount && loop) s.currentMelody = 0;
   }
 }
 
-void MelodyPlaylist::Start() {
+void MelodyPlaylist::start() {
   if (settings.Mute) return;
   if (settings.ShuffleMelody)
-    MPlayNotify(MediaNotify::Successful);
+    onMediaNotify(MediaNotify::Successful);
   else
-    LoadMelody(state.CurrentMelody);
+    loadMelody(state.currentMelody);
 }
 
-void MelodyPlaylist::LoadMelody(int index) {
+void MelodyPlaylist::loadMelody(int index) {
   if (index < 0 || index >= MelodyCount) return;
-  if (Trace) Trace("melody " + std::to_string(index));
-  const std::optional<std::string> file = window.ExtractMelody(index);
+  if (traceSink) traceSink("melody " + std::to_string(index));
+  const std::optional<std::string> file = window.extractMelody(index);
   if (!file) return;
-  window.PlayMedia(*file);
+  window.playMedia(*file);
 }
 
-void MelodyPlaylist::MPlayNotify(MediaNotify notify) {
+void MelodyPlaylist::onMediaNotify(MediaNotify notify) {
   // A video that fails while it plays is finished like one that played to its end: the
   // slide timer waits for the video, so ignoring the failure would freeze the show on it.
-  const bool videoFailed = notify == MediaNotify::Failure && window.VideoPlaying();
+  const bool videoFailed = notify == MediaNotify::Failure && window.videoPlaying();
   if (notify != MediaNotify::Successful && !videoFailed) return;
-  if (window.VideoPlaying()) {
-    const std::string video = window.MediaFileName();
+  if (window.videoPlaying()) {
+    const std::string video = window.mediaFileName();
     // Closing a full-screen video can bring the taskbar up for a moment; keep it down.
     desktop.setTaskbarVisible(false);
-    window.CloseMedia();
+    window.closeMedia();
     desktop.setTaskbarVisible(true);
-    window.VideoFinished();
-    if (!video.empty()) window.DeleteFile(video);
+    window.videoFinished();
+    if (!video.empty()) window.deleteFile(video);
   } else {
-    window.CloseMedia();
+    window.closeMedia();
   }
   if (settings.Mute) return;
-  if (state.CurrentMelody >= 0 && state.CurrentMelody < MelodyCount)
-    window.DeleteFile(window.MelodyFile(state.CurrentMelody));
-  NextMelody(state, MelodyCount, settings.ShuffleMelody, settings.Loop, random);
-  if (state.CurrentMelody >= 0 && state.CurrentMelody < MelodyCount) LoadMelody(state.CurrentMelody);
+  if (state.currentMelody >= 0 && state.currentMelody < MelodyCount)
+    window.deleteFile(window.melodyFile(state.currentMelody));
+  nextMelody(state, MelodyCount, settings.ShuffleMelody, settings.Loop, random);
+  if (state.currentMelody >= 0 && state.currentMelody < MelodyCount) loadMelody(state.currentMelody);
 }
 
 }  // namespace show

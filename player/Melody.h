@@ -1,6 +1,6 @@
 // The melody playlist: the show's melodies play one after another on the media device,
 // in stored order or shuffled, once or repeated, and the device's completion notification
-// (MPlayNotify) moves the list on. The same notification ends a video item, which had
+// (onMediaNotify) moves the list on. The same notification ends a video item, which had
 // taken the device over; the playlist then goes on with the next melody.
 //
 // The playlist works on the main window's media side through MelodyWindow. Main thread.
@@ -22,13 +22,13 @@ namespace show {
 enum class MediaNotify { Successful, Superseded, Aborted, Failure };
 
 struct MelodyState {
-  int CurrentMelody = 0;        // playing or next; -1 once a shuffle without repeat is used up
-  std::vector<int> MelodyBag;   // the rest of the current shuffle, taken from its end
-  bool MelodyBagSpent = false;  // a shuffle was used up with Loop off: no new one is made
+  int currentMelody = 0;        // playing or next; -1 once a shuffle without repeat is used up
+  std::vector<int> melodyBag;   // the rest of the current shuffle, taken from its end
+  bool melodyBagSpent = false;  // a shuffle was used up with Loop off: no new one is made
 };
 
 // Moves CurrentMelody on after a melody has ended (shuffled or in order, repeating or not).
-void NextMelody(MelodyState& state, int melodyCount, bool shuffle, bool loop, Random& random);
+void nextMelody(MelodyState& state, int melodyCount, bool shuffle, bool loop, Random& random);
 
 // The main window's media side.
 class MelodyWindow {
@@ -36,22 +36,22 @@ class MelodyWindow {
   virtual ~MelodyWindow() = default;
   // Copies melody `index` out of the show into its temporary file ("SSSND" + extension)
   // and returns the file's path; nullopt when that fails.
-  virtual std::optional<std::string> ExtractMelody(int index) = 0;
+  virtual std::optional<std::string> extractMelody(int index) = 0;
   // The temporary file of melody `index` (which may not exist).
-  virtual std::string MelodyFile(int index) = 0;
+  virtual std::string melodyFile(int index) = 0;
   // Closes whatever the device plays, opens `file` and plays it with a completion
   // notification; false when it cannot be opened or played.
-  virtual bool PlayMedia(const std::string& file) = 0;
+  virtual bool playMedia(const std::string& file) = 0;
   // Closes the device; no successful completion is reported for what it played.
-  virtual void CloseMedia() = 0;
+  virtual void closeMedia() = 0;
   // The file the device has open ("" when none).
-  virtual std::string MediaFileName() = 0;
-  virtual bool VideoPlaying() = 0;
+  virtual std::string mediaFileName() = 0;
+  virtual bool videoPlaying() = 0;
   // The end of a video item: its panel hidden, the slide timer firing at once (1 ms) and
   // VideoPlaying cleared.
-  virtual void VideoFinished() = 0;
+  virtual void videoFinished() = 0;
   // Deletes a file; absence or failure is no error.
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void deleteFile(const std::string& path) = 0;
 };
 
 struct MelodyPlaylist {
@@ -61,12 +61,12 @@ struct MelodyPlaylist {
 
   // The playlist's start when the show starts: silent with Mute; a shuffle begins as if a
   // melody had just ended; otherwise the current melody (0) plays.
-  void Start();
+  void start();
   // Extracts and plays melody `index`; an index outside the list, or any failure, plays
   // nothing (and no notification will follow).
-  void LoadMelody(int index);
+  void loadMelody(int index);
   // The media device's completion notification.
-  void MPlayNotify(MediaNotify notify);
+  void onMediaNotify(MediaNotify notify);
 
   MelodyWindow& window;
   Desktop& desktop;
@@ -75,7 +75,7 @@ struct MelodyPlaylist {
   int MelodyCount;
   MelodyState state;
   // Optional progress lines ("melody 2") for traces and tests.
-  std::function<void(const std::string&)> Trace;
+  std::function<void(const std::string&)> traceSink;
 };
 
 }  // namespace show

@@ -4,7 +4,7 @@
 
 namespace show {
 
-std::size_t PictureCache::DefaultBudget(std::size_t physical) {
+std::size_t PictureCache::defaultBudget(std::size_t physical) {
   constexpr std::size_t kMax = std::size_t(1) << 30;
   if (physical == 0) return std::size_t(256) << 20;
   return std::min(physical / 4, kMax);
@@ -17,44 +17,44 @@ void PictureCache::reset(int itemCount) {
 }
 
 bool PictureCache::loaded(int index) const {
-  return index >= 0 && index < size() && slots_[std::size_t(index)].Loaded;
+  return index >= 0 && index < size() && slots_[std::size_t(index)].loaded;
 }
 
 Bitmap32* PictureCache::use(int index) {
   if (!loaded(index)) return nullptr;
   Slot& s = slots_[std::size_t(index)];
   order_.splice(order_.end(), order_, s.lru);
-  return &s.Picture;
+  return &s.picture;
 }
 
 void PictureCache::drop(int index) {
   Slot& s = slots_[std::size_t(index)];
-  bytes_ -= s.Picture.byteSize();
-  s.Picture.release();
-  s.Loaded = false;
+  bytes_ -= s.picture.byteSize();
+  s.picture.release();
+  s.loaded = false;
   order_.erase(s.lru);
 }
 
 Bitmap32& PictureCache::store(int index, Bitmap32&& picture) {
   Slot& s = slots_.at(std::size_t(index));
-  if (s.Loaded) drop(index);
+  if (s.loaded) drop(index);
   // Make room before the new picture counts, so the one being stored is never the victim.
   const std::size_t need = picture.byteSize();
   while (!order_.empty() && bytes_ + need > budget_) {
     drop(order_.front());
     ++evictions_;
   }
-  s.Picture = std::move(picture);
-  s.Loaded = true;
+  s.picture = std::move(picture);
+  s.loaded = true;
   s.lru = order_.insert(order_.end(), index);
   bytes_ += need;
-  return s.Picture;
+  return s.picture;
 }
 
 void PictureCache::clear() {
   for (Slot& s : slots_) {
-    s.Picture.release();
-    s.Loaded = false;
+    s.picture.release();
+    s.loaded = false;
   }
   order_.clear();
   bytes_ = 0;

@@ -18,7 +18,7 @@ namespace show {
 class PictureCache {
  public:
   // A quarter of the machine's memory, at most 1 GiB; 256 MiB when the size is unknown.
-  [[nodiscard]] static std::size_t DefaultBudget(std::size_t physicalMemoryBytes);
+  [[nodiscard]] static std::size_t defaultBudget(std::size_t physicalMemoryBytes);
 
   explicit PictureCache(std::size_t budgetBytes = std::size_t(256) << 20) : budget_(budgetBytes) {}
 
@@ -45,8 +45,8 @@ class PictureCache {
 
  private:
   struct Slot {
-    bool Loaded = false;
-    Bitmap32 Picture;
+    bool loaded = false;
+    Bitmap32 picture;
     std::list<int>::iterator lru;  // position in order_ while Loaded
   };
   void drop(int index);

@@ -7,7 +7,7 @@ namespace show {
 
 namespace {
 
-// Round with halves to the even neighbour (the default floating-point rounding mode).
+// roundHalfEven with halves to the even neighbour (the default floating-point rounding mode).
 int roundHalfEven(double v) {
   return int(std::nearbyint(v));
 }
@@ -20,7 +20,7 @@ Rect centred(int W, int H, int w, int h) {
 
 }  // namespace
 
-Rect FitRect(int W, int H, int w, int h) {
+Rect fitRect(int W, int H, int w, int h) {
   if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return {0, 0, W, H};
   int width, height;
   if (std::int64_t(w) * H >= std::int64_t(W) * h) {
@@ -35,7 +35,7 @@ Rect FitRect(int W, int H, int w, int h) {
   return {left, top, left + width, top + height};
 }
 
-Rect PlacementRect(int sizeMode, int W, int H, int w, int h, Random& random) {
+Rect placementRect(int sizeMode, int W, int H, int w, int h, Random& random) {
   if (w <= 0 || h <= 0) return {};
   switch (sizeMode) {
     case kSizeStretch:
@@ -51,7 +51,7 @@ Rect PlacementRect(int sizeMode, int W, int H, int w, int h, Random& random) {
     case kSizeCenter:
       return centred(W, H, w, h);
     default: {
-      Rect r = (H < h || W < w) ? FitRect(W, H, w, h) : centred(W, H, w, h);
+      Rect r = (H < h || W < w) ? fitRect(W, H, w, h) : centred(W, H, w, h);
       const int x = random(W - r.width());
       const int y = random(H - r.height());
       return Rect::fromSize(x, y, r.width(), r.height());
@@ -59,39 +59,39 @@ Rect PlacementRect(int sizeMode, int W, int H, int w, int h, Random& random) {
   }
 }
 
-Rect PlaceVideo(int sizeMode, int SW, int SH, const Rect& native, Random& random) {
+Rect placeVideo(int sizeMode, int sw, int sh, const Rect& native, Random& random) {
   const int w = native.right - native.left;
   const int h = native.bottom - native.top;
-  auto fitted = [&] { return FitRect(SW, SH, w + 1, h + 1); };
+  auto fitted = [&] { return fitRect(sw, sh, w + 1, h + 1); };
   switch (sizeMode) {
     case kSizeStretch:
-      return {0, 0, SW, SH};
+      return {0, 0, sw, sh};
     case kSizeFit: {
       const Rect f = fitted();
       return Rect::fromSize(f.left, f.top, f.width() + 1, f.height() + 1);
     }
     case kSizeCenter:
-      if (SW >= w && SH >= h) {
+      if (sw >= w && sh >= h) {
         const int width = native.right + 1;
         const int height = native.bottom + 1;
-        return Rect::fromSize(SW / 2 - width / 2, SH / 2 - height / 2, width, height);
+        return Rect::fromSize(sw / 2 - width / 2, sh / 2 - height / 2, width, height);
       } else {
         const Rect f = fitted();
         return Rect::fromSize(f.left, f.top, f.width() + 1, f.height() + 1);
       }
     default:
-      if (SW >= w && SH >= h) {
+      if (sw >= w && sh >= h) {
         const int width = native.right + 1;
         const int height = native.bottom + 1;
-        const int top = random(SH - height);
-        const int left = random(SW - width);
+        const int top = random(sh - height);
+        const int left = random(sw - width);
         return Rect::fromSize(left, top, width, height);
       } else {
         const Rect f = fitted();
         const int width = f.width() + 1;
-        const int left = random(SW - width);
+        const int left = random(sw - width);
         const int height = f.height() + 1;
-        const int top = random(SH - height);
+        const int top = random(sh - height);
         return Rect::fromSize(left, top, width, height);
       }
   }

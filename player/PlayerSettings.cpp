@@ -5,7 +5,7 @@
 
 namespace show {
 
-PlayerSettings SettingsFromPackage(const PackageHeader& h, const std::string& effectText) {
+PlayerSettings settingsFromPackage(const PackageHeader& h, const std::string& effectText) {
   PlayerSettings s;
   s.Seconds = h.Seconds;
   s.Stretch = h.Stretch;
@@ -29,24 +29,24 @@ namespace {
 Status checkEffect(const std::string& effect, const char* where) {
   for (unsigned char c : effect)
     if (c < 1 || c > kMaxEffectId)
-      return Fail(std::string(where) + ": Effect holds " + std::to_string(c) + ", not an effect number");
-  return Ok();
+      return fail(std::string(where) + ": Effect holds " + std::to_string(c) + ", not an effect number");
+  return success();
 }
 
 }  // namespace
 
-Status ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
+Status applyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
   auto integer = [&](const char* name, auto& field) -> Status {
     const auto it = values.find(name);
-    if (it == values.end()) return Ok();
+    if (it == values.end()) return success();
     if (it->second.type != SettingsValue::Type::Integer)
-      return Fail(std::string("stored option ") + name + " is not an integer");
+      return fail(std::string("stored option ") + name + " is not an integer");
     using T = std::remove_reference_t<decltype(field)>;
     if constexpr (std::is_same_v<T, bool>)
       field = it->second.integer != 0;
     else
       field = it->second.integer;
-    return Ok();
+    return success();
   };
   Status st;
   // The stored order; the first bad value ends the read.
@@ -58,7 +58,7 @@ Status ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
   if (!(st = integer("Mute", s.Mute)).ok()) return st;
   if (!(st = integer("ShuffleMelody", s.ShuffleMelody)).ok()) return st;
   if (const auto it = values.find("Effect"); it != values.end()) {
-    if (it->second.type != SettingsValue::Type::String) return Fail("stored option Effect is not a string");
+    if (it->second.type != SettingsValue::Type::String) return fail("stored option Effect is not a string");
     s.Effect = it->second.text;
   }
   if (!(st = integer("EffectSpeed", s.EffectSpeed)).ok()) return st;
@@ -67,48 +67,48 @@ Status ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values) {
   if (!(st = integer("ExitMouseButton", s.ExitMouseButton)).ok()) return st;
   if (!(st = integer("ExitKeyboard", s.ExitKeyboard)).ok()) return st;
   if (!(st = integer("ExitESC", s.ExitESC)).ok()) return st;
-  return Ok();
+  return success();
 }
 
-void ClampSettings(PlayerSettings& s) {
+void clampSettings(PlayerSettings& s) {
   s.Seconds = std::clamp(s.Seconds, kMinSeconds, kMaxSeconds);
   s.EffectSpeed = std::clamp(s.EffectSpeed, kMinEffectSpeed, kMaxEffectSpeed);
   if (s.DisplayOrder < 0 || s.DisplayOrder > 2) s.DisplayOrder = 0;
   if (s.Stretch < 0 || s.Stretch > 3) s.Stretch = 3;
 }
 
-Result<PlayerSettings> ReadPlayerSettings(const ShowPackage& package, SettingsStore* store) {
-  PlayerSettings s = SettingsFromPackage(package.Header, package.Effect());
+Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsStore* store) {
+  PlayerSettings s = settingsFromPackage(package.Header, package.Effect());
   if (store) {
     auto stored = store->read(package.Title());
-    if (!stored.ok()) return Fail(stored.error());
+    if (!stored.ok()) return fail(stored.error());
     if (stored.value()) {
-      if (auto st = ApplyStoredSettings(s, *stored.value()); !st.ok()) return Fail(st.error());
+      if (auto st = applyStoredSettings(s, *stored.value()); !st.ok()) return fail(st.error());
     }
   }
   // The effect list cannot show a number outside 1..116, so such a text fails the load,
   // wherever it came from.
-  if (auto st = checkEffect(s.Effect, "settings"); !st.ok()) return Fail(st.error());
-  ClampSettings(s);
+  if (auto st = checkEffect(s.Effect, "settings"); !st.ok()) return fail(st.error());
+  clampSettings(s);
   return s;
 }
 
-SettingsValues SettingsToValues(const PlayerSettings& s) {
+SettingsValues settingsToValues(const PlayerSettings& s) {
   SettingsValues v;
-  v["Seconds"] = SettingsValue::Int(s.Seconds);
-  v["Stretch"] = SettingsValue::Int(s.Stretch);
-  v["DisplayOrder"] = SettingsValue::Int(s.DisplayOrder);
-  v["DesktopStart"] = SettingsValue::Int(s.DesktopStart);
-  v["Loop"] = SettingsValue::Int(s.Loop);
-  v["Mute"] = SettingsValue::Int(s.Mute);
-  v["ShuffleMelody"] = SettingsValue::Int(s.ShuffleMelody);
-  v["Effect"] = SettingsValue::Str(s.Effect);
-  v["EffectSpeed"] = SettingsValue::Int(s.EffectSpeed);
-  v["PlayOneRandom"] = SettingsValue::Int(s.PlayOneRandom);
-  v["ExitMouseMove"] = SettingsValue::Int(s.ExitMouseMove);
-  v["ExitMouseButton"] = SettingsValue::Int(s.ExitMouseButton);
-  v["ExitKeyboard"] = SettingsValue::Int(s.ExitKeyboard);
-  v["ExitESC"] = SettingsValue::Int(s.ExitESC);
+  v["Seconds"] = SettingsValue::intValue(s.Seconds);
+  v["Stretch"] = SettingsValue::intValue(s.Stretch);
+  v["DisplayOrder"] = SettingsValue::intValue(s.DisplayOrder);
+  v["DesktopStart"] = SettingsValue::intValue(s.DesktopStart);
+  v["Loop"] = SettingsValue::intValue(s.Loop);
+  v["Mute"] = SettingsValue::intValue(s.Mute);
+  v["ShuffleMelody"] = SettingsValue::intValue(s.ShuffleMelody);
+  v["Effect"] = SettingsValue::stringValue(s.Effect);
+  v["EffectSpeed"] = SettingsValue::intValue(s.EffectSpeed);
+  v["PlayOneRandom"] = SettingsValue::intValue(s.PlayOneRandom);
+  v["ExitMouseMove"] = SettingsValue::intValue(s.ExitMouseMove);
+  v["ExitMouseButton"] = SettingsValue::intValue(s.ExitMouseButton);
+  v["ExitKeyboard"] = SettingsValue::intValue(s.ExitKeyboard);
+  v["ExitESC"] = SettingsValue::intValue(s.ExitESC);
   return v;
 }
 

@@ -40,24 +40,24 @@ inline constexpr const char* kSettingNames[14] = {
     "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC"};
 
 // The package's defaults, as stored (not yet brought into range).
-[[nodiscard]] PlayerSettings SettingsFromPackage(const PackageHeader& header, const std::string& effectText);
+[[nodiscard]] PlayerSettings settingsFromPackage(const PackageHeader& header, const std::string& effectText);
 
 // Replaces each setting that `values` holds. Integers are read as 32-bit, a Boolean is an
 // integer that is true when non-zero, Effect is a string. A value of the wrong type, or
 // an Effect with a byte outside 1..116, fails the whole read, as a damaged package does.
-[[nodiscard]] Status ApplyStoredSettings(PlayerSettings& s, const SettingsValues& values);
+[[nodiscard]] Status applyStoredSettings(PlayerSettings& s, const SettingsValues& values);
 
 // Brings values that the configuration panel could never have produced into its ranges:
 // Seconds 1..60, EffectSpeed 1..10 (both clamped), DisplayOrder other than 0..2 to 0
 // (sequential, as the panel would save it), Stretch other than 0..3 to 3 (the placement
 // already treats every other value as 3).
-void ClampSettings(PlayerSettings& s);
+void clampSettings(PlayerSettings& s);
 
 // The options step of loading: package defaults, then the store's values for `title`
 // (nothing when the store has none or store is null), then ClampSettings.
-[[nodiscard]] Result<PlayerSettings> ReadPlayerSettings(const ShowPackage& package, SettingsStore* store);
+[[nodiscard]] Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsStore* store);
 
 // The fourteen values as the configuration panel saves them (Booleans as 0 or 1).
-[[nodiscard]] SettingsValues SettingsToValues(const PlayerSettings& s);
+[[nodiscard]] SettingsValues settingsToValues(const PlayerSettings& s);
 
 }  // namespace show

@@ -38,237 +38,238 @@ MediaNotify toPlaylistNotify(MediaNotifyValue v) {
 
 }  // namespace
 
-TSSWindow::TSSWindow(PlayerServices services, int clientWidth, int clientHeight, std::uint32_t seed)
-    : Random(seed),
+SlideShow::SlideShow(PlayerServices services, int clientWidth, int clientHeight, std::uint32_t seed)
+    : random(seed),
       services_(std::move(services)),
       width_(std::max(clientWidth, 0)),
       height_(std::max(clientHeight, 0)) {
-  SecondMonitor = services_.MirrorImage != nullptr;
-  services_.Timer.setEnabled(false);
-  services_.Timer.setInterval(5000);
-  services_.Timer.OnTimer = [this] { TimerTimer(); };
-  services_.MPlay.OnNotify = [this](MediaNotifyValue v) { MPlayNotify(v); };
+  secondMonitor = services_.mirrorImage != nullptr;
+  services_.timer.setEnabled(false);
+  services_.timer.setInterval(5000);
+  services_.timer.onTimer = [this] { onSlideTimer(); };
+  services_.mPlay.onNotify = [this](MediaNotifyValue v) { onMediaNotify(v); };
 }
 
-TSSWindow::~TSSWindow() {
-  services_.Timer.OnTimer = nullptr;
-  services_.MPlay.OnNotify = nullptr;
+SlideShow::~SlideShow() {
+  services_.timer.onTimer = nullptr;
+  services_.mPlay.onNotify = nullptr;
 }
 
 // ---- loading ---------------------------------------------------------------------------
 
-Status TSSWindow::extract(const Result<BlobRef>& blob, const fs::path& dest) {
-  if (!blob.ok()) return Fail(blob.error());
-  Status s = ExtractBlob(Package.Path, dest, blob.value());
+Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest) {
+  if (!blob.ok()) return fail(blob.error());
+  Status s = extractBlob(showPackage.Path, dest, blob.value());
   if (s.ok()) trace("file-write " + dest.filename().string());
   return s;
 }
 
-void TSSWindow::deleteFile(const fs::path& path) {
+void SlideShow::deleteFile(const fs::path& path) {
   std::error_code ec;
   if (fs::remove(path, ec)) trace("file-delete " + path.filename().string());
 }
 
-void TSSWindow::randomizeBackground() {
-  PackageHeader& h = Package.Header;
+void SlideShow::randomizeBackground() {
+  PackageHeader& h = showPackage.Header;
   auto colour = [this] {
-    const unsigned b = unsigned(Random(256)), g = unsigned(Random(256)), r = unsigned(Random(256));
+    const unsigned b = unsigned(random(256)), g = unsigned(random(256)), r = unsigned(random(256));
     return std::uint32_t(r | (g << 8) | (b << 16));
   };
   if (h.RandomColors) {
     h.BackColor = colour();
     h.BackColor2 = colour();
   }
-  if (h.RandomGradient) h.GradientStyle = Random(8) + 1;
+  if (h.RandomGradient) h.GradientStyle = random(8) + 1;
 }
 
-void TSSWindow::paintBackground() {
-  const PackageHeader& h = Package.Header;
-  BackgroundBitmap.setSize(width_, height_);
-  DrawGradient(BackgroundBitmap, GradientStyleToStyle(h.GradientStyle), h.BackColor, h.BackColor2,
+void SlideShow::paintBackground() {
+  const PackageHeader& h = showPackage.Header;
+  backgroundBitmap.setSize(width_, height_);
+  drawGradient(backgroundBitmap, gradientStyleToStyle(h.GradientStyle), h.BackColor, h.BackColor2,
                Rect(0, 0, width_, height_), gradientScratch_);
 }
 
-bool TSSWindow::ReadData(const fs::path& showFile, bool settingsOnly) {
-  LoadError.clear();
+bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
+  loadError.clear();
   try {
     auto package = readShowPackage(showFile, settingsOnly);
     if (!package.ok()) {
-      LoadError = package.error();
+      loadError = package.error();
       return false;
     }
-    Package = std::move(package).value();
-    auto settings = ReadPlayerSettings(Package, services_.store);
+    showPackage = std::move(package).value();
+    auto settings = readPlayerSettings(showPackage, services_.store);
     if (!settings.ok()) {
-      LoadError = settings.error();
+      loadError = settings.error();
       return false;
     }
-    Settings = std::move(settings).value();
+    playerSettings = std::move(settings).value();
     // The options live in the header as well, where the package's own helpers look.
-    PackageHeader& h = Package.Header;
-    h.Seconds = Settings.Seconds;
-    h.Stretch = Settings.Stretch;
-    h.DisplayOrder = Settings.DisplayOrder;
-    h.DesktopStart = Settings.DesktopStart;
-    h.Loop = Settings.Loop;
-    h.Mute = Settings.Mute;
-    h.ShuffleMelody = Settings.ShuffleMelody;
-    h.EffectSpeed = Settings.EffectSpeed;
-    h.PlayOneRandom = Settings.PlayOneRandom;
-    h.ExitMouseMove = Settings.ExitMouseMove;
-    h.ExitMouseButton = Settings.ExitMouseButton;
-    h.ExitKeyboard = Settings.ExitKeyboard;
-    h.ExitESC = Settings.ExitESC;
+    PackageHeader& h = showPackage.Header;
+    h.Seconds = playerSettings.Seconds;
+    h.Stretch = playerSettings.Stretch;
+    h.DisplayOrder = playerSettings.DisplayOrder;
+    h.DesktopStart = playerSettings.DesktopStart;
+    h.Loop = playerSettings.Loop;
+    h.Mute = playerSettings.Mute;
+    h.ShuffleMelody = playerSettings.ShuffleMelody;
+    h.EffectSpeed = playerSettings.EffectSpeed;
+    h.PlayOneRandom = playerSettings.PlayOneRandom;
+    h.ExitMouseMove = playerSettings.ExitMouseMove;
+    h.ExitMouseButton = playerSettings.ExitMouseButton;
+    h.ExitKeyboard = playerSettings.ExitKeyboard;
+    h.ExitESC = playerSettings.ExitESC;
     if (settingsOnly) return true;
 
     randomizeBackground();
-    ImageCache.reset(ItemCount());
+    imageCache.reset(ItemCount());
     paintBackground();
-    BackgroundPicture.reset();
+    backgroundPicture.reset();
     if (h.BackgroundSize != 0) {
-      const fs::path file = tempPath("SSBG" + SafeExtension(h.BackgroundExt));
-      if (Status s = extract(Package.BackgroundBlob(), file); !s.ok()) {
-        LoadError = "background: " + s.error();
+      const fs::path file = tempPath("SSBG" + safeExtension(h.BackgroundExt));
+      if (Status s = extract(showPackage.backgroundBlob(), file); !s.ok()) {
+        loadError = "background: " + s.error();
         return false;
       }
       auto picture = services_.decode(file.string(), {});
       if (!picture.ok()) {
-        LoadError = "background: " + picture.error();
+        loadError = "background: " + picture.error();
         return false;
       }
       // The file stays: the description keeps it until the next load overwrites it.
-      DrawBackgroundPicture(BackgroundBitmap, width_, height_, h.BackgroundImageMode, picture.value());
-      BackgroundPicture = std::move(picture).value();
+      drawBackgroundPicture(backgroundBitmap, width_, height_, h.BackgroundImageMode, picture.value());
+      backgroundPicture = std::move(picture).value();
     }
-    KeepOneRandomMelody(Package, [this](int n) { return Random(n); });
-    Playlist.emplace(melodySide_, services_.desktop, Settings, Random, int(Package.Melodies.size()));
-    Playlist->state.CurrentMelody = 0;
-    Playlist->Trace = [this](const std::string& line) { trace(line); };
+    keepOneRandomMelody(showPackage, [this](int n) { return random(n); });
+    playlist.emplace(melodySide_, services_.desktop, playerSettings, random,
+                     int(showPackage.Melodies.size()));
+    playlist->state.currentMelody = 0;
+    playlist->traceSink = [this](const std::string& line) { trace(line); };
     return true;
   } catch (const std::exception& e) {
-    LoadError = e.what();
+    loadError = e.what();
     return false;
   }
 }
 
 // ---- sequencing and timer --------------------------------------------------------------
 
-void TSSWindow::ChooseNextCounter() {
-  ::show::ChooseNextCounter(Sequence, ItemCount(), Settings.DisplayOrder, Package.Header.OpeningItem,
-                            Settings.Effect, Random);
+void SlideShow::chooseNextCounter() {
+  ::show::chooseNextCounter(sequence, ItemCount(), playerSettings.DisplayOrder,
+                            showPackage.Header.OpeningItem, playerSettings.Effect, random);
 }
 
-int TSSWindow::RandomEffect() {
-  return ::show::RandomEffect(Settings.Effect, Random);
+int SlideShow::randomEffect() {
+  return ::show::randomEffect(playerSettings.Effect, random);
 }
 
-int TSSWindow::TransitionSteps() const {
-  return ::show::TransitionSteps(width_, Settings.EffectSpeed);
+int SlideShow::transitionSteps() const {
+  return ::show::transitionSteps(width_, playerSettings.EffectSpeed);
 }
 
-int TSSWindow::intervalAfter(int item) const {
-  if (item >= 0 && item < ItemCount() && Package.Items[std::size_t(item)].ItemSeconds > 0)
-    return Package.Items[std::size_t(item)].ItemSeconds * 1000;
-  return Settings.Seconds * 1000;
+int SlideShow::intervalAfter(int item) const {
+  if (item >= 0 && item < ItemCount() && showPackage.Items[std::size_t(item)].ItemSeconds > 0)
+    return showPackage.Items[std::size_t(item)].ItemSeconds * 1000;
+  return playerSettings.Seconds * 1000;
 }
 
-void TSSWindow::StartShow() {
-  if (Playlist) Playlist->Start();
-  Sequence.CurrentItem = -1;
-  if (Package.Header.OpeningItem && ItemCount() > 0)
-    Sequence.CurrentItem = 0;
+void SlideShow::startShow() {
+  if (playlist) playlist->start();
+  sequence.currentItem = -1;
+  if (showPackage.Header.OpeningItem && ItemCount() > 0)
+    sequence.currentItem = 0;
   else
-    ChooseNextCounter();
-  SkipNextTransition = true;
-  LoadImage(Sequence.CurrentItem, Settings.DesktopStart);
-  if (!Settings.DesktopStart) ChooseNextCounter();
-  if (ItemCount() > 0 && !VideoPlaying) {
-    services_.Timer.setInterval(Settings.DesktopStart ? 1 : intervalAfter(ShownItem));
-    services_.Timer.setEnabled(true);
+    chooseNextCounter();
+  skipNextTransition = true;
+  loadImage(sequence.currentItem, playerSettings.DesktopStart);
+  if (!playerSettings.DesktopStart) chooseNextCounter();
+  if (ItemCount() > 0 && !videoPlaying) {
+    services_.timer.setInterval(playerSettings.DesktopStart ? 1 : intervalAfter(shownItem));
+    services_.timer.setEnabled(true);
   } else {
-    services_.Timer.setEnabled(false);
+    services_.timer.setEnabled(false);
   }
   // Once per run; the stored option stays as it is.
-  Settings.DesktopStart = false;
-  Package.Header.DesktopStart = false;
+  playerSettings.DesktopStart = false;
+  showPackage.Header.DesktopStart = false;
 }
 
-void TSSWindow::TimerTimer() {
+void SlideShow::onSlideTimer() {
   TransitionEngine& engine = services_.engine;
-  if (engine.TransAbort) {
-    if (FinishScreenSaver) FinishScreenSaver(true);
+  if (engine.transAbort) {
+    if (finishScreenSaver) finishScreenSaver(true);
     return;
   }
-  services_.Timer.setEnabled(false);
-  LoadImage(Sequence.CurrentItem, false);
-  ChooseNextCounter();
-  services_.Timer.setInterval(intervalAfter(ShownItem));
-  if (ItemCount() > 1 && !VideoPlaying && !engine.TransBusy) services_.Timer.setEnabled(true);
+  services_.timer.setEnabled(false);
+  loadImage(sequence.currentItem, false);
+  chooseNextCounter();
+  services_.timer.setInterval(intervalAfter(shownItem));
+  if (ItemCount() > 1 && !videoPlaying && !engine.transBusy) services_.timer.setEnabled(true);
   // A single Flash item re-shows itself: the builder's way of keeping an animation going.
   if (ItemCount() == 1 &&
-      (sameExtension(Package.Items[0].Ext, ".SWF") || sameExtension(Package.Items[0].Ext, ".FLA")))
-    services_.Timer.setEnabled(true);
+      (sameExtension(showPackage.Items[0].Ext, ".SWF") || sameExtension(showPackage.Items[0].Ext, ".FLA")))
+    services_.timer.setEnabled(true);
 }
 
-void TSSWindow::RestartTimer() {
-  services_.Timer.setEnabled(true);
-  if (services_.engine.TransAbort && FinishScreenSaver) FinishScreenSaver(true);
+void SlideShow::restartTimer() {
+  services_.timer.setEnabled(true);
+  if (services_.engine.transAbort && finishScreenSaver) finishScreenSaver(true);
 }
 
 // ---- composition -----------------------------------------------------------------------
 
-void TSSWindow::showOn(Surface& surface, const Bitmap32& frame) {
+void SlideShow::showOn(Surface& surface, const Bitmap32& frame) {
   Bitmap32& b = surface.bitmap();
   if (b.width() != frame.width() || b.height() != frame.height()) b.setSize(frame.width(), frame.height());
   copyRect(b, frame.boundsRect(), frame, frame.boundsRect());
   if (!b.empty()) surface.flush(b.boundsRect());
 }
 
-void TSSWindow::LoadImage(int Index, bool DesktopShot) {
-  trace("load " + std::to_string(Index));
+void SlideShow::loadImage(int index, bool desktopShot) {
+  trace("load " + std::to_string(index));
   try {
-    loadImage(Index, DesktopShot);
+    tryLoadImage(index, desktopShot);
   } catch (...) {
     // Out of memory or a platform failure: the slide is skipped, the show goes on.
   }
 }
 
-bool TSSWindow::loadImage(int Index, bool DesktopShot) {
-  PackageHeader& h = Package.Header;
+bool SlideShow::tryLoadImage(int index, bool desktopShot) {
+  PackageHeader& h = showPackage.Header;
   if (h.RepaintBackground) {
     randomizeBackground();
     paintBackground();
-    if (BackgroundPicture)
-      DrawBackgroundPicture(BackgroundBitmap, width_, height_, h.BackgroundImageMode, *BackgroundPicture);
+    if (backgroundPicture)
+      drawBackgroundPicture(backgroundBitmap, width_, height_, h.BackgroundImageMode, *backgroundPicture);
   }
   Bitmap32& frame = frame_;
   frame.setSize(width_, height_);
-  copyRect(frame, frame.boundsRect(), BackgroundBitmap, BackgroundBitmap.boundsRect());
+  copyRect(frame, frame.boundsRect(), backgroundBitmap, backgroundBitmap.boundsRect());
 
-  if (DesktopShot) {
+  if (desktopShot) {
     trace("desktop-shot");
-    services_.screen.CaptureDesktop(frame);
-    showOn(services_.Image32, frame);
+    services_.screen.captureDesktop(frame);
+    showOn(services_.image32, frame);
   }
-  if (Index < 0 || Index >= ItemCount()) {
+  if (index < 0 || index >= ItemCount()) {
     // No item to follow the desktop picture (an empty show): the desktop stays.
-    if (DesktopShot) slideShown();
+    if (desktopShot) slideShown();
     return false;
   }
-  const SlideRecord& item = Package.Items[std::size_t(Index)];
-  const int sizeMode = item.ItemStretch == -1 ? Settings.Stretch : item.ItemStretch;
-  const fs::path file = tempPath("SSIMG" + SafeExtension(item.Ext));
-  if (!ImageCache.loaded(Index)) {
-    if (!extract(Package.ItemBlob(std::size_t(Index)), file).ok()) return false;
+  const SlideRecord& item = showPackage.Items[std::size_t(index)];
+  const int sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
+  const fs::path file = tempPath("SSIMG" + safeExtension(item.Ext));
+  if (!imageCache.loaded(index)) {
+    if (!extract(showPackage.itemBlob(std::size_t(index)), file).ok()) return false;
   }
-  if (IsVideoExtension(item.Ext)) {
-    playVideo(Index, sizeMode, file, frame);
+  if (isVideoExtension(item.Ext)) {
+    playVideo(index, sizeMode, file, frame);
     return true;
   }
 
-  Surface* target = &services_.Image32;
-  if (!DesktopShot) {
-    Bitmap32* picture = ImageCache.use(Index);
+  Surface* target = &services_.image32;
+  if (!desktopShot) {
+    Bitmap32* picture = imageCache.use(index);
     if (!picture) {
       // A picture drawn scaled to the screen needs no more pixels than the screen has; one
       // shown at its native size (centred) must be decoded whole.
@@ -278,77 +279,77 @@ bool TSSWindow::loadImage(int Index, bool DesktopShot) {
       ++decodes_;
       Bitmap32 bitmap = std::move(decoded).value();
       makeOpaque(bitmap);
-      picture = &ImageCache.store(Index, std::move(bitmap));
+      picture = &imageCache.store(index, std::move(bitmap));
     }
     std::optional<Bitmap32> mask;
     if (item.MaskIndex >= 0) {
       mask.emplace();
-      LoadMask(item.MaskIndex, *mask);
+      loadMask(item.MaskIndex, *mask);
     }
-    const Rect R = PlacementRect(sizeMode, width_, height_, picture->width(), picture->height(), Random);
-    ComposeScaled(*picture, frame, R, mask ? &*mask : nullptr);
-    ShownPicture = Index;
-    ShownItem = Index;
-    DrawItemCaption(frame);
-    MirrorToggle = SecondMonitor ? !MirrorToggle : true;
-    target = MirrorToggle ? &services_.Image32 : services_.MirrorImage;
+    const Rect R = placementRect(sizeMode, width_, height_, picture->width(), picture->height(), random);
+    composeScaled(*picture, frame, R, mask ? &*mask : nullptr);
+    shownPicture = index;
+    shownItem = index;
+    drawItemCaption(frame);
+    mirrorToggle = secondMonitor ? !mirrorToggle : true;
+    target = mirrorToggle ? &services_.image32 : services_.mirrorImage;
   }
 
-  if (SkipNextTransition) {
-    showOn(services_.Image32, frame);
-    if (SecondMonitor) showOn(*services_.MirrorImage, frame);
+  if (skipNextTransition) {
+    showOn(services_.image32, frame);
+    if (secondMonitor) showOn(*services_.mirrorImage, frame);
     slideShown();
   } else {
     TransitionEngine& engine = services_.engine;
-    const int effect = RandomEffect();
-    const int steps = TransitionSteps();
+    const int effect = randomEffect();
+    const int steps = transitionSteps();
     trace("transition " + std::to_string(effect) + " " + std::to_string(steps));
-    engine.RunTransition(*target, frame, effect, kFrameTime, steps, false);
-    if (engine.CurrentTransition)
-      engine.CurrentTransition->OnTerminate = [this] {
+    engine.runTransition(*target, frame, effect, kFrameTime, steps, false);
+    if (engine.currentTransition)
+      engine.currentTransition->onTerminate = [this] {
         slideShown();
-        RestartTimer();
+        restartTimer();
       };
     else
       slideShown();
   }
   deleteFile(file);
-  SkipNextTransition = false;
+  skipNextTransition = false;
   return true;
 }
 
-void TSSWindow::playVideo(int Index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
-  if (SecondMonitor) showOn(*services_.MirrorImage, frame);
-  showOn(services_.Image32, frame);
-  MediaPlayer& mp = services_.MPlay;
-  VideoPanel& panel = services_.PanelDisplay;
+void SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
+  if (secondMonitor) showOn(*services_.mirrorImage, frame);
+  showOn(services_.image32, frame);
+  MediaPlayer& mp = services_.mPlay;
+  VideoPanel& panel = services_.panelDisplay;
   mp.setDisplay(nullptr);
   mp.close();
   if (!mp.open(file.string()).ok()) return;
   panel.setEnabled(false);
-  panel.setBounds(PlaceVideo(sizeMode, width_, height_, mp.displayRect(), Random));
+  panel.setBounds(placeVideo(sizeMode, width_, height_, mp.displayRect(), random));
   mp.setDisplay(&panel);
   const Rect b = panel.bounds();
   mp.setDisplayRect(Rect(0, 0, b.width(), b.height()));
   if (!mp.play(true).ok()) return;
   panel.setVisible(true);
-  services_.Timer.setEnabled(false);
-  VideoPlaying = true;
-  ShownPicture = -1;
-  ShownItem = Index;
-  Settings.DesktopStart = false;
-  Package.Header.DesktopStart = false;
-  SkipNextTransition = false;
+  services_.timer.setEnabled(false);
+  videoPlaying = true;
+  shownPicture = -1;
+  shownItem = index;
+  playerSettings.DesktopStart = false;
+  showPackage.Header.DesktopStart = false;
+  skipNextTransition = false;
   slideShown();
 }
 
-void TSSWindow::LoadMask(int MaskIndex, Bitmap32& mask) {
+void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {
   try {
-    if (MaskIndex < 0 || std::size_t(MaskIndex) >= Package.Masks.size()) return;
-    const MaskRecord& m = Package.Masks[std::size_t(MaskIndex)];
+    if (MaskIndex < 0 || std::size_t(MaskIndex) >= showPackage.Masks.size()) return;
+    const MaskRecord& m = showPackage.Masks[std::size_t(MaskIndex)];
     const char* name = m.Format == 0 ? "SSMASK.bmp" : m.Format == 1 ? "SSMASK.png" : "SSMASK.gif";
     const fs::path file = tempPath(name);
-    if (!extract(Package.MaskBlob(std::size_t(MaskIndex)), file).ok()) return;
+    if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file).ok()) return;
     auto decoded = services_.decode(file.string(), {});
     deleteFile(file);
     if (!decoded.ok()) return;
@@ -359,79 +360,80 @@ void TSSWindow::LoadMask(int MaskIndex, Bitmap32& mask) {
   }
 }
 
-void TSSWindow::DrawItemCaption(Bitmap32& frame) {
-  if (ShownPicture < 0 || ShownPicture >= ItemCount()) return;
-  const SlideRecord& r = Package.Items[std::size_t(ShownPicture)];
+void SlideShow::drawItemCaption(Bitmap32& frame) {
+  if (shownPicture < 0 || shownPicture >= ItemCount()) return;
+  const SlideRecord& r = showPackage.Items[std::size_t(shownPicture)];
   if (r.CaptionText.empty()) return;
   CaptionSpec c;
-  c.Text = r.CaptionText;
-  c.Color = r.CaptionColor;
+  c.text = r.CaptionText;
+  c.color = r.CaptionColor;
   c.BackColor = r.CaptionBackColor;
-  c.FontName = r.CaptionFont;
+  c.fontName = r.CaptionFont;
   c.Size = r.CaptionSize;
-  c.Style = r.CaptionStyle;
+  c.style = r.CaptionStyle;
   c.Position = r.CaptionPosition;
-  c.Margin = r.CaptionMargin;
-  c.Transparent = r.CaptionTransparent != 0;
-  c.Antialias = r.CaptionAntialias != 0;
-  c.Shadow = r.CaptionShadow != 0;
-  DrawCaption(frame, c, services_.text);
+  c.margin = r.CaptionMargin;
+  c.transparent = r.CaptionTransparent != 0;
+  c.antialias = r.CaptionAntialias != 0;
+  c.shadow = r.CaptionShadow != 0;
+  drawCaption(frame, c, services_.text);
 }
 
 // ---- media -----------------------------------------------------------------------------
 
-void TSSWindow::MPlayNotify(MediaNotifyValue value) {
+void SlideShow::onMediaNotify(MediaNotifyValue value) {
   trace(std::string("media-notify ") + (value == MediaNotifyValue::Successful   ? "successful"
                                         : value == MediaNotifyValue::Superseded ? "superseded"
                                         : value == MediaNotifyValue::Aborted    ? "aborted"
                                                                                 : "failure"));
   try {
-    if (Playlist) Playlist->MPlayNotify(toPlaylistNotify(value));
+    if (playlist) playlist->onMediaNotify(toPlaylistNotify(value));
   } catch (...) {
   }
 }
 
-std::optional<std::string> TSSWindow::MelodySide::ExtractMelody(int index) {
-  const fs::path file = w_.tempPath(MelodyFile(index));
-  if (!w_.extract(w_.Package.MelodyBlob(std::size_t(index)), file).ok()) return std::nullopt;
+std::optional<std::string> SlideShow::MelodySide::extractMelody(int index) {
+  const fs::path file = w_.tempPath(melodyFile(index));
+  if (!w_.extract(w_.showPackage.melodyBlob(std::size_t(index)), file).ok()) return std::nullopt;
   return file.string();
 }
 
-std::string TSSWindow::MelodySide::MelodyFile(int index) {
-  if (index < 0 || std::size_t(index) >= w_.Package.Melodies.size()) return {};
-  return (w_.services_.tempFolder / ("SSSND" + SafeExtension(w_.Package.Melodies[std::size_t(index)].Ext)))
+std::string SlideShow::MelodySide::melodyFile(int index) {
+  if (index < 0 || std::size_t(index) >= w_.showPackage.Melodies.size()) return {};
+  return (w_.services_.tempFolder /
+          ("SSSND" + safeExtension(w_.showPackage.Melodies[std::size_t(index)].Ext)))
       .string();
 }
 
-bool TSSWindow::MelodySide::PlayMedia(const std::string& file) {
-  MediaPlayer& mp = w_.services_.MPlay;
+bool SlideShow::MelodySide::playMedia(const std::string& file) {
+  MediaPlayer& mp = w_.services_.mPlay;
   mp.close();
   return mp.open(file).ok() && mp.play(true).ok();
 }
 
-void TSSWindow::MelodySide::CloseMedia() {
-  w_.services_.MPlay.close();
+void SlideShow::MelodySide::closeMedia() {
+  w_.services_.mPlay.close();
 }
 
-void TSSWindow::MelodySide::VideoFinished() {
-  w_.services_.PanelDisplay.setVisible(false);
-  w_.services_.Timer.setInterval(1);
-  w_.services_.Timer.setEnabled(true);
-  w_.VideoPlaying = false;
+void SlideShow::MelodySide::videoFinished() {
+  w_.services_.panelDisplay.setVisible(false);
+  w_.services_.timer.setInterval(1);
+  w_.services_.timer.setEnabled(true);
+  w_.videoPlaying = false;
 }
 
-void TSSWindow::StopShow() {
-  services_.Timer.setEnabled(false);
-  const std::string open = services_.MPlay.fileName();
-  services_.MPlay.close();
+void SlideShow::stopShow() {
+  services_.timer.setEnabled(false);
+  const std::string open = services_.mPlay.fileName();
+  services_.mPlay.close();
   if (!open.empty()) deleteFile(open);
   TransitionEngine& engine = services_.engine;
-  if (engine.TransBusy) {
-    engine.TransSkipFinalCopy = true;
-    engine.TransAbort = true;
+  if (engine.transBusy) {
+    engine.transSkipFinalCopy = true;
+    engine.transAbort = true;
   }
-  engine.WaitIdle();
-  ImageCache.clear();
+  engine.waitIdle();
+  imageCache.clear();
 }
 
 }  // namespace show

@@ -1,7 +1,7 @@
-// TSSWindow, the main window of the running show, as portable logic: it reads the show
+// SlideShow, the main window of the running show, as portable logic: it reads the show
 // and the options (ReadData), starts the show (StartShow), and at every tick of the slide
 // timer composes the next item onto the background and hands it to the transition engine
-// (TimerTimer, LoadImage). Everything the window touches on the machine comes in through
+// (onSlideTimer, LoadImage). Everything the window touches on the machine comes in through
 // PlayerServices, so the desktop shells, showtool render and the tests drive the same code.
 //
 // The show's program-wide state lives in this object, so a test can make two players side
@@ -41,11 +41,11 @@ using PictureDecoder = std::function<Result<Bitmap32>(const std::string& path, P
 
 struct PlayerServices {
   TransitionEngine& engine;
-  Surface& Image32;                // the main display
-  Surface* MirrorImage = nullptr;  // the second monitor's display; nullptr with one monitor
-  IntervalTimer& Timer;            // the slide timer
-  MediaPlayer& MPlay;
-  VideoPanel& PanelDisplay;
+  Surface& image32;                // the main display
+  Surface* mirrorImage = nullptr;  // the second monitor's display; nullptr with one monitor
+  IntervalTimer& timer;            // the slide timer
+  MediaPlayer& mPlay;
+  VideoPanel& panelDisplay;
   TextRenderer& text;
   ScreenCapture& screen;
   Desktop& desktop;
@@ -54,111 +54,111 @@ struct PlayerServices {
   SettingsStore* store = nullptr;    // nullptr: package defaults only
 };
 
-class TSSWindow final {
+class SlideShow final {
  public:
   // clientWidth x clientHeight: the main window's client area (the primary screen).
-  TSSWindow(PlayerServices services, int clientWidth, int clientHeight, std::uint32_t seed);
-  ~TSSWindow();
-  TSSWindow(const TSSWindow&) = delete;
-  TSSWindow& operator=(const TSSWindow&) = delete;
+  SlideShow(PlayerServices services, int clientWidth, int clientHeight, std::uint32_t seed);
+  ~SlideShow();
+  SlideShow(const SlideShow&) = delete;
+  SlideShow& operator=(const SlideShow&) = delete;
 
   // Reads the show package at the end of showFile and the saved options over its defaults;
   // with settingsOnly nothing more, otherwise also the records, the background (random
   // colours and gradient applied, picture drawn) and the playlist. False on any failure,
   // with the reason in LoadError; the caller then tells the user kLoaderFailureMessage and
   // ends. The values read before the failure stay.
-  bool ReadData(const std::filesystem::path& showFile, bool settingsOnly);
+  bool readData(const std::filesystem::path& showFile, bool settingsOnly);
 
   // Starts the playlist, shows the first item (or the desktop) without a transition and
   // arms the slide timer.
-  void StartShow();
+  void startShow();
   // The slide timer's handler.
-  void TimerTimer();
+  void onSlideTimer();
   // A transition has ended (main thread): the slide timer runs again.
-  void RestartTimer();
+  void restartTimer();
   // Builds item Index (or, with DesktopShot, the picture of the desktop) and shows it.
   // Never fails: a broken item leaves the screen as it was.
-  void LoadImage(int Index, bool DesktopShot);
+  void loadImage(int index, bool desktopShot);
   // Mask MaskIndex into mask; on failure the mask stays empty (it hides the whole item).
-  void LoadMask(int MaskIndex, Bitmap32& mask);
+  void loadMask(int MaskIndex, Bitmap32& mask);
   // The caption of the picture on the screen, into frame.
-  void DrawItemCaption(Bitmap32& frame);
-  void ChooseNextCounter();
-  [[nodiscard]] int RandomEffect();
-  [[nodiscard]] int TransitionSteps() const;
+  void drawItemCaption(Bitmap32& frame);
+  void chooseNextCounter();
+  [[nodiscard]] int randomEffect();
+  [[nodiscard]] int transitionSteps() const;
   // The media device's notification (end of a melody or a video).
-  void MPlayNotify(MediaNotifyValue value);
+  void onMediaNotify(MediaNotifyValue value);
   // Stops the slide timer, the media and every transition; frees the cache. The close
   // handler's share that belongs to the show.
-  void StopShow();
+  void stopShow();
 
   // --- state of the show (program-wide in the description) ---
-  ShowPackage Package;
-  PlayerSettings Settings;
-  PictureCache ImageCache;
-  SequenceState Sequence;  // Sequence.CurrentItem: the item of the next tick
-  int ShownItem = -1;
-  int ShownPicture = -1;
-  bool VideoPlaying = false;
-  bool SkipNextTransition = false;
-  bool MirrorToggle = false;
-  bool SecondMonitor = false;
-  Bitmap32 BackgroundBitmap;
-  std::optional<Bitmap32> BackgroundPicture;
-  ::show::Random Random;
-  std::optional<MelodyPlaylist> Playlist;
-  std::string LoadError;
+  ShowPackage showPackage;
+  PlayerSettings playerSettings;
+  PictureCache imageCache;
+  SequenceState sequence;  // Sequence.CurrentItem: the item of the next tick
+  int shownItem = -1;
+  int shownPicture = -1;
+  bool videoPlaying = false;
+  bool skipNextTransition = false;
+  bool mirrorToggle = false;
+  bool secondMonitor = false;
+  Bitmap32 backgroundBitmap;
+  std::optional<Bitmap32> backgroundPicture;
+  ::show::Random random;
+  std::optional<MelodyPlaylist> playlist;
+  std::string loadError;
 
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
   // its transition, or the plain copy, or the start of a video). For render and tests.
-  std::function<void()> OnSlideShown;
-  // The exit rules' finish (RestartTimer and TimerTimer call it when an end was asked
+  std::function<void()> onSlideShown;
+  // The exit rules' finish (RestartTimer and onSlideTimer call it when an end was asked
   // for during a transition); unset, the show just stops its timer.
-  std::function<void(bool)> FinishScreenSaver;
+  std::function<void(bool)> finishScreenSaver;
   // One line per event ("load 3", "transition 12 480", "file-write SSIMG.jpg" ...).
-  std::function<void(const std::string&)> Trace;
+  std::function<void(const std::string&)> traceSink;
 
-  [[nodiscard]] int ClientWidth() const { return width_; }
-  [[nodiscard]] int ClientHeight() const { return height_; }
-  [[nodiscard]] int ItemCount() const { return int(Package.Items.size()); }
+  [[nodiscard]] int clientWidth() const { return width_; }
+  [[nodiscard]] int clientHeight() const { return height_; }
+  [[nodiscard]] int ItemCount() const { return int(showPackage.Items.size()); }
   // How many pictures were decoded so far (a cache hit decodes nothing).
-  [[nodiscard]] long Decodes() const { return decodes_; }
+  [[nodiscard]] long decodes() const { return decodes_; }
 
  private:
   // The playlist's access to the media device and the files.
   class MelodySide final : public MelodyWindow {
    public:
-    explicit MelodySide(TSSWindow& w) : w_(w) {}
-    std::optional<std::string> ExtractMelody(int index) override;
-    std::string MelodyFile(int index) override;
-    bool PlayMedia(const std::string& file) override;
-    void CloseMedia() override;
-    std::string MediaFileName() override { return w_.services_.MPlay.fileName(); }
-    bool VideoPlaying() override { return w_.VideoPlaying; }
-    void VideoFinished() override;
-    void DeleteFile(const std::string& path) override { w_.deleteFile(path); }
+    explicit MelodySide(SlideShow& w) : w_(w) {}
+    std::optional<std::string> extractMelody(int index) override;
+    std::string melodyFile(int index) override;
+    bool playMedia(const std::string& file) override;
+    void closeMedia() override;
+    std::string mediaFileName() override { return w_.services_.mPlay.fileName(); }
+    bool videoPlaying() override { return w_.videoPlaying; }
+    void videoFinished() override;
+    void deleteFile(const std::string& path) override { w_.deleteFile(path); }
 
    private:
-    TSSWindow& w_;
+    SlideShow& w_;
   };
   friend class MelodySide;
 
   void deleteFile(const std::filesystem::path& path);
 
   void trace(const std::string& line) {
-    if (Trace) Trace(line);
+    if (traceSink) traceSink(line);
   }
   std::filesystem::path tempPath(const std::string& name) const { return services_.tempFolder / name; }
   Status extract(const Result<BlobRef>& blob, const std::filesystem::path& dest);
   void paintBackground();
   void randomizeBackground();
-  bool loadImage(int Index, bool DesktopShot);
-  void playVideo(int Index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
+  bool tryLoadImage(int index, bool desktopShot);
+  void playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
   void showOn(Surface& surface, const Bitmap32& frame);
   int intervalAfter(int item) const;
   void slideShown() {
-    if (OnSlideShown) OnSlideShown();
+    if (onSlideShown) onSlideShown();
   }
 
   PlayerServices services_;

@@ -12,23 +12,23 @@ namespace show {
 enum DisplayOrderCode { kOrderSequential = 0, kOrderRandom = 1, kOrderMixed = 2 };
 
 struct SequenceState {
-  int CurrentItem = -1;       // the item the next tick shows; -1 before the first choice
-  std::vector<int> OrderBag;  // the rest of the current shuffle (mixed order), taken from its end
+  int currentItem = -1;       // the item the next tick shows; -1 before the first choice
+  std::vector<int> orderBag;  // the rest of the current shuffle (mixed order), taken from its end
 };
 
 // Moves CurrentItem to the next item by DisplayOrder (any value other than random or
 // mixed counts as sequential, so an order written by hand still ends). With OpeningItem
 // item 0 is never chosen again. Empties effect when the same picture would only replace
 // itself: a single item, or an opening item with only one other item to alternate with.
-void ChooseNextCounter(SequenceState& s, int itemCount, int displayOrder, bool openingItem,
+void chooseNextCounter(SequenceState& s, int itemCount, int displayOrder, bool openingItem,
                        std::string& effect, Random& random);
 
 // The EffectId of the next transition: one character of effect at random, 0 when empty.
-int RandomEffect(const std::string& effect, Random& random);
+int randomEffect(const std::string& effect, Random& random);
 
 // The StepCount of a transition on a window windowWidth wide at speed effectSpeed
 // (1 smooth .. 10 fast). Speeds outside 1..10 are taken as the nearest end, and the
 // result is never below 4, so the engine always gets a usable count.
-int TransitionSteps(int windowWidth, int effectSpeed);
+int transitionSteps(int windowWidth, int effectSpeed);
 
 }  // namespace show

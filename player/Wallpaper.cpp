@@ -10,29 +10,29 @@
 
 namespace show {
 
-int WallpaperModeFor(const PlayerSettings& settings) {
+int wallpaperModeFor(const PlayerSettings& settings) {
   return settings.Stretch == 1 ? kWallpaperStretched : kWallpaperCentred;
 }
 
-Status MakeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
+Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
   std::string ext = picture.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   if (ext == ".bmp") {
     std::error_code ec;
     std::filesystem::copy_file(picture, wallpaper, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return Fail("cannot copy the picture to the wallpaper file: " + ec.message());
+    if (ec) return fail("cannot copy the picture to the wallpaper file: " + ec.message());
     return {};
   }
   Result<Bitmap32> decoded = readPicture(picture.string());
-  if (!decoded.ok()) return Fail(decoded.error());
+  if (!decoded.ok()) return fail(decoded.error());
   return writeBmp24(decoded.value(), wallpaper.string());
 }
 
-void SetDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y) {
+void setDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y) {
   desktop.setWallpaper(path, mode, x, y);
 }
 
-void WallpaperCommand::SetCurrentImageAsWallpaper(int shownPicture) {
+void WallpaperCommand::setCurrentImageAsWallpaper(int shownPicture) {
   if (shownPicture < 0 || static_cast<std::size_t>(shownPicture) >= package.Items.size()) return;
 
   // The note stays until the next frame is drawn over it.
@@ -50,16 +50,16 @@ void WallpaperCommand::SetCurrentImageAsWallpaper(int shownPicture) {
   }
 
   const SlideRecord& item = package.Items[std::size_t(shownPicture)];
-  const std::filesystem::path temp = tempFolder / ("SSWIMG" + SafeExtension(item.Ext));
-  Result<BlobRef> blob = package.ItemBlob(std::size_t(shownPicture));
+  const std::filesystem::path temp = tempFolder / ("SSWIMG" + safeExtension(item.Ext));
+  Result<BlobRef> blob = package.itemBlob(std::size_t(shownPicture));
   if (!blob.ok()) return;
-  if (!ExtractBlob(package.Path, temp, blob.value()).ok()) return;
+  if (!extractBlob(package.Path, temp, blob.value()).ok()) return;
   const std::string wallpaper = desktop.wallpaperFilePath();
-  const Status made = MakeWallpaperFile(temp, wallpaper);
+  const Status made = makeWallpaperFile(temp, wallpaper);
   std::error_code ec;
   std::filesystem::remove(temp, ec);
   if (!made.ok()) return;
-  SetDesktopWallpaper(desktop, wallpaper, WallpaperModeFor(settings), 0, 0);
+  setDesktopWallpaper(desktop, wallpaper, wallpaperModeFor(settings), 0, 0);
 }
 
 }  // namespace show

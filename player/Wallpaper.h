@@ -21,15 +21,15 @@ inline constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
 
 // The mode the command uses: stretched for a show whose items are stretched (Stretch 1),
 // centred for every other; an item's own size mode is not consulted.
-[[nodiscard]] int WallpaperModeFor(const PlayerSettings& settings);
+[[nodiscard]] int wallpaperModeFor(const PlayerSettings& settings);
 
 // Turns the picture file `picture` into the BMP file `wallpaper`, replacing it: a ".bmp"
 // file (any letter case) is copied as it is, anything else is decoded and written as a
 // 24-bit BMP of the picture's own size.
-Status MakeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper);
+Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper);
 
 // Records the wallpaper file and asks the desktop to load it.
-void SetDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y);
+void setDesktopWallpaper(Desktop& desktop, const std::string& path, int mode, int x, int y);
 
 struct WallpaperCommand {
   const ShowPackage& package;
@@ -41,7 +41,7 @@ struct WallpaperCommand {
 
   // SetCurrentImageAsWallpaper for item `shownPicture` (-1: no picture on the screen, as
   // before the first one and during a video item; nothing happens).
-  void SetCurrentImageAsWallpaper(int shownPicture);
+  void setCurrentImageAsWallpaper(int shownPicture);
 };
 
 }  // namespace show

@@ -11,51 +11,51 @@
 
 namespace show {
 
-void LineDropEffects(TTransThread& t, int kind) {
-  const int W = t.Width, H = t.Height, S = t.StepCount();
-  const double Wd = W, Hd = H;
-  TFold band;
+void lineDropEffects(TransitionWorker& t, int kind) {
+  const int W = t.width, H = t.height, S = t.stepCount();
+  const double wd = W, hd = H;
+  FoldAnimator band;
   switch (kind) {
     case 1:
-      band.Init(0, 0, Ceil(Wd / S), H, S, Wd / S, 0, t.Canvas, t.NewImage);
+      band.init(0, 0, ceilToInt(wd / S), H, S, wd / S, 0, t.targetSurface, t.newImage);
       break;
     case 2:
-      band.Init(W, 0, -Ceil(Wd / S), H, S, -Wd / S, 0, t.Canvas, t.NewImage);
+      band.init(W, 0, -ceilToInt(wd / S), H, S, -wd / S, 0, t.targetSurface, t.newImage);
       break;
     case 3:
-      band.Init(0, 0, W, Ceil(Hd / S), S, 0, Hd / S, t.Canvas, t.NewImage);
+      band.init(0, 0, W, ceilToInt(hd / S), S, 0, hd / S, t.targetSurface, t.newImage);
       break;
     case 4:
-      band.Init(0, H, W, -Ceil(Hd / S), S, 0, -Hd / S, t.Canvas, t.NewImage);
+      band.init(0, H, W, -ceilToInt(hd / S), S, 0, -hd / S, t.targetSurface, t.newImage);
       break;
     default:
       return;
   }
-  t.FrameStart = t.TickCount();
+  t.frameStart = t.tickCount();
   // The last step's rectangle is never shown: S steps give S - 1 frames.
-  while (band.Step() && !t.Aborted()) {
-    t.SrcRect = band.SrcRect;
-    t.DstRect = band.DstRect;
-    t.PresentNew();
+  while (band.step() && !t.aborted()) {
+    t.srcRect = band.srcRect;
+    t.dstRect = band.dstRect;
+    t.presentNew();
     // The line at the band's moved front, stretched over what is not uncovered yet.
-    const int p = Round(band.X), q = Round(band.Y);
+    const int p = roundHalfEven(band.X), q = roundHalfEven(band.Y);
     switch (kind) {
       case 1:
-        t.DstRect = {p, 0, W, H}, t.SrcRect = {p, 0, p + 1, H};
+        t.dstRect = {p, 0, W, H}, t.srcRect = {p, 0, p + 1, H};
         break;
       case 2:
-        t.DstRect = {0, 0, p, H}, t.SrcRect = {p, 0, p + 1, H};
+        t.dstRect = {0, 0, p, H}, t.srcRect = {p, 0, p + 1, H};
         break;
       case 3:
-        t.DstRect = {0, q, W, H}, t.SrcRect = {0, q, W, q + 1};
+        t.dstRect = {0, q, W, H}, t.srcRect = {0, q, W, q + 1};
         break;
       case 4:
-        t.DstRect = {0, 0, W, q}, t.SrcRect = {0, q, W, q + 1};
+        t.dstRect = {0, 0, W, q}, t.srcRect = {0, q, W, q + 1};
         break;
     }
-    t.PresentNew();
-    t.WaitFrame();
-    t.FrameStart = t.TickCount();
+    t.presentNew();
+    t.waitFrame();
+    t.frameStart = t.tickCount();
   }
 }
 
@@ -66,53 +66,53 @@ int boxStep(int W, int S) {
 }
 }  // namespace
 
-void BoxOutEffect(TTransThread& t, int /*kind*/) {
-  const int W = t.Width, H = t.Height;
-  const int d = boxStep(W, t.StepCount());
+void boxOutEffect(TransitionWorker& t, int /*kind*/) {
+  const int W = t.width, H = t.height;
+  const int d = boxStep(W, t.stepCount());
   const int cx = W / 2, cy = H / 2;
   const double r = W > 0 ? double(H) / W : 0;
-  for (int f = d; f < cx + d && !t.Aborted(); f += d) {
-    t.FrameStart = t.TickCount();
-    const int g = Round(f * r);
-    t.SrcRect = t.DstRect = Rect{cx - f, cy - g, cx + f, cy + g};
-    t.PresentNew();
-    t.WaitFrame();
+  for (int f = d; f < cx + d && !t.aborted(); f += d) {
+    t.frameStart = t.tickCount();
+    const int g = roundHalfEven(f * r);
+    t.srcRect = t.dstRect = Rect{cx - f, cy - g, cx + f, cy + g};
+    t.presentNew();
+    t.waitFrame();
   }
 }
 
-void BoxInEffect(TTransThread& t, int /*kind*/) {
-  const int W = t.Width, H = t.Height;
-  const int d = boxStep(W, t.StepCount());
+void boxInEffect(TransitionWorker& t, int /*kind*/) {
+  const int W = t.width, H = t.height;
+  const int d = boxStep(W, t.stepCount());
   const int cx = W / 2, cy = H / 2;
   const double r = W > 0 ? double(H) / W : 0;
-  const Rect bounds = t.Work.boundsRect();
+  const Rect bounds = t.work.boundsRect();
   // Each frame shows Work: the new image with the current box of the old one on top. The
   // box only shrinks, so after the first frame only the ring the box has left behind needs
   // the new image again; recomposing the whole of Work every frame would cost two
   // full-frame copies more per frame for the same pixels.
   Rect shown;  // the old picture's box in Work so far (clipped)
   bool first = true;
-  for (int f = cx; f > 0 && !t.Aborted(); f -= d) {
-    t.FrameStart = t.TickCount();
-    const int g = Round(f * r);
+  for (int f = cx; f > 0 && !t.aborted(); f -= d) {
+    t.frameStart = t.tickCount();
+    const int g = roundHalfEven(f * r);
     const Rect box = Rect{cx - f, cy - g, cx + f, cy + g}.intersected(bounds);
     if (first) {
-      copyRect(t.Work, bounds, t.NewImage, bounds);
-      copyRect(t.Work, box, t.OldImage, box);
+      copyRect(t.work, bounds, t.newImage, bounds);
+      copyRect(t.work, box, t.oldImage, box);
     } else if (box.isEmpty()) {
-      copyRect(t.Work, shown, t.NewImage, shown);
+      copyRect(t.work, shown, t.newImage, shown);
     } else {
       const Rect ring[4] = {{shown.left, shown.top, shown.right, box.top},
                             {shown.left, box.bottom, shown.right, shown.bottom},
                             {shown.left, box.top, box.left, box.bottom},
                             {box.right, box.top, shown.right, box.bottom}};
-      for (const Rect& part : ring) copyRect(t.Work, part, t.NewImage, part);
+      for (const Rect& part : ring) copyRect(t.work, part, t.newImage, part);
     }
     shown = box;
     first = false;
-    t.SrcRect = t.DstRect = bounds;
-    t.PresentWork();
-    t.WaitFrame();
+    t.srcRect = t.dstRect = bounds;
+    t.presentWork();
+    t.waitFrame();
   }
 }
 

@@ -10,32 +10,32 @@ static_assert(
     }(),
     "the effect table is indexed by EffectId");
 
-FamilyRoutine RoutineOf(EffectFamily family) {
+FamilyRoutine routineOf(EffectFamily family) {
   switch (family) {
     case EffectFamily::PlainCopy:
       return nullptr;
     case EffectFamily::Slide:
-      return SlideEffects;
+      return slideEffects;
     case EffectFamily::Unfold:
-      return UnfoldEffects;
+      return unfoldEffects;
     case EffectFamily::LineDrop:
-      return LineDropEffects;
+      return lineDropEffects;
     case EffectFamily::BoxOut:
-      return BoxOutEffect;
+      return boxOutEffect;
     case EffectFamily::BoxIn:
-      return BoxInEffect;
+      return boxInEffect;
     case EffectFamily::Ellipse:
-      return EllipseEffects;
+      return ellipseEffects;
     case EffectFamily::Polygon:
-      return PolygonEffects;
+      return polygonEffects;
     case EffectFamily::RandomShape:
-      return RandomShapeEffects;
+      return randomShapeEffects;
     case EffectFamily::SweepInOut:
-      return SweepInOutEffects;
+      return sweepInOutEffects;
     case EffectFamily::Zoom:
-      return ZoomEffects;
+      return zoomEffects;
     case EffectFamily::Fade:
-      return FadeEffects;
+      return fadeEffects;
   }
   return nullptr;
 }

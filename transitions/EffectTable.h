@@ -158,16 +158,16 @@ inline constexpr std::array<EffectInfo, kEffectCount + 1> kEffectTable = {{
 }};
 
 // The named effects 1..116, in list order (what the panel shows).
-[[nodiscard]] inline std::span<const EffectInfo> NamedEffects() {
+[[nodiscard]] inline std::span<const EffectInfo> namedEffects() {
   return std::span<const EffectInfo>(kEffectTable).subspan(1);
 }
 
 // The entry of id, or nullptr outside 0..116.
-[[nodiscard]] inline const EffectInfo* FindEffect(int id) {
+[[nodiscard]] inline const EffectInfo* findEffect(int id) {
   return id >= 0 && id <= kEffectCount ? &kEffectTable[std::size_t(id)] : nullptr;
 }
 
 // The routine of a family; nullptr for PlainCopy, which has none.
-[[nodiscard]] FamilyRoutine RoutineOf(EffectFamily family);
+[[nodiscard]] FamilyRoutine routineOf(EffectFamily family);
 
 }  // namespace show

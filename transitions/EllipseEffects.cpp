@@ -11,42 +11,42 @@
 
 namespace show {
 
-void PaintRegionFrame(TTransThread& thread, const Region& region) {
-  if (!region.isEmpty()) paintThroughRegion(thread.Work, thread.NewImage, region);
-  thread.SrcRect = thread.DstRect = Rect(0, 0, thread.Width, thread.Height);
-  thread.PresentWork();
+void paintRegionFrame(TransitionWorker& thread, const Region& region) {
+  if (!region.isEmpty()) paintThroughRegion(thread.work, thread.newImage, region);
+  thread.srcRect = thread.dstRect = Rect(0, 0, thread.width, thread.height);
+  thread.presentWork();
 }
 
-void RegionFramePainter::Frame(TTransThread& thread, Region region) {
-  PaintRegionFrame(thread, previous_.isEmpty() ? region : region.subtracted(previous_));
+void RegionFramePainter::frame(TransitionWorker& thread, Region region) {
+  paintRegionFrame(thread, previous_.isEmpty() ? region : region.subtracted(previous_));
   previous_ = std::move(region);
 }
 
 namespace {
 
-Region RoundBox(int l, int t, int r, int b, int ew, int eh) {
+Region roundBox(int l, int t, int r, int b, int ew, int eh) {
   return Region::roundRect(Rect(l, t, r, b), ew, eh);
 }
 
 }  // namespace
 
-EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
+EllipseFrameShape ellipseFrame(int kind, int i, int W, int H, int steps) {
   EllipseFrameShape f;
   const int n = std::max(steps, 1);
-  const int cw = Ceil(double(W) / n), ch = Ceil(double(H) / n);
+  const int cw = ceilToInt(double(W) / n), ch = ceilToInt(double(H) / n);
   const int cx = W / 2, cy = H / 2;
   // Far-corner rounding of the edge kinds once the front has crossed the image: it shrinks
   // from about W x H at 0.9 N to nothing at 1.4 N.
   const double k = i - 0.9 * n;
-  const int ew = std::max(0, W - Ceil(k * (double(W) / n) * 2));
-  const int eh = std::max(0, H - Ceil(k * (double(H) / n) * 2));
+  const int ew = std::max(0, W - ceilToInt(k * (double(W) / n) * 2));
+  const int eh = std::max(0, H - ceilToInt(k * (double(H) / n) * 2));
   const Rect image(0, 0, W, H);
 
   switch (kind) {
     case 1:
       f.last = i > n / 1.5;
       if (i > 0) {
-        f.region = RoundBox(cx - i * cw, cy - i * ch, cx + i * cw, cy + i * ch, W, H);
+        f.region = roundBox(cx - i * cw, cy - i * ch, cx + i * cw, cy + i * ch, W, H);
         f.region.intersect(image);
       }
       break;
@@ -54,8 +54,8 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
       f.last = i > n / 1.5;
       // j runs down through 0 to -1; the crossed box of j = -1 is the box of j = 1, so that
       // frame adds nothing.
-      const int j = Round(n / 1.5 - i);
-      Region box = RoundBox(cx - j * cw, cy - j * ch, cx + j * cw, cy + j * ch, W, H);
+      const int j = roundHalfEven(n / 1.5 - i);
+      Region box = roundBox(cx - j * cw, cy - j * ch, cx + j * cw, cy + j * ch, W, H);
       // Only the image's part of the box matters to the exclusive-or below; clipping first
       // keeps the combination to the image's rows.
       box.intersect(image);
@@ -65,16 +65,16 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
     case 3:
       f.last = i > 1.5 * n;
       if (i > 0) {
-        f.region = std::int64_t(i) * cw <= W ? RoundBox(-i * cw, 0, i * cw, H + 1, W, H)
-                                             : RoundBox(-W, 0, W, H + 1, ew, eh);
+        f.region = std::int64_t(i) * cw <= W ? roundBox(-i * cw, 0, i * cw, H + 1, W, H)
+                                             : roundBox(-W, 0, W, H + 1, ew, eh);
         f.region.intersect(image);
       }
       break;
     case 4:
       f.last = i > 1.5 * n;
       if (i > 0) {
-        f.region = std::int64_t(i) * cw <= W ? RoundBox(W - i * cw, 0, W + i * cw, H + 1, W, H)
-                                             : RoundBox(0, 0, 2 * W, H + 1, ew, eh);
+        f.region = std::int64_t(i) * cw <= W ? roundBox(W - i * cw, 0, W + i * cw, H + 1, W, H)
+                                             : roundBox(0, 0, 2 * W, H + 1, ew, eh);
         f.region.intersect(image);
       }
       break;
@@ -82,11 +82,11 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
       // From the top the box is one row taller than the image, and so are its steps.
       f.last = i > 1.5 * n;
       const int h1 = H + 1;
-      const int ch1 = Ceil(double(h1) / n);
-      const int eh1 = std::max(0, h1 - Ceil(k * (double(h1) / n) * 2));
+      const int ch1 = ceilToInt(double(h1) / n);
+      const int eh1 = std::max(0, h1 - ceilToInt(k * (double(h1) / n) * 2));
       if (i > 0) {
-        f.region = std::int64_t(i) * ch1 <= h1 ? RoundBox(0, -i * ch1, W + 1, i * ch1, W, h1)
-                                               : RoundBox(0, -h1, W + 1, h1, ew, eh1);
+        f.region = std::int64_t(i) * ch1 <= h1 ? roundBox(0, -i * ch1, W + 1, i * ch1, W, h1)
+                                               : roundBox(0, -h1, W + 1, h1, ew, eh1);
         f.region.intersect(Rect(0, 0, W, h1));
       }
       break;
@@ -94,8 +94,8 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
     case 6:
       f.last = i > 1.5 * n;
       if (i > 0) {
-        f.region = std::int64_t(i) * ch <= H ? RoundBox(0, H - i * ch, W + 1, H + i * ch, W, H)
-                                             : RoundBox(0, 0, W + 1, 2 * H, ew, eh);
+        f.region = std::int64_t(i) * ch <= H ? roundBox(0, H - i * ch, W + 1, H + i * ch, W, H)
+                                             : roundBox(0, 0, W + 1, 2 * H, ew, eh);
         f.region.intersect(image);
       }
       break;
@@ -105,15 +105,15 @@ EllipseFrameShape EllipseFrame(int kind, int i, int W, int H, int steps) {
   return f;
 }
 
-void EllipseEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
-  draw(thread.Work, 0, 0, thread.OldImage);
+void ellipseEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
+  draw(thread.work, 0, 0, thread.oldImage);
   RegionFramePainter painter;
-  for (int i = 0; !thread.Aborted(); ++i) {
-    thread.FrameStart = thread.TickCount();
-    EllipseFrameShape f = EllipseFrame(kind, i, thread.Width, thread.Height, n);
-    painter.Frame(thread, std::move(f.region));
-    thread.WaitFrame();
+  for (int i = 0; !thread.aborted(); ++i) {
+    thread.frameStart = thread.tickCount();
+    EllipseFrameShape f = ellipseFrame(kind, i, thread.width, thread.height, n);
+    painter.frame(thread, std::move(f.region));
+    thread.waitFrame();
     if (f.last) break;
   }
 }

@@ -9,28 +9,28 @@
 
 namespace show {
 
-void FadeEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
+void fadeEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
   // Three opacity ranges' worth of steps: about a third as many frames as steps, the last
   // one below full opacity; the worker's final copy shows the new picture whole.
   const int d = std::max(765 / n, 1);
   const bool toBlack = kind == 2;
 
-  makeOpaque(thread.NewImage);
-  if (toBlack) makeOpaque(thread.OldImage);
-  for (int v = d; v < 255 && !thread.Aborted(); v += d) {
-    thread.FrameStart = thread.TickCount();
+  makeOpaque(thread.newImage);
+  if (toBlack) makeOpaque(thread.oldImage);
+  for (int v = d; v < 255 && !thread.aborted(); v += d) {
+    thread.frameStart = thread.tickCount();
     if (!toBlack) {
-      mixOpaque(thread.Work, thread.OldImage, thread.NewImage, unsigned(v));
+      mixOpaque(thread.work, thread.oldImage, thread.newImage, unsigned(v));
     } else if (v < 127) {
-      scaleDraw(thread.Work, thread.OldImage, unsigned(255 - 2 * v));
+      scaleDraw(thread.work, thread.oldImage, unsigned(255 - 2 * v));
     } else {
       // v = 127 leaves the frame pure black.
-      scaleDraw(thread.Work, thread.NewImage, unsigned(std::min(255, 2 * (v - 127))));
+      scaleDraw(thread.work, thread.newImage, unsigned(std::min(255, 2 * (v - 127))));
     }
-    thread.SrcRect = thread.DstRect = Rect(0, 0, thread.Width, thread.Height);
-    thread.PresentWork();
-    thread.WaitFrame();
+    thread.srcRect = thread.dstRect = Rect(0, 0, thread.width, thread.height);
+    thread.presentWork();
+    thread.waitFrame();
   }
 }
 

@@ -2,37 +2,37 @@
 // the target, the presentations and the pacing; kind selects the effect within the family
 // (the kind of each EffectId is in the effect table, EffectTable.h).
 //
-// A family reads thread.StepCount(), changes the target only through PresentNew/Old/Work,
-// paces each frame with FrameStart and WaitFrame, returns as soon as it finds thread.Aborted()
+// A family reads thread.stepCount(), changes the target only through PresentNew/outgoing/Work,
+// paces each frame with FrameStart and WaitFrame, returns as soon as it finds thread.aborted()
 // set, and frees what it made. The worker makes the final full copy after it returns.
 #pragma once
 
 namespace show {
 
-class TTransThread;
+class TransitionWorker;
 
-using FamilyRoutine = void (*)(TTransThread& thread, int kind);
+using FamilyRoutine = void (*)(TransitionWorker& thread, int kind);
 
 // EffectId 1-22: slides, doors, iris, jaws, columns, blinds (SlideEffects.cpp).
-void SlideEffects(TTransThread& thread, int kind);
+void slideEffects(TransitionWorker& thread, int kind);
 // EffectId 23-64, kinds 1-42: unfolds, lines, cross lines, sweeps, downloads (UnfoldEffects.cpp).
-void UnfoldEffects(TTransThread& thread, int kind);
+void unfoldEffects(TransitionWorker& thread, int kind);
 // EffectId 65-68, kinds 1-4 (BoxEffects.cpp).
-void LineDropEffects(TTransThread& thread, int kind);
+void lineDropEffects(TransitionWorker& thread, int kind);
 // EffectId 69 and 70; kind is unused (BoxEffects.cpp).
-void BoxOutEffect(TTransThread& thread, int kind);
-void BoxInEffect(TTransThread& thread, int kind);
+void boxOutEffect(TransitionWorker& thread, int kind);
+void boxInEffect(TransitionWorker& thread, int kind);
 // EffectId 71-76, kinds 1-6 (EllipseEffects.cpp).
-void EllipseEffects(TTransThread& thread, int kind);
+void ellipseEffects(TransitionWorker& thread, int kind);
 // EffectId 77-95, kinds 1-19: polygons and clocks (PolygonEffects.cpp).
-void PolygonEffects(TTransThread& thread, int kind);
+void polygonEffects(TransitionWorker& thread, int kind);
 // EffectId 96-100, kinds 1-5: random shapes (RandomEffects.cpp).
-void RandomShapeEffects(TTransThread& thread, int kind);
+void randomShapeEffects(TransitionWorker& thread, int kind);
 // EffectId 101-102, kinds 1-2: sweeps in and out (RandomEffects.cpp).
-void SweepInOutEffects(TTransThread& thread, int kind);
+void sweepInOutEffects(TransitionWorker& thread, int kind);
 // EffectId 103-114, kinds 1-12 (ZoomEffects.cpp).
-void ZoomEffects(TTransThread& thread, int kind);
+void zoomEffects(TransitionWorker& thread, int kind);
 // EffectId 115-116, kinds 1-2: crossfade, fade to black (FadeEffects.cpp).
-void FadeEffects(TTransThread& thread, int kind);
+void fadeEffects(TransitionWorker& thread, int kind);
 
 }  // namespace show

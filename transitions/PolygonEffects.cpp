@@ -22,7 +22,7 @@ Region T(Vertex p1, Vertex p2, Vertex p3) {
   return Region::polygon(pts, FillRule::Winding);
 }
 
-Region Union(std::initializer_list<Region> parts) {
+Region unite(std::initializer_list<Region> parts) {
   Region r;
   for (const Region& p : parts) r.unite(p);
   return r;
@@ -30,13 +30,13 @@ Region Union(std::initializer_list<Region> parts) {
 
 // Ceiling of the real quotient num / den, num formed in 64-bit integers first.
 int C(std::int64_t num, int den) {
-  return Ceil(double(num) / den);
+  return ceilToInt(double(num) / den);
 }
 
 // The clock hands: the wedge of the quarter that frame i falls in.
-Region ClockFrame(bool clockwise, int i, int W, int H, int n, Vertex c) {
+Region clockFrame(bool clockwise, int i, int W, int H, int n, Vertex c) {
   const double q = n / 4.0;
-  auto along = [&](int side, double start) { return Ceil(4.0 * side * (i - start) / n); };
+  auto along = [&](int side, double start) { return ceilToInt(4.0 * side * (i - start) / n); };
   if (clockwise) {
     if (i <= q) return T({0, 0}, c, {along(W, 0), 0});
     if (i <= 2 * q) return T({W, 0}, c, {W, along(H, q)});
@@ -51,11 +51,11 @@ Region ClockFrame(bool clockwise, int i, int W, int H, int n, Vertex c) {
 
 // The star's triangles jump by one radian per frame. Its vertical offset is cx and its
 // reaches are swapped (H across, W down): that is how the effect has always looked.
-Region ChaosStarFrame(int i, int n, int cx, int cy, int W, int H) {
+Region chaosStarFrame(int i, int n, int cx, int cy, int W, int H) {
   const double rx = double(H) * i / n, ry = double(W) * i / n;
   const double half = std::numbers::pi / 2;
-  const Vertex p{Round(std::cos(double(i)) * rx) + cx, Round(std::sin(double(i)) * ry) + cx};
-  const Vertex q{Round(std::cos(i + half) * rx) + cx, Round(std::sin(i + half) * ry) + cx};
+  const Vertex p{roundHalfEven(std::cos(double(i)) * rx) + cx, roundHalfEven(std::sin(double(i)) * ry) + cx};
+  const Vertex q{roundHalfEven(std::cos(i + half) * rx) + cx, roundHalfEven(std::sin(i + half) * ry) + cx};
   return T({cx, cy}, p, q);
 }
 
@@ -65,9 +65,9 @@ Region ChaosStarFrame(int i, int n, int cx, int cy, int W, int H) {
 // are walked back at the end, so every bridge edge is passed once each way and adds
 // nothing to the winding number. All triangles turn the same way, so the non-zero winding
 // fill is exactly their union.
-Region TrianglesFrame(int i, int W, int H, int n) {
-  const int count = Ceil(n / 2.0);
-  const int h = Ceil(double(H) * i / count / 3), w = Ceil(double(W) * i / count / 3);
+Region trianglesFrame(int i, int W, int H, int n) {
+  const int count = ceilToInt(n / 2.0);
+  const int h = ceilToInt(double(H) * i / count / 3), w = ceilToInt(double(W) * i / count / 3);
   if (h == 0 || w == 0) return {};
   std::vector<Vertex> outline;
   std::vector<Vertex> anchors;
@@ -88,38 +88,38 @@ Region TrianglesFrame(int i, int W, int H, int n) {
 
 // A hand pivoting on a corner; its free end has travelled e = (W + H) i / n along two
 // edges. The frame in which it passes the corner paints the whole first half.
-Region QuarterClockFrame(int kind, int i, int W, int H, int n) {
+Region quarterClockFrame(int kind, int i, int W, int H, int n) {
   const double e = double(std::int64_t(W + H) * i) / n;
-  const int t = Ceil(e);
+  const int t = ceilToInt(e);
   const int tPrev = C(std::int64_t(W + H) * (i - 1), n);
   switch (kind) {
     case 12:
       if (t <= W) return T({0, 0}, {0, H}, {t, 0});
       if (tPrev <= W) return T({0, 0}, {0, H}, {W, 0});
-      return T({W, 0}, {0, H}, {W, Ceil(e - W)});
+      return T({W, 0}, {0, H}, {W, ceilToInt(e - W)});
     case 13:
       if (t <= H) return T({W, H}, {0, H}, {W, H - t});
       if (tPrev <= H) return T({0, H}, {W, H}, {W, 0});
-      return T({W, 0}, {0, H}, {W - Ceil(e - H), 0});
+      return T({W, 0}, {0, H}, {W - ceilToInt(e - H), 0});
     case 14:
       if (t <= W) return T({W, H}, {W, 0}, {W - t, H});
       if (tPrev <= W) return T({W, H}, {W, 0}, {0, H});
-      return T({0, H}, {W, 0}, {0, H - Ceil(e - W)});
+      return T({0, H}, {W, 0}, {0, H - ceilToInt(e - W)});
     default:  // 15
       if (t <= H) return T({0, 0}, {W, 0}, {0, t});
       if (tPrev <= H) return T({W, 0}, {0, 0}, {0, H});
-      return T({0, H}, {W, 0}, {Ceil(e - H), H});
+      return T({0, H}, {W, 0}, {ceilToInt(e - H), H});
   }
 }
 
 }  // namespace
 
-int TrianglesFrameValue(int i, int steps) {
+int trianglesFrameValue(int i, int steps) {
   const int n = std::max(steps, 1);
-  return i > Ceil(n / 2.0) ? n + 1 : i;
+  return i > ceilToInt(n / 2.0) ? n + 1 : i;
 }
 
-Region PolygonFrame(int kind, int i, int W, int H, int steps) {
+Region polygonFrame(int kind, int i, int W, int H, int steps) {
   const int n = std::max(steps, 1);
   const int cx = W / 2, cy = H / 2;
   const Vertex c{cx, cy};
@@ -136,51 +136,51 @@ Region PolygonFrame(int kind, int i, int W, int H, int steps) {
     case 4:
       return T({0, H}, {0, H - B}, {A, H});
     case 5:
-      return Union(
+      return unite(
           {T({0, 0}, c, {a, 0}), T({0, H}, c, {0, H - b}), T({W, H}, c, {W - a, H}), T({W, 0}, c, {W, b})});
     case 6:
-      return Union(
+      return unite(
           {T({W, 0}, c, {W - a, 0}), T({0, 0}, c, {0, b}), T({0, H}, c, {a, H}), T({W, H}, c, {W, H - b})});
     case 7:
-      return ClockFrame(true, i, W, H, n, c);
+      return clockFrame(true, i, W, H, n, c);
     case 8:
-      return ClockFrame(false, i, W, H, n, c);
+      return clockFrame(false, i, W, H, n, c);
     case 9:
-      return ChaosStarFrame(i, n, cx, cy, W, H);
+      return chaosStarFrame(i, n, cx, cy, W, H);
     case 10:
-      return Union({T({0, 0}, {0, H}, {a, H - b}), T({W, H}, {W, 0}, {W - a, b})});
+      return unite({T({0, 0}, {0, H}, {a, H - b}), T({W, H}, {W, 0}, {W - a, b})});
     case 11:
-      return TrianglesFrame(i, W, H, n);
+      return trianglesFrame(i, W, H, n);
     case 12:
     case 13:
     case 14:
     case 15:
-      return QuarterClockFrame(kind, i, W, H, n);
+      return quarterClockFrame(kind, i, W, H, n);
     case 16:
-      return Union({T({0, 0}, {0, b}, {a, 0}), T({W, 0}, {W, b}, {W - a, 0}),
+      return unite({T({0, 0}, {0, b}, {a, 0}), T({W, 0}, {W, b}, {W - a, 0}),
                     T({W, H}, {W, H - b}, {W - a, H}), T({0, H}, {0, H - b}, {a, H})});
     case 17:
-      return Union({T(c, {cx, cy - b}, {cx - a, cy}), T(c, {cx, cy - b}, {cx + a, cy}),
+      return unite({T(c, {cx, cy - b}, {cx - a, cy}), T(c, {cx, cy - b}, {cx + a, cy}),
                     T(c, {cx, cy + b}, {cx + a, cy}), T(c, {cx, cy + b}, {cx - a, cy})});
     case 18:
-      return Union({T({0, 0}, {0, b}, {a, 0}), T({W, H}, {W, H - b}, {W - a, H})});
+      return unite({T({0, 0}, {0, b}, {a, 0}), T({W, H}, {W, H - b}, {W - a, H})});
     case 19:
-      return Union({T({W, 0}, {W, b}, {W - a, 0}), T({0, H}, {0, H - b}, {a, H})});
+      return unite({T({W, 0}, {W, b}, {W - a, 0}), T({0, H}, {0, H - b}, {a, H})});
     default:
       return {};
   }
 }
 
-void PolygonEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
-  draw(thread.Work, 0, 0, thread.OldImage);
+void polygonEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
+  draw(thread.work, 0, 0, thread.oldImage);
   RegionFramePainter painter;
-  for (int i = 0; i <= n && !thread.Aborted(); ++i) {
-    thread.FrameStart = thread.TickCount();
+  for (int i = 0; i <= n && !thread.aborted(); ++i) {
+    thread.frameStart = thread.tickCount();
     // "Triangles" closes its grid by ceil(n / 2) and then shows one last, larger frame.
-    const int value = kind == 11 ? TrianglesFrameValue(i, n) : i;
-    painter.Frame(thread, PolygonFrame(kind, value, thread.Width, thread.Height, n));
-    thread.WaitFrame();
+    const int value = kind == 11 ? trianglesFrameValue(i, n) : i;
+    painter.frame(thread, polygonFrame(kind, value, thread.width, thread.height, n));
+    thread.waitFrame();
     if (value > n) break;
   }
 }

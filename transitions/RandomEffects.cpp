@@ -16,26 +16,26 @@ namespace {
 
 // n stays the list's full length for every exchange, so the order is not uniform; it is the
 // effect's own order and cheap.
-void Shuffle(TTransThread& thread, std::vector<int>& list) {
+void shuffle(TransitionWorker& thread, std::vector<int>& list) {
   const int n = int(list.size());
-  for (int k = 0; k < n; ++k) std::swap(list[std::size_t(k)], list[std::size_t(thread.Random(n))]);
+  for (int k = 0; k < n; ++k) std::swap(list[std::size_t(k)], list[std::size_t(thread.random(n))]);
 }
 
 // The frame bound n^3, without overflow for any step count.
-std::int64_t FrameBound(int n) {
+std::int64_t frameBound(int n) {
   if (n >= (1 << 21)) return std::numeric_limits<std::int64_t>::max();
   return std::int64_t(n) * n * n;
 }
 
-int Part(int size, int k, int d) {
+int part(int size, int k, int d) {
   return int(std::int64_t(size) * k / d);
 }
 
 }  // namespace
 
-void RandomShapeEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
-  const int W = thread.Width, H = thread.Height;
+void randomShapeEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
+  const int W = thread.width, H = thread.height;
   // d is at least 1: a picture lower than 4 (8) rows would otherwise divide by zero.
   int d = 1, perFrame = 1;
   switch (kind) {
@@ -59,16 +59,16 @@ void RandomShapeEffects(TTransThread& thread, int kind) {
   if (kind == 3 || kind == 4) perFrame = std::max(1, 4 * (d / 4));
   const bool bands = kind == 1 || kind == 2;
 
-  draw(thread.Work, 0, 0, thread.OldImage);
+  draw(thread.work, 0, 0, thread.oldImage);
   std::vector<int> list;
   std::size_t left = 1;  // elements not yet taken; the list is built in frame 0
-  const std::int64_t bound = FrameBound(n);
-  for (std::int64_t i = 0; !thread.Aborted() && left > 0 && i < bound; ++i) {
-    thread.FrameStart = thread.TickCount();
+  const std::int64_t bound = frameBound(n);
+  for (std::int64_t i = 0; !thread.aborted() && left > 0 && i < bound; ++i) {
+    thread.frameStart = thread.tickCount();
     if (i == 0) {
       list.resize(bands ? std::size_t(d) : std::size_t(d + 1) * std::size_t(d + 1));
       for (std::size_t k = 0; k < list.size(); ++k) list[k] = int(k);
-      Shuffle(thread, list);
+      shuffle(thread, list);
       left = list.size();
     }
     // The cells of one frame are painted one by one: painting is idempotent, so the result
@@ -78,31 +78,31 @@ void RandomShapeEffects(TTransThread& thread, int kind) {
       const int e = list[--left];
       Region shape;
       if (kind == 1) {
-        shape = Region::rect(Rect(0, Part(H, e, d), W, Part(H, e + 1, d)));
+        shape = Region::rect(Rect(0, part(H, e, d), W, part(H, e + 1, d)));
       } else if (kind == 2) {
-        shape = Region::rect(Rect(Part(W, e, d), 0, Part(W, e + 1, d), H));
+        shape = Region::rect(Rect(part(W, e, d), 0, part(W, e + 1, d), H));
       } else {
         const int x = e % (d + 1), y = e / (d + 1);
         if (kind == 3)
-          shape = Region::rect(Rect(Part(W, x, d), Part(H, y, d), Part(W, x + 1, d), Part(H, y + 1, d)));
+          shape = Region::rect(Rect(part(W, x, d), part(H, y, d), part(W, x + 1, d), part(H, y + 1, d)));
         else
           shape = Region::ellipse(
-              Rect(Part(W, x - 1, d), Part(H, y - 1, d), Part(W, x + 1, d), Part(H, y + 1, d)));
+              Rect(part(W, x - 1, d), part(H, y - 1, d), part(W, x + 1, d), part(H, y + 1, d)));
       }
       shape.intersect(Rect(0, 0, W, H));
-      if (!shape.isEmpty()) paintThroughRegion(thread.Work, thread.NewImage, shape);
+      if (!shape.isEmpty()) paintThroughRegion(thread.work, thread.newImage, shape);
     }
-    PaintRegionFrame(thread, Region());
-    thread.WaitFrame();
+    paintRegionFrame(thread, Region());
+    thread.waitFrame();
   }
 }
 
-void SweepInOutEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
-  const int W = thread.Width, H = thread.Height;
-  const int tw = Ceil(W / 8.0), th = Ceil(H / 8.0);
+void sweepInOutEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
+  const int W = thread.width, H = thread.height;
+  const int tw = ceilToInt(W / 8.0), th = ceilToInt(H / 8.0);
   // One speed for both directions, from the height.
-  const int s = Ceil(H / (n / 4.0));
+  const int s = ceilToInt(H / (n / 4.0));
   const bool outward = kind == 1;
   int minX, minY, maxX, maxY, x, y;
   if (outward) {
@@ -122,16 +122,16 @@ void SweepInOutEffects(TTransThread& thread, int kind) {
   const int grow = outward ? 1 : -1;
   int vx = s, vy = 0;
   bool ended = false;
-  for (std::int64_t i = 0; !thread.Aborted() && !ended && i <= 4 * std::int64_t(n);) {
-    thread.FrameStart = thread.TickCount();
+  for (std::int64_t i = 0; !thread.aborted() && !ended && i <= 4 * std::int64_t(n);) {
+    thread.frameStart = thread.tickCount();
     Rect tile(x, y, x + tw, y + th);
     tile.left = std::max(tile.left, 0);
     tile.top = std::max(tile.top, 0);
     tile.right = std::min(tile.right, W);
     tile.bottom = std::min(tile.bottom, H);
-    thread.SrcRect = thread.DstRect = tile;
-    thread.PresentNew();
-    thread.WaitFrame();
+    thread.srcRect = thread.dstRect = tile;
+    thread.presentNew();
+    thread.waitFrame();
 
     x += vx;
     y += vy;

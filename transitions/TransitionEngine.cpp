@@ -9,7 +9,7 @@
 
 namespace show {
 
-void PresentRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
+void presentRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
   const int dw = dstRect.width(), dh = dstRect.height();
   const int sw = srcRect.width(), sh = srcRect.height();
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
@@ -44,122 +44,122 @@ void PresentRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const 
   copyRect(dst, dstRect, src, srcRect);
 }
 
-// ---- TTransThread -------------------------------------------------------------------------
+// ---- TransitionWorker -------------------------------------------------------------------------
 
-TTransThread::TTransThread(TransitionEngine& engine, int effectId, Surface& canvas, const Bitmap32& bitmap,
-                           int frameTime)
-    : EffectId(effectId),
-      Canvas(canvas),
-      FrameTime(frameTime),
-      Width(bitmap.width()),
-      Height(bitmap.height()),
+TransitionWorker::TransitionWorker(TransitionEngine& engine, int effectId, Surface& canvas,
+                                   const Bitmap32& bitmap, int frameTime)
+    : effectId(effectId),
+      targetSurface(canvas),
+      frameTime(frameTime),
+      width(bitmap.width()),
+      height(bitmap.height()),
       engine_(engine),
       rng_(engine.rng_()),
       reportFrames_(canvas.wantsFrameEnds()) {
   // The three images come from the engine's spares: fresh 1080p buffers cost tens of
   // milliseconds of page faults each, a reused one nothing.
-  std::swap(NewImage, engine.spare_[0]);
-  std::swap(OldImage, engine.spare_[1]);
-  std::swap(Work, engine.spare_[2]);
-  NewImage.assign(bitmap);
-  OldImage.setSize(Width, Height);
-  copyRect(OldImage, OldImage.boundsRect(), canvas.bitmap(), OldImage.boundsRect());
-  Work.setSize(Width, Height);
-  thread_ = std::thread([this] { Execute(); });
+  std::swap(newImage, engine.spare_[0]);
+  std::swap(oldImage, engine.spare_[1]);
+  std::swap(work, engine.spare_[2]);
+  newImage.assign(bitmap);
+  oldImage.setSize(width, height);
+  copyRect(oldImage, oldImage.boundsRect(), canvas.bitmap(), oldImage.boundsRect());
+  work.setSize(width, height);
+  thread_ = std::thread([this] { execute(); });
 }
 
-TTransThread::~TTransThread() {
+TransitionWorker::~TransitionWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::uint32_t TTransThread::TickCount() {
+std::uint32_t TransitionWorker::tickCount() {
   return engine_.clock_.tickCount();
 }
 
-bool TTransThread::Aborted() const {
-  return engine_.TransAbort.load();
+bool TransitionWorker::aborted() const {
+  return engine_.transAbort.load();
 }
 
-int TTransThread::StepCount() const {
-  return engine_.StepCount.load();
+int TransitionWorker::stepCount() const {
+  return engine_.stepCount.load();
 }
 
-int TTransThread::Random(int n) {
+int TransitionWorker::random(int n) {
   if (n <= 0) return 0;
   return std::uniform_int_distribution<int>(0, n - 1)(rng_);
 }
 
-void TTransThread::present(const Bitmap32& image) {
+void TransitionWorker::present(const Bitmap32& image) {
   presented_ = true;
-  const Rect src = SrcRect, dst = DstRect;
+  const Rect src = srcRect, dst = dstRect;
   // An empty presentation changes nothing on the screen; it still counts for the frame.
   if (src.isEmpty() || dst.isEmpty()) return;
   engine_.main_.runSync([&] {
-    Bitmap32& screen = Canvas.bitmap();
-    PresentRect(screen, dst, image, src);
+    Bitmap32& screen = targetSurface.bitmap();
+    presentRect(screen, dst, image, src);
     const Rect shown = dst.intersected(screen.boundsRect());
-    if (!shown.isEmpty()) Canvas.flush(shown);
+    if (!shown.isEmpty()) targetSurface.flush(shown);
   });
 }
 
-void TTransThread::FrameEnd() {
+void TransitionWorker::frameEnd() {
   if (!presented_) return;
   presented_ = false;
   ++frames_;
-  if (reportFrames_) engine_.main_.runSync([this] { Canvas.frameEnd(); });
+  if (reportFrames_) engine_.main_.runSync([this] { targetSurface.frameEnd(); });
 }
 
-void TTransThread::WaitFrame() {
-  FrameEnd();
-  const int nap = FrameTime > 0 ? 1 : 0;
+void TransitionWorker::waitFrame() {
+  frameEnd();
+  const int nap = frameTime > 0 ? 1 : 0;
   Clock& clock = engine_.clock_;
   for (;;) {
     clock.sleep(nap);
     // Signed 32-bit difference: the tick counter's wrap between FrameStart and now gives a
     // small positive (or, for a clock stepping back, negative) number, never a huge one.
-    const std::int32_t elapsed = static_cast<std::int32_t>(clock.tickCount() - FrameStart);
-    if (std::llabs(std::int64_t(elapsed)) >= FrameTime || Aborted()) return;
+    const std::int32_t elapsed = static_cast<std::int32_t>(clock.tickCount() - frameStart);
+    if (std::llabs(std::int64_t(elapsed)) >= frameTime || aborted()) return;
   }
 }
 
-void TTransThread::Execute() {
+void TransitionWorker::execute() {
   try {
-    if (EffectId < 0 || EffectId > kEffectCount) EffectId = 1 + Random(kEffectCount);
-    if (EffectId == 0) {
-      SrcRect = DstRect = NewImage.boundsRect();
-      PresentNew();
-      engine_.TransBusy = false;
+    if (effectId < 0 || effectId > kEffectCount) effectId = 1 + random(kEffectCount);
+    if (effectId == 0) {
+      srcRect = dstRect = newImage.boundsRect();
+      presentNew();
+      engine_.transBusy = false;
     }
-    SrcRect = DstRect = Rect{};
-    const EffectInfo& effect = kEffectTable[std::size_t(EffectId)];
-    if (FamilyRoutine routine = RoutineOf(effect.family)) routine(*this, effect.kind);
-    FrameEnd();
-    if (!engine_.TransSkipFinalCopy) {
-      SrcRect = DstRect = NewImage.boundsRect();
-      PresentNew();
+    srcRect = dstRect = Rect{};
+    const EffectInfo& effect = kEffectTable[std::size_t(effectId)];
+    if (FamilyRoutine routine = routineOf(effect.family)) routine(*this, effect.kind);
+    frameEnd();
+    if (!engine_.transSkipFinalCopy) {
+      srcRect = dstRect = newImage.boundsRect();
+      presentNew();
     }
   } catch (...) {
     // A failing effect must not take the program down nor leave the engine busy; the
     // screen keeps whatever was last presented.
   }
-  engine_.lastEffectId_ = EffectId;
+  engine_.lastEffectId_ = effectId;
   engine_.lastFrameCount_ = frames_;
-  engine_.TransBusy = false;
+  engine_.transBusy = false;
   try {
-    engine_.main_.post([this] { Terminated(); });
+    engine_.main_.post([this] { terminated(); });
   } catch (...) {
     // Out of memory for the message: nothing left to do on this thread.
   }
 }
 
-void TTransThread::Terminated() {
+void TransitionWorker::terminated() {
   thread_.join();
   TransitionEngine& engine = engine_;
-  if (engine.CurrentTransition == this) engine.CurrentTransition = nullptr;
-  std::function<void()> handler = std::move(OnTerminate);
-  std::swap(NewImage, engine.spare_[0]);
-  std::swap(OldImage, engine.spare_[1]);
-  std::swap(Work, engine.spare_[2]);
+  if (engine.currentTransition == this) engine.currentTransition = nullptr;
+  std::function<void()> handler = std::move(onTerminate);
+  std::swap(newImage, engine.spare_[0]);
+  std::swap(oldImage, engine.spare_[1]);
+  std::swap(work, engine.spare_[2]);
   std::erase(engine.workers_, this);
   delete this;
   if (handler) handler();
@@ -173,11 +173,11 @@ TransitionEngine::TransitionEngine(MainThread& mainThread, Clock& clock)
 }
 
 TransitionEngine::~TransitionEngine() {
-  TransAbort = true;
-  WaitIdle();
+  transAbort = true;
+  waitIdle();
 }
 
-void TransitionEngine::WaitIdle() {
+void TransitionEngine::waitIdle() {
   while (!workers_.empty()) main_.processMessages(1);
 }
 
@@ -191,29 +191,29 @@ void TransitionEngine::PlainCopy(Surface& canvas, const Bitmap32& image) {
   }
 }
 
-void TransitionEngine::RunTransition(Surface& canvas, const Bitmap32& newImage, int effectId, int frameTime,
+void TransitionEngine::runTransition(Surface& canvas, const Bitmap32& newImage, int effectId, int frameTime,
                                      int stepCount, bool wait) {
   rng_.seed(clock_.tickCount());
-  TransAbort = false;
-  TransBusy = true;
+  transAbort = false;
+  transBusy = true;
   // Every effect divides by the step count; a caller's 0 must not become a division fault.
-  StepCount = std::max(stepCount, 1);
+  stepCount = std::max(stepCount, 1);
   if (effectId == 0) {
     PlainCopy(canvas, newImage);
-    TransBusy = false;
+    transBusy = false;
     return;
   }
   try {
-    auto* worker = new TTransThread(*this, effectId, canvas, newImage, frameTime);
+    auto* worker = new TransitionWorker(*this, effectId, canvas, newImage, frameTime);
     workers_.push_back(worker);
-    CurrentTransition = worker;
+    currentTransition = worker;
   } catch (...) {
     // No worker could be made (memory, threads): stay usable, as after a failed effect.
-    TransBusy = false;
+    transBusy = false;
     return;
   }
   if (wait)
-    while (TransBusy) main_.processMessages(1);
+    while (transBusy) main_.processMessages(1);
 }
 
 }  // namespace show

@@ -1,6 +1,6 @@
 // The transition engine: changes what a Surface shows, from whatever it shows now to a new
 // image, through one of the 116 effects of the effect table or an instant copy. The effect
-// runs on a worker thread (TTransThread) that never touches the surface itself: every frame
+// runs on a worker thread (TransitionWorker) that never touches the surface itself: every frame
 // is handed to the main thread as rectangle copies through the synchronous main-thread call.
 //
 // Threads: RunTransition, the worker's constructor, every presentation, the completion
@@ -27,57 +27,57 @@ class TransitionEngine;
 
 // One running transition. Made by RunTransition, started at once; it frees itself on the
 // main thread after its completion handler has run.
-class TTransThread {
+class TransitionWorker {
  public:
-  TTransThread(TransitionEngine& engine, int effectId, Surface& canvas, const Bitmap32& bitmap,
-               int frameTime);
-  ~TTransThread();
-  TTransThread(const TTransThread&) = delete;
-  TTransThread& operator=(const TTransThread&) = delete;
+  TransitionWorker(TransitionEngine& engine, int effectId, Surface& canvas, const Bitmap32& bitmap,
+                   int frameTime);
+  ~TransitionWorker();
+  TransitionWorker(const TransitionWorker&) = delete;
+  TransitionWorker& operator=(const TransitionWorker&) = delete;
 
   // Runs on the main thread once the worker has ended (flags cleared, images freed).
   // Attach it right after RunTransition returns; it is called also when the worker has
   // already finished by then.
-  std::function<void()> OnTerminate;
+  std::function<void()> onTerminate;
 
-  int EffectId;
-  Bitmap32 NewImage;  // the picture to change to (a copy of the caller's)
-  Bitmap32 OldImage;  // what the surface showed when the transition started
-  Bitmap32 Work;      // scratch of the same size for families that compose off-screen
-  Surface& Canvas;    // the target; touched on the main thread only
-  int FrameTime;      // minimum duration of a frame, milliseconds
-  int Width;          // of NewImage
-  int Height;
-  Rect SrcRect;  // of the next presentation
-  Rect DstRect;
-  std::uint32_t FrameStart = 0;  // tick count at the start of the frame in progress
+  int effectId;
+  Bitmap32 newImage;       // the picture to change to (a copy of the caller's)
+  Bitmap32 oldImage;       // what the surface showed when the transition started
+  Bitmap32 work;           // scratch of the same size for families that compose off-screen
+  Surface& targetSurface;  // the target; touched on the main thread only
+  int frameTime;           // minimum duration of a frame, milliseconds
+  int width;               // of NewImage
+  int height;
+  Rect srcRect;  // of the next presentation
+  Rect dstRect;
+  std::uint32_t frameStart = 0;  // tick count at the start of the frame in progress
 
   // Copy SrcRect of the image onto DstRect of the target (stretching when the sizes
   // differ) on the main thread, and wait until it is done.
-  void PresentNew() { present(NewImage); }
-  void PresentOld() { present(OldImage); }
-  void PresentWork() { present(Work); }
+  void presentNew() { present(newImage); }
+  void presentOld() { present(oldImage); }
+  void presentWork() { present(work); }
 
   // Ends the frame and waits until at least FrameTime has passed since FrameStart, or the
   // transition is aborted.
-  void WaitFrame();
+  void waitFrame();
 
-  [[nodiscard]] std::uint32_t TickCount();
-  [[nodiscard]] bool Aborted() const;
-  [[nodiscard]] int StepCount() const;
+  [[nodiscard]] std::uint32_t tickCount();
+  [[nodiscard]] bool aborted() const;
+  [[nodiscard]] int stepCount() const;
   // Uniform on 0..n-1, 0 when n <= 0; seeded by RunTransition.
-  int Random(int n);
+  int random(int n);
 
   // Frames shown so far (see FrameEnd).
-  [[nodiscard]] int Frames() const { return frames_; }
+  [[nodiscard]] int frames() const { return frames_; }
 
  private:
-  void Execute();
+  void execute();
   void present(const Bitmap32& image);
   // A frame ends at each WaitFrame and when the family returns; it counts only when a
   // presentation (an empty one included) happened since the previous frame end.
-  void FrameEnd();
-  void Terminated();  // main thread
+  void frameEnd();
+  void terminated();  // main thread
 
   TransitionEngine& engine_;
   std::mt19937 rng_;
@@ -97,44 +97,44 @@ class TransitionEngine {
 
   // Written False by RunTransition, True by the main window to stop the effect (and False
   // again when a refused password check resumes the show); read by every effect each frame.
-  std::atomic<bool> TransAbort{false};
+  std::atomic<bool> transAbort{false};
   // True from RunTransition until the transition has ended (set back by the worker).
-  std::atomic<bool> TransBusy{false};
+  std::atomic<bool> transBusy{false};
   // Set by the screensaver's finish only: suppresses the final full copy of this and every
   // later transition until cleared.
-  std::atomic<bool> TransSkipFinalCopy{false};
+  std::atomic<bool> transSkipFinalCopy{false};
   // The running worker; main thread only. Cleared when the worker's end is handled on the
   // main thread, right before its OnTerminate, so a caller that reads it right after
   // RunTransition always finds the worker it has just started.
-  TTransThread* CurrentTransition = nullptr;
+  TransitionWorker* currentTransition = nullptr;
   // Steps of the transition (at least 1), set by RunTransition before the worker starts.
-  std::atomic<int> StepCount{64};
+  std::atomic<int> stepCount{64};
 
   // Main thread. Snapshots the surface, starts the worker for effectId (0: copies newImage
   // at once and starts nothing) and returns; with wait, pumps messages while TransBusy.
-  void RunTransition(Surface& canvas, const Bitmap32& newImage, int effectId, int frameTime, int stepCount,
+  void runTransition(Surface& canvas, const Bitmap32& newImage, int effectId, int frameTime, int stepCount,
                      bool wait = false);
 
   // Main thread: pumps the main loop until no worker is left (its OnTerminate has run).
-  void WaitIdle();
-  [[nodiscard]] bool HasWorker() const { return !workers_.empty(); }
+  void waitIdle();
+  [[nodiscard]] bool hasWorker() const { return !workers_.empty(); }
 
   // Of the last transition that ended: the effect that ran (after the random choice for an
   // out-of-range number) and the number of frames it showed. For tests and benchmarks.
-  [[nodiscard]] int LastEffectId() const { return lastEffectId_.load(); }
-  [[nodiscard]] int LastFrameCount() const { return lastFrameCount_.load(); }
+  [[nodiscard]] int lastEffectId() const { return lastEffectId_.load(); }
+  [[nodiscard]] int lastFrameCount() const { return lastFrameCount_.load(); }
 
   [[nodiscard]] MainThread& mainThread() { return main_; }
   [[nodiscard]] Clock& clock() { return clock_; }
 
  private:
-  friend class TTransThread;
+  friend class TransitionWorker;
   static void PlainCopy(Surface& canvas, const Bitmap32& image);
 
   MainThread& main_;
   Clock& clock_;
   std::mt19937 rng_;
-  std::vector<TTransThread*> workers_;  // main thread only; normally zero or one
+  std::vector<TransitionWorker*> workers_;  // main thread only; normally zero or one
   // The three images of the last worker, kept for the next one (main thread only).
   Bitmap32 spare_[3];
   std::atomic<int> lastEffectId_{0};
@@ -143,6 +143,6 @@ class TransitionEngine {
 
 // Copies srcRect of src onto dstRect of dst like copyRect, with fast paths for the one-pixel
 // line stretched over an area (the line drops). Exposed for the benchmarks.
-void PresentRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect);
+void presentRect(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect);
 
 }  // namespace show

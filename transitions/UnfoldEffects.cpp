@@ -1,4 +1,4 @@
-// EffectId 23-64 (kinds 1-42): the new image is wiped in place by TFold bands. Kinds 1-20
+// EffectId 23-64 (kinds 1-42): the new image is wiped in place by FoldAnimator bands. Kinds 1-20
 // are the unfolds (bands at least as wide as their move, so no gaps); kinds 21-42 are the
 // lines, cross lines, sweeps and downloads, whose narrower bands leave combs that a second
 // band or a second pass fills. A band that starts one image size further out with twice the
@@ -16,10 +16,10 @@ namespace show {
 namespace {
 
 struct Bands {
-  TTransThread& t;
-  std::vector<TFold> folds;
+  TransitionWorker& t;
+  std::vector<FoldAnimator> folds;
   void add(int x, int y, int bandW, int bandH, int steps, double dx, double dy) {
-    folds.emplace_back().Init(x, y, bandW, bandH, steps, dx, dy, t.Canvas, t.NewImage);
+    folds.emplace_back().init(x, y, bandW, bandH, steps, dx, dy, t.targetSurface, t.newImage);
   }
 };
 
@@ -27,12 +27,12 @@ struct Bands {
 enum class Pass { FirstFromStart, FirstFromEnd, SecondFromStart, SecondFromEnd };
 
 void addLines(Bands& b, bool rows, Pass odd, Pass even) {
-  const int W = b.t.Width, H = b.t.Height, S = b.t.StepCount();
+  const int W = b.t.width, H = b.t.height, S = b.t.stepCount();
   // Along the direction of travel: the image size and the band's thickness per step.
   const int size = rows ? W : H;
-  const int c = Ceil(double(size) / S);
+  const int c = ceilToInt(double(size) / S);
   const double d = double(size) / S;
-  const int across = rows ? Ceil(H / 32.0) : Ceil(W / 32.0);
+  const int across = rows ? ceilToInt(H / 32.0) : ceilToInt(W / 32.0);
   for (int i = 1; i <= 32; ++i) {
     int pos = 0, extent = 0, steps = 0;
     double move = 0;
@@ -60,11 +60,11 @@ void addLines(Bands& b, bool rows, Pass odd, Pass even) {
 
 }  // namespace
 
-void UnfoldEffects(TTransThread& t, int kind) {
-  const int W = t.Width, H = t.Height, S = t.StepCount();
+void unfoldEffects(TransitionWorker& t, int kind) {
+  const int W = t.width, H = t.height, S = t.stepCount();
   const int w2 = W / 2, h2 = H / 2;
-  const double Wd = W, Hd = H;
-  const int cW = Ceil(Wd / S), cH = Ceil(Hd / S);
+  const double wd = W, hd = H;
+  const int cW = ceilToInt(wd / S), cH = ceilToInt(hd / S);
   Bands b{t, {}};
   b.folds.reserve(32);
   const auto add = [&](int x, int y, int bw, int bh, int steps, double dx, double dy) {
@@ -77,50 +77,50 @@ void UnfoldEffects(TTransThread& t, int kind) {
   switch (kind) {
     // ---- edge wipes
     case 1:
-      add(0, 0, cW, H, S, Wd / S, 0);
+      add(0, 0, cW, H, S, wd / S, 0);
       break;
     case 2:
-      add(W, 0, -cW, H, S + 1, -Wd / S, 0);
+      add(W, 0, -cW, H, S + 1, -wd / S, 0);
       break;
     case 3:
-      add(0, 0, W, cH, S, 0, Hd / S);
+      add(0, 0, W, cH, S, 0, hd / S);
       break;
     case 4:
-      add(0, H, W, -cH, S + 1, 0, -Hd / S);
+      add(0, H, W, -cH, S + 1, 0, -hd / S);
       break;
     // ---- corner wipes: an L-shaped front of two bands
     case 5:
-      add(0, -H, cW, H, S, Wd / S, Hd / S);
-      add(-W, 0, W + cW, cH, S, Wd / S, Hd / S);
+      add(0, -H, cW, H, S, wd / S, hd / S);
+      add(-W, 0, W + cW, cH, S, wd / S, hd / S);
       break;
     case 6:
-      add(W, -H, -cW, H, S + 1, -Wd / S, Hd / S);
-      add(2 * W, 0, -(W + cW), cH, S + 1, -Wd / S, Hd / S);
+      add(W, -H, -cW, H, S + 1, -wd / S, hd / S);
+      add(2 * W, 0, -(W + cW), cH, S + 1, -wd / S, hd / S);
       break;
     case 7:
-      add(W, 2 * H, -cW, -H, S + 1, -Wd / S, -Hd / S);
-      add(2 * W, H, -(W + cW), -cH, S + 1, -Wd / S, -Hd / S);
+      add(W, 2 * H, -cW, -H, S + 1, -wd / S, -hd / S);
+      add(2 * W, H, -(W + cW), -cH, S + 1, -wd / S, -hd / S);
       break;
     case 8:
-      add(0, 2 * H, cW, -H, S + 1, Wd / S, -Hd / S);
-      add(-W, H, W + cW, -cH, S + 1, Wd / S, -Hd / S);
+      add(0, 2 * H, cW, -H, S + 1, wd / S, -hd / S);
+      add(-W, H, W + cW, -cH, S + 1, wd / S, -hd / S);
       break;
     // ---- two-sided wipes
     case 9:
-      add(0, 0, Ceil(Wd / (2 * S)), H, S, Wd / (2 * S), 0);
-      add(W, 0, -Ceil(Wd / (2 * S)), H, S + 1, -Wd / (2 * S), 0);
+      add(0, 0, ceilToInt(wd / (2 * S)), H, S, wd / (2 * S), 0);
+      add(W, 0, -ceilToInt(wd / (2 * S)), H, S + 1, -wd / (2 * S), 0);
       break;
     case 10:
-      add(w2, 0, Ceil(Wd / S / 2), H, S, Wd / S / 2, 0);
-      add(w2, 0, -Ceil(Wd / S / 2), H, S + 1, -Wd / S / 2, 0);
+      add(w2, 0, ceilToInt(wd / S / 2), H, S, wd / S / 2, 0);
+      add(w2, 0, -ceilToInt(wd / S / 2), H, S + 1, -wd / S / 2, 0);
       break;
     case 17:
-      add(0, 0, w2, cH, S, 0, Hd / S);
-      add(w2, H, W, -cH, S + 1, 0, -Hd / S);
+      add(0, 0, w2, cH, S, 0, hd / S);
+      add(w2, H, W, -cH, S + 1, 0, -hd / S);
       break;
     case 18:
-      add(0, 0, cW, h2, S, Wd / S, 0);
-      add(W, h2, -cW, H, S + 1, -Wd / S, 0);
+      add(0, 0, cW, h2, S, wd / S, 0);
+      add(W, h2, -cW, H, S + 1, -wd / S, 0);
       break;
     // ---- quadrant wipes
     case 11: {
@@ -133,56 +133,57 @@ void UnfoldEffects(TTransThread& t, int kind) {
     }
     case 12: {
       const double dx4 = 0.5 * W / S, dy4 = 0.5 * H / S;
-      add(0, 0, Ceil(Wd / S / 2), Ceil(0.5 * H), S + 1, dx4, 0);
-      add(w2, 0, Ceil(0.5 * W), Ceil(Hd / S / 2), S + 1, 0, dy4);
-      add(W, h2, Ceil(Wd / S / 2), Ceil(0.5 * H), S + 1, -dx4, 0);
-      add(0, H, Ceil(0.5 * W), Ceil(Hd / S / 2), S + 1, 0, -dy4);
+      add(0, 0, ceilToInt(wd / S / 2), ceilToInt(0.5 * H), S + 1, dx4, 0);
+      add(w2, 0, ceilToInt(0.5 * W), ceilToInt(hd / S / 2), S + 1, 0, dy4);
+      add(W, h2, ceilToInt(wd / S / 2), ceilToInt(0.5 * H), S + 1, -dx4, 0);
+      add(0, H, ceilToInt(0.5 * W), ceilToInt(hd / S / 2), S + 1, 0, -dy4);
       break;
     }
     // ---- ten strips
     case 13:
       for (int k = 1; k <= 10; ++k) {
         if (k % 2)
-          add(Round(Wd * (k - 1) / 10), 0, Ceil(Wd / 10), cH, S, 0, Hd / S);
+          add(roundHalfEven(wd * (k - 1) / 10), 0, ceilToInt(wd / 10), cH, S, 0, hd / S);
         else
-          add(Round(Wd * (k - 1) / 10), H, Ceil(Wd / 10), -cH, S + 1, 0, -Hd / S);
+          add(roundHalfEven(wd * (k - 1) / 10), H, ceilToInt(wd / 10), -cH, S + 1, 0, -hd / S);
       }
       break;
     case 14:
       for (int k = 1; k <= 10; ++k)
-        add(Round(Wd * (k - 1) / 10), Round(0.5 * H * (k - 1) - H * (k - 1)), Ceil(Wd / 10), cH,
-            S + (k - 1) * (S / 2), 0, Hd / S);
+        add(roundHalfEven(wd * (k - 1) / 10), roundHalfEven(0.5 * H * (k - 1) - H * (k - 1)),
+            ceilToInt(wd / 10), cH, S + (k - 1) * (S / 2), 0, hd / S);
       break;
     case 15:
       for (int k = 1; k <= 10; ++k) {
         if (k % 2)
-          add(0, Round(Hd * (k - 1) / 10), cW, Ceil(Hd / 10), S, Wd / S, 0);
+          add(0, roundHalfEven(hd * (k - 1) / 10), cW, ceilToInt(hd / 10), S, wd / S, 0);
         else
-          add(W, Round(Hd * (k - 1) / 10), -cW, Ceil(Hd / 10), S + 1, -Wd / S, 0);
+          add(W, roundHalfEven(hd * (k - 1) / 10), -cW, ceilToInt(hd / 10), S + 1, -wd / S, 0);
       }
       break;
     case 16:
       for (int k = 1; k <= 10; ++k)
-        add(Round(0.5 * W * (k - 1) - W * (k - 1)), Round(Hd * (k - 1) / 10), cW, Ceil(Hd / 10),
-            S + (k - 1) * (S / 2), Wd / S, 0);
+        add(roundHalfEven(0.5 * W * (k - 1) - W * (k - 1)), roundHalfEven(hd * (k - 1) / 10), cW,
+            ceilToInt(hd / 10), S + (k - 1) * (S / 2), wd / S, 0);
       break;
     // ---- twenty strips meeting on a diagonal
     case 19:
     case 20: {
-      const auto m = [&](int k) { return Round((k - 1) * (S * 0.15) + S); };
+      const auto m = [&](int k) { return roundHalfEven((k - 1) * (S * 0.15) + S); };
       if (kind == 19) {
         for (int k = 1; k <= 10; ++k)
-          add(Round(0.75 * W * (k - 1) - W * (k - 1)), (H * (k - 1)) / 10, Ceil(Wd / S + 1), Ceil(Hd / 10),
-              m(k), Wd / S, 0);
+          add(roundHalfEven(0.75 * W * (k - 1) - W * (k - 1)), (H * (k - 1)) / 10, ceilToInt(wd / S + 1),
+              ceilToInt(hd / 10), m(k), wd / S, 0);
         for (int j = 1; j <= 10; ++j)
-          add(Round(W * j - 0.75 * W * (j - 1)), (H * (11 - j)) / 10, -Ceil(Wd / S + 1), Ceil(Hd / 10), m(j),
-              -Wd / S, 0);
+          add(roundHalfEven(W * j - 0.75 * W * (j - 1)), (H * (11 - j)) / 10, -ceilToInt(wd / S + 1),
+              ceilToInt(hd / 10), m(j), -wd / S, 0);
       } else {
         for (int k = 1; k <= 10; ++k)
-          add((W * (k - 1)) / 10, Round(0.75 * H * (k - 1) - H * (k - 1)), Ceil(Wd / 10), Ceil(Hd / S + 1),
-              m(k), 0, Hd / S);
+          add((W * (k - 1)) / 10, roundHalfEven(0.75 * H * (k - 1) - H * (k - 1)), ceilToInt(wd / 10),
+              ceilToInt(hd / S + 1), m(k), 0, hd / S);
         for (int j = 1; j <= 10; ++j)
-          add((W * (11 - j)) / 10, Round(H * j - 0.75 * H * (j - 1)), Ceil(Wd / 10), -cH, m(j), 0, -Hd / S);
+          add((W * (11 - j)) / 10, roundHalfEven(H * j - 0.75 * H * (j - 1)), ceilToInt(wd / 10), -cH, m(j),
+              0, -hd / S);
       }
       break;
     }
@@ -190,21 +191,21 @@ void UnfoldEffects(TTransThread& t, int kind) {
     case 21:
     case 23: {
       const int T = atLeast1(std::min(S, w2));
-      add(0, 0, Ceil(Wd / T / 2), H, T, Wd / T, 0);
+      add(0, 0, ceilToInt(wd / T / 2), H, T, wd / T, 0);
       if (kind == 21)
-        add(W, 0, -Ceil(Wd / T / 2), H, T, -Wd / T, 0);
+        add(W, 0, -ceilToInt(wd / T / 2), H, T, -wd / T, 0);
       else
-        add(2 * W, 0, -Ceil(Wd / T / 2 + 1), H, 2 * T, -Wd / T, 0);
+        add(2 * W, 0, -ceilToInt(wd / T / 2 + 1), H, 2 * T, -wd / T, 0);
       break;
     }
     case 22:
     case 24: {
       const int T = atLeast1(std::min(S, h2));
-      add(0, 0, W, Ceil(Hd / T / 2), T, 0, Hd / T);
+      add(0, 0, W, ceilToInt(hd / T / 2), T, 0, hd / T);
       if (kind == 22)
-        add(0, H, W, -Ceil(Hd / T / 2), T, 0, -Hd / T);
+        add(0, H, W, -ceilToInt(hd / T / 2), T, 0, -hd / T);
       else
-        add(0, 2 * H, W, -Ceil(Hd / T / 2 + 1), 2 * T, 0, -Hd / T);
+        add(0, 2 * H, W, -ceilToInt(hd / T / 2 + 1), 2 * T, 0, -hd / T);
       break;
     }
     // ---- thirty-two lines
@@ -246,20 +247,20 @@ void UnfoldEffects(TTransThread& t, int kind) {
       const int T = atLeast1(std::min(S, h2));
       const bool fromLeft = kind == 35 || kind == 36, fromBottom = kind == 35 || kind == 37;
       if (fromLeft)
-        add(0, 0, Ceil(Wd / T / 2), H, T, Wd / T, 0);
+        add(0, 0, ceilToInt(wd / T / 2), H, T, wd / T, 0);
       else
-        add(W - 1, 0, -Ceil(Wd / T / 2), H, T, -Wd / T, 0);
+        add(W - 1, 0, -ceilToInt(wd / T / 2), H, T, -wd / T, 0);
       if (fromBottom) {
-        add(0, H - 1, W, -Ceil(Hd / T / 2), T, 0, -Hd / T);
-        add(0, -H - 1, W, Ceil(Hd / T / 2 + 1), 2 * T, 0, Hd / T);
+        add(0, H - 1, W, -ceilToInt(hd / T / 2), T, 0, -hd / T);
+        add(0, -H - 1, W, ceilToInt(hd / T / 2 + 1), 2 * T, 0, hd / T);
       } else {
-        add(0, 0, W, Ceil(Hd / T / 2), T, 0, Hd / T);
-        add(0, 2 * H, W, -Ceil(Hd / T / 2 + 1), 2 * T, 0, -Hd / T);
+        add(0, 0, W, ceilToInt(hd / T / 2), T, 0, hd / T);
+        add(0, 2 * H, W, -ceilToInt(hd / T / 2 + 1), 2 * T, 0, -hd / T);
       }
       if (fromLeft)
-        add(2 * W, 0, -Ceil(Wd / T / 2 + 1), H, 2 * T, -Wd / T, 0);
+        add(2 * W, 0, -ceilToInt(wd / T / 2 + 1), H, 2 * T, -wd / T, 0);
       else
-        add(-W - 1, 0, Ceil(Wd / T / 2 + 1), H, 2 * T, Wd / T, 0);
+        add(-W - 1, 0, ceilToInt(wd / T / 2 + 1), H, 2 * T, wd / T, 0);
       break;
     }
     // ---- sweeps: ten columns (rows) one after another, in alternate directions
@@ -269,17 +270,17 @@ void UnfoldEffects(TTransThread& t, int kind) {
       for (int k = 1; k <= 10; ++k) {
         const bool odd = k % 2;
         if (kind == 39) {
-          const int x = Round(Wd * (k - 1) / 10);
+          const int x = roundHalfEven(wd * (k - 1) / 10);
           if (odd)
-            add(x, -(k - 1) * H, Ceil(Wd / 10), Ceil(Hd / T), k * T, 0, Hd / T);
+            add(x, -(k - 1) * H, ceilToInt(wd / 10), ceilToInt(hd / T), k * T, 0, hd / T);
           else
-            add(x, k * H, Ceil(Wd / 10), -Ceil(Hd / T), k * T + 1, 0, -Hd / T);
+            add(x, k * H, ceilToInt(wd / 10), -ceilToInt(hd / T), k * T + 1, 0, -hd / T);
         } else {
-          const int y = Round(Hd * (k - 1) / 10);
+          const int y = roundHalfEven(hd * (k - 1) / 10);
           if (odd)
-            add(-(k - 1) * W, y, Ceil(Wd / T), Ceil(Hd / 10), k * T, Wd / T, 0);
+            add(-(k - 1) * W, y, ceilToInt(wd / T), ceilToInt(hd / 10), k * T, wd / T, 0);
           else
-            add(k * W, y, -Ceil(Wd / T), Ceil(Hd / 10), k * T + 1, -Wd / T, 0);
+            add(k * W, y, -ceilToInt(wd / T), ceilToInt(hd / 10), k * T + 1, -wd / T, 0);
         }
       }
       break;
@@ -290,11 +291,11 @@ void UnfoldEffects(TTransThread& t, int kind) {
       const int T = atLeast1(std::min(S / 4, H / 4));
       for (int i = 1; i <= 4; ++i) {
         if (kind == 41) {
-          const int line = Ceil(Wd / T / 4);
-          add((i - 1) * line - (i - 1) * W, 0, line, H, i * T, Wd / T, 0);
+          const int line = ceilToInt(wd / T / 4);
+          add((i - 1) * line - (i - 1) * W, 0, line, H, i * T, wd / T, 0);
         } else {
-          const int line = Ceil(Hd / T / 4);
-          add(0, (i - 1) * line - (i - 1) * H, W, line, i * T, 0, Hd / T);
+          const int line = ceilToInt(hd / T / 4);
+          add(0, (i - 1) * line - (i - 1) * H, W, line, i * T, 0, hd / T);
         }
       }
       break;
@@ -304,10 +305,10 @@ void UnfoldEffects(TTransThread& t, int kind) {
   }
 
   for (;;) {
-    t.FrameStart = t.TickCount();
-    const bool more = FoldFrameStep(t, b.folds);
-    if (!more || t.Aborted()) break;
-    t.WaitFrame();
+    t.frameStart = t.tickCount();
+    const bool more = foldFrameStep(t, b.folds);
+    if (!more || t.aborted()) break;
+    t.waitFrame();
   }
 }
 

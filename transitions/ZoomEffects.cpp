@@ -12,85 +12,85 @@
 
 namespace show {
 
-void TZoom::Init(double x, double y, double width, double height, int steps, double dL, double dT, double dR,
-                 double dB, const Rect& source) {
+void ZoomAnimator::init(double x, double y, double width, double height, int steps, double dL, double dT,
+                        double dR, double dB, const Rect& source) {
   X = x;
   Y = y;
-  Width = width;
-  Height = height;
+  width = width;
+  height = height;
   Steps = steps;
-  DL = dL;
-  DT = dT;
-  DR = dR;
-  DB = dB;
-  SrcRect = source;
-  DstRect = Rect{};
+  dl = dL;
+  dt = dT;
+  dr = dR;
+  db = dB;
+  srcRect = source;
+  dstRect = Rect{};
 }
 
-bool TZoom::Step() {
+bool ZoomAnimator::step() {
   if (Steps <= 0) return false;
   --Steps;
-  X += DL;
-  Y += DT;
-  Width += DR - DL;
-  Height += DB - DT;
-  DstRect = Rect(Round(X), Round(Y), Round(X + Width), Round(Y + Height));
+  X += dl;
+  Y += dt;
+  width += dr - dl;
+  height += db - dt;
+  dstRect = Rect(roundHalfEven(X), roundHalfEven(Y), roundHalfEven(X + width), roundHalfEven(Y + height));
   return Steps > 0;
 }
 
-void ZoomEffects(TTransThread& thread, int kind) {
-  const int n = std::max(thread.StepCount(), 1);
-  const double W = thread.Width, H = thread.Height, N = n;
-  const int w = thread.Width, h = thread.Height;
+void zoomEffects(TransitionWorker& thread, int kind) {
+  const int n = std::max(thread.stepCount(), 1);
+  const double W = thread.width, H = thread.height, N = n;
+  const int w = thread.width, h = thread.height;
   const Rect whole(0, 0, w, h);
-  std::array<TZoom, 4> zooms;
+  std::array<ZoomAnimator, 4> zooms;
   int count = 1;
-  TZoom& z = zooms[0];
+  ZoomAnimator& z = zooms[0];
   switch (kind) {
     case 1:
-      z.Init(w / 2, h / 2, 0, 0, n, -W / (2 * N), -H / (2 * N), W / (2 * N), H / (2 * N), whole);
+      z.init(w / 2, h / 2, 0, 0, n, -W / (2 * N), -H / (2 * N), W / (2 * N), H / (2 * N), whole);
       break;
     case 2:
-      z.Init(0, 0, 0, 0, n, 0, 0, W / N, H / N, whole);
+      z.init(0, 0, 0, 0, n, 0, 0, W / N, H / N, whole);
       break;
     case 3:
-      z.Init(W, 0, 0, 0, n, -W / N, 0, 0, H / N, whole);
+      z.init(W, 0, 0, 0, n, -W / N, 0, 0, H / N, whole);
       break;
     case 4:
-      z.Init(0, H, 0, 0, n, 0, -H / N, W / N, 0, whole);
+      z.init(0, H, 0, 0, n, 0, -H / N, W / N, 0, whole);
       break;
     case 5:
-      z.Init(W, H, 0, 0, n, -W / N, -H / N, 0, 0, whole);
+      z.init(W, H, 0, 0, n, -W / N, -H / N, 0, 0, whole);
       break;
     case 6:
-      z.Init(0, 0, 0, H, n, 0, 0, W / N, 0, whole);
+      z.init(0, 0, 0, H, n, 0, 0, W / N, 0, whole);
       break;
     case 7:
-      z.Init(0, 0, W, 0, n, 0, 0, 0, H / N, whole);
+      z.init(0, 0, W, 0, n, 0, 0, 0, H / N, whole);
       break;
     case 8:
-      z.Init(W, 0, 0, H, n, -W / N, 0, 0, 0, whole);
+      z.init(W, 0, 0, H, n, -W / N, 0, 0, 0, whole);
       break;
     case 9:
-      z.Init(0, H, W, 0, n, 0, -H / N, 0, 0, whole);
+      z.init(0, H, W, 0, n, 0, -H / N, 0, 0, whole);
       break;
     case 10:
-      z.Init(0, 0, 0, H, n, 0, 0, W / (2 * N), 0, Rect(0, 0, w / 2, h));
-      zooms[1].Init(W, 0, 0, H, n, -W / (2 * N), 0, 0, 0, Rect(w / 2, 0, w, h));
+      z.init(0, 0, 0, H, n, 0, 0, W / (2 * N), 0, Rect(0, 0, w / 2, h));
+      zooms[1].init(W, 0, 0, H, n, -W / (2 * N), 0, 0, 0, Rect(w / 2, 0, w, h));
       count = 2;
       break;
     case 11:
-      z.Init(0, 0, W, 0, n, 0, 0, 0, H / (2 * N), Rect(0, 0, w, h / 2));
-      zooms[1].Init(0, H, W, 0, n, 0, -H / (2 * N), 0, 0, Rect(0, h / 2, w, h));
+      z.init(0, 0, W, 0, n, 0, 0, 0, H / (2 * N), Rect(0, 0, w, h / 2));
+      zooms[1].init(0, H, W, 0, n, 0, -H / (2 * N), 0, 0, Rect(0, h / 2, w, h));
       count = 2;
       break;
     case 12: {
       const double dx = W / (4 * N), dy = H / (4 * N);
       const int qx = w / 4, qy = h / 4, mx = w / 2, my = h / 2;
-      zooms[0].Init(qx, qy, 0, 0, n, -dx, -dy, dx, dy, Rect(0, 0, mx, my));
-      zooms[1].Init(qx + mx, qy, 0, 0, n, -dx, -dy, dx, dy, Rect(mx, 0, w, my));
-      zooms[2].Init(qx, qy + my, 0, 0, n, -dx, -dy, dx, dy, Rect(0, my, mx, h));
-      zooms[3].Init(qx + mx, qy + my, 0, 0, n, -dx, -dy, dx, dy, Rect(mx, my, w, h));
+      zooms[0].init(qx, qy, 0, 0, n, -dx, -dy, dx, dy, Rect(0, 0, mx, my));
+      zooms[1].init(qx + mx, qy, 0, 0, n, -dx, -dy, dx, dy, Rect(mx, 0, w, my));
+      zooms[2].init(qx, qy + my, 0, 0, n, -dx, -dy, dx, dy, Rect(0, my, mx, h));
+      zooms[3].init(qx + mx, qy + my, 0, 0, n, -dx, -dy, dx, dy, Rect(mx, my, w, h));
       count = 4;
       break;
     }
@@ -99,25 +99,25 @@ void ZoomEffects(TTransThread& thread, int kind) {
   }
 
   for (;;) {
-    thread.FrameStart = thread.TickCount();
+    thread.frameStart = thread.tickCount();
     bool stepsLeft = false;
     std::array<StretchPart, 4> parts;
     for (int k = 0; k < count; ++k) {
-      TZoom& zoom = zooms[std::size_t(k)];
-      stepsLeft |= zoom.Step();
-      parts[std::size_t(k)] = {zoom.DstRect, zoom.SrcRect};
+      ZoomAnimator& zoom = zooms[std::size_t(k)];
+      stepsLeft |= zoom.step();
+      parts[std::size_t(k)] = {zoom.dstRect, zoom.srcRect};
     }
     // The parts side by side are squeezed in one sweep down the rows, then presented one
     // by one.
-    stretchNearest(thread.Work, thread.NewImage,
+    stretchNearest(thread.work, thread.newImage,
                    std::span<const StretchPart>(parts.data(), std::size_t(count)));
     for (int k = 0; k < count; ++k) {
-      thread.SrcRect = thread.DstRect = zooms[std::size_t(k)].DstRect;
-      thread.PresentWork();
+      thread.srcRect = thread.dstRect = zooms[std::size_t(k)].dstRect;
+      thread.presentWork();
     }
     // The last frame, with every part in place, needs no wait after it.
-    if (!stepsLeft || thread.Aborted()) break;
-    thread.WaitFrame();
+    if (!stepsLeft || thread.aborted()) break;
+    thread.waitFrame();
   }
 }
 

@@ -4,53 +4,53 @@
 
 namespace show {
 
-TAboutWindow::TAboutWindow()
+AboutWindow::AboutWindow()
     : Title(ControlKind::Label, "Title", "", Rect::fromSize(16, 16, 289, 19), "Screen Saver"),
-      Text(ControlKind::Label, "Text", "", Rect::fromSize(16, 48, 289, 73), "Created by Unknown Author"),
-      Link(ControlKind::Label, "Link", "", Rect::fromSize(16, 143, 193, 13)),
+      text(ControlKind::Label, "Text", "", Rect::fromSize(16, 48, 289, 73), "Created by Unknown Author"),
+      link(ControlKind::Label, "Link", "", Rect::fromSize(16, 143, 193, 13)),
       btnClose("btnClose", "", Rect::fromSize(224, 135, 82, 25), "Close", true, false) {
-  Link.pointer = PointerShape::Hand;
+  link.pointer = PointerShape::Hand;
 }
 
-void TAboutWindow::FormShow(const std::string& title, const std::string& aboutText,
-                            const std::string& website) {
+void AboutWindow::onWindowShown(const std::string& title, const std::string& aboutText,
+                                const std::string& website) {
   if (!title.empty()) Title.caption = title;
-  if (!aboutText.empty()) Text.caption = aboutText;
+  if (!aboutText.empty()) text.caption = aboutText;
   website_ = website;
   if (!website.empty())
-    Link.caption = website;
+    link.caption = website;
   else
-    Link.visible = false;
+    link.visible = false;
 }
 
-void TAboutWindow::LinkClick(Shell& shell) {
-  OpenAddress(shell, website_, Handle, ShowMode::Normal);
+void AboutWindow::onLinkClick(UrlOpener& shell) {
+  openAddress(shell, website_, handle, ShowMode::Normal);
 }
 
-void TAboutWindow::btnCloseClick() {
-  Visible = false;
-  if (OnClose) OnClose();
+void AboutWindow::onCloseButtonClick() {
+  visible = false;
+  if (onClose) onClose();
 }
 
-void btnAboutClick(TAboutWindow& about, const std::string& title, const std::string& aboutText,
-                   const std::string& website, const std::function<void()>& showModal) {
-  about.FormShow(title, aboutText, website);
-  about.Visible = true;
+void onAboutButtonClick(AboutWindow& about, const std::string& title, const std::string& aboutText,
+                        const std::string& website, const std::function<void()>& showModal) {
+  about.onWindowShown(title, aboutText, website);
+  about.visible = true;
   if (showModal) showModal();
 }
 
-void btnWebsiteClick(std::string& website, Shell& shell, WindowHandle mainWindow) {
-  website = WithWebPrefix(website);
-  OpenAddress(shell, website, mainWindow, ShowMode::Normal);
+void onWebsiteButtonClick(std::string& website, UrlOpener& shell, WindowHandle mainWindow) {
+  website = withWebPrefix(website);
+  openAddress(shell, website, mainWindow, ShowMode::Normal);
 }
 
-void imgBannerClick(const std::string& bannerlink, Shell& shell) {
+void onBannerClick(const std::string& bannerlink, UrlOpener& shell) {
   if (bannerlink.empty()) return;
-  OpenAddress(shell, bannerlink, 0, ShowMode::Default);
+  openAddress(shell, bannerlink, 0, ShowMode::Default);
 }
 
-void LinkClick(Shell& shell, WindowHandle mainWindow) {
-  OpenAddress(shell, std::string(kHomePage), mainWindow, ShowMode::Normal);
+void onLinkClick(UrlOpener& shell, WindowHandle mainWindow) {
+  openAddress(shell, std::string(kHomePage), mainWindow, ShowMode::Normal);
 }
 
 }  // namespace show

@@ -7,32 +7,32 @@
 #include <functional>
 #include <string>
 
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 #include "ui/Controls.h"
 
 namespace show {
 
-class TAboutWindow {
+class AboutWindow {
  public:
-  TAboutWindow();
+  AboutWindow();
 
   // Each time the window is shown: the show's title, about text and website replace the
   // designed captions when they are not empty; without a website the link is hidden.
-  void FormShow(const std::string& title, const std::string& aboutText, const std::string& website);
+  void onWindowShown(const std::string& title, const std::string& aboutText, const std::string& website);
   // Opens the website as it stands (the website button may have prefixed it by now).
-  void LinkClick(Shell& shell);
-  void btnCloseClick();
+  void onLinkClick(UrlOpener& shell);
+  void onCloseButtonClick();
 
-  std::string Caption = "About";
-  WindowSize ClientSize{314, 168};
-  bool Visible = false;     // created hidden at program start
-  WindowHandle Handle = 0;  // the shell's window, owner of what the link opens
-  std::function<void()> OnClose;
+  std::string caption = "About";
+  WindowSize clientSize{314, 168};
+  bool visible = false;     // created hidden at program start
+  WindowHandle handle = 0;  // the shell's window, owner of what the link opens
+  std::function<void()> onClose;
 
-  TControl Title;
-  TControl Text;
-  TControl Link;
-  TButton btnClose;
+  Control Title;
+  Control text;
+  Control link;
+  Button btnClose;
 
  private:
   std::string website_;
@@ -40,17 +40,17 @@ class TAboutWindow {
 
 // The panel's About button: fills the About window and asks the shell (showModal) to show
 // it modally.
-void btnAboutClick(TAboutWindow& about, const std::string& title, const std::string& aboutText,
-                   const std::string& website, const std::function<void()>& showModal);
+void onAboutButtonClick(AboutWindow& about, const std::string& title, const std::string& aboutText,
+                        const std::string& website, const std::function<void()>& showModal);
 
 // The website button: "http://" goes in front of a website without a scheme, and the
 // stored text keeps it for the rest of the run (the About link shows it too).
-void btnWebsiteClick(std::string& website, Shell& shell, WindowHandle mainWindow);
+void onWebsiteButtonClick(std::string& website, UrlOpener& shell, WindowHandle mainWindow);
 
 // The banner strip: opens the banner link when there is one.
-void imgBannerClick(const std::string& bannerlink, Shell& shell);
+void onBannerClick(const std::string& bannerlink, UrlOpener& shell);
 
 // The panel's bottom link: the builder's home page.
-void LinkClick(Shell& shell, WindowHandle mainWindow);
+void onLinkClick(UrlOpener& shell, WindowHandle mainWindow);
 
 }  // namespace show

@@ -20,34 +20,34 @@ constexpr int kRowWidth = 350;
 constexpr int kRowHeight = 17;
 
 SettingsValue flag(bool b) {
-  return SettingsValue::Int(b ? 1 : 0);
+  return SettingsValue::intValue(b ? 1 : 0);
 }
 
 }  // namespace
 
-TConfigPanel::TConfigPanel()
-    : CfgBox(P, "CfgBox", "", at(0, 0, 505, 381)),
-      BannerPlaceHolderPanel(P, "BannerPlaceHolderPanel", "CfgBox", at(0, 0, 505, kBannerStripHeight)),
-      PanelWebBanner(P, "PanelWebBanner", "BannerPlaceHolderPanel", at(18, 5, 470, 62)),
+ConfigPanel::ConfigPanel()
+    : cfgBox(P, "CfgBox", "", at(0, 0, 505, 381)),
+      bannerPlaceHolderPanel(P, "BannerPlaceHolderPanel", "CfgBox", at(0, 0, 505, kBannerStripHeight)),
+      panelWebBanner(P, "PanelWebBanner", "BannerPlaceHolderPanel", at(18, 5, 470, 62)),
       imgBanner(I, "imgBanner", "PanelWebBanner", at(1, 1, 468, 60)),
-      ConfigControlsPanel(P, "ConfigControlsPanel", "CfgBox", at(0, kBannerStripHeight, 505, 312)),
-      PageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 70, 20),
-      Link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13),
+      configControlsPanel(P, "ConfigControlsPanel", "CfgBox", at(0, kBannerStripHeight, 505, 312)),
+      pageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 70, 20),
+      link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13),
            "This screen saver was created with Pavonetrix"),
       btnAbout("btnAbout", "ConfigControlsPanel", at(418, 28, 75, 25), "About..."),
       btnWebsite("btnWebsite", "ConfigControlsPanel", at(418, 60, 75, 25), "Website..."),
       btnClose("btnClose", "ConfigControlsPanel", at(418, 263, 75, 25), "Close", true, true),
 
       tsGeneral(T, "tsGeneral", "PageControl", at(4, 24, 391, 253), "General"),
-      GroupBox3("GroupBox3", "tsGeneral", at(8, 8, kGroupWidth, 57), "Image Duration"),
-      Label12(L, "Label12", "GroupBox3", at(12, 26, 120, 13), "&Display each image for"),
+      groupBox3("GroupBox3", "tsGeneral", at(8, 8, kGroupWidth, 57), "Image Duration"),
+      label12(L, "Label12", "GroupBox3", at(12, 26, 120, 13), "&Display each image for"),
       edSeconds("edSeconds", "GroupBox3", at(140, 22, 49, 21), kMinSeconds, kMaxSeconds, 5),
-      Label13(L, "Label13", "GroupBox3", at(196, 26, 60, 13), "seconds"),
+      label13(L, "Label13", "GroupBox3", at(196, 26, 60, 13), "seconds"),
       gbOrder("gbOrder", "tsGeneral", at(8, 72, kGroupWidth, 90), "Item Order"),
       rbSequential("rbSequential", "gbOrder", at(12, 20, kRowWidth, kRowHeight), "&Sequential"),
       rbRandom("rbRandom", "gbOrder", at(12, 42, kRowWidth, kRowHeight), "&Random"),
       rbMixed("rbMixed", "gbOrder", at(12, 64, kRowWidth, kRowHeight), "&Mixed"),
-      GroupBox2("GroupBox2", "tsGeneral", at(8, 170, kGroupWidth, 49), "Startup"),
+      groupBox2("GroupBox2", "tsGeneral", at(8, 170, kGroupWidth, 49), "Startup"),
       cbDesktop("cbDesktop", "GroupBox2", at(12, 20, kRowWidth, kRowHeight),
                 "S&tart image painting on Desktop"),
 
@@ -62,31 +62,31 @@ TConfigPanel::TConfigPanel()
       rbPosRandom("rbPosRandom", "gbPosition", at(12, 42, kRowWidth, kRowHeight), "R&andom position"),
 
       tsEffects(T, "tsEffects", "PageControl", at(4, 24, 391, 253), "Effects"),
-      GroupBox9("GroupBox9", "tsEffects", at(8, 8, kGroupWidth, 160), "Selection"),
+      groupBox9("GroupBox9", "tsEffects", at(8, 8, kGroupWidth, 160), "Selection"),
       lbEffects("lbEffects", "GroupBox9", at(12, 18, 209, 105), 16),
       btnSelectAll("btnSelectAll", "GroupBox9", at(12, 128, 75, 23), "Select All"),
       btnSelectNone("btnSelectNone", "GroupBox9", at(92, 128, 75, 23), "Select None"),
-      Panel3(P, "Panel3", "GroupBox9", at(236, 18, kSampleWidth + 2, kSampleHeight + 2)),
-      ImgPreviewTrans(I, "ImgPreviewTrans", "Panel3", at(1, 1, kSampleWidth, kSampleHeight)),
-      ImgPT1(I, "ImgPT1", "GroupBox9", at(236, 18, kSampleWidth, kSampleHeight)),
-      ImgPT2(I, "ImgPT2", "GroupBox9", at(236, 18, kSampleWidth, kSampleHeight)),
-      GroupBox6("GroupBox6", "tsEffects", at(8, 174, kGroupWidth, 66), "Speed"),
-      Label16(L, "Label16", "GroupBox6", at(12, 30, 40, 13), "Smooth"),
+      panel3(P, "Panel3", "GroupBox9", at(236, 18, kSampleWidth + 2, kSampleHeight + 2)),
+      imgPreviewTrans(I, "ImgPreviewTrans", "Panel3", at(1, 1, kSampleWidth, kSampleHeight)),
+      imgPT1(I, "ImgPT1", "GroupBox9", at(236, 18, kSampleWidth, kSampleHeight)),
+      imgPT2(I, "ImgPT2", "GroupBox9", at(236, 18, kSampleWidth, kSampleHeight)),
+      groupBox6("GroupBox6", "tsEffects", at(8, 174, kGroupWidth, 66), "Speed"),
+      label16(L, "Label16", "GroupBox6", at(12, 30, 40, 13), "Smooth"),
       tbEffectSpeed("tbEffectSpeed", "GroupBox6", at(60, 20, 250, 33), kMinEffectSpeed, kMaxEffectSpeed, 4,
                     1),
-      Label26(L, "Label26", "GroupBox6", at(320, 30, 40, 13), "Fast"),
+      label26(L, "Label26", "GroupBox6", at(320, 30, 40, 13), "Fast"),
 
       tsSound(T, "tsSound", "PageControl", at(4, 24, 391, 253), "Sound"),
-      GroupBox10("GroupBox10", "tsSound", at(8, 8, kGroupWidth, 49), "General"),
+      groupBox10("GroupBox10", "tsSound", at(8, 8, kGroupWidth, 49), "General"),
       cbMute("cbMute", "GroupBox10", at(12, 20, kRowWidth, kRowHeight), "&Mute sounds"),
-      GroupBox1("GroupBox1", "tsSound", at(8, 64, kGroupWidth, 90), "Playlist"),
+      groupBox1("GroupBox1", "tsSound", at(8, 64, kGroupWidth, 90), "Playlist"),
       cbLoop("cbLoop", "GroupBox1", at(12, 20, kRowWidth, kRowHeight), "&Repeat playlist", true),
       cbShuffle("cbShuffle", "GroupBox1", at(12, 42, kRowWidth, kRowHeight), "&Shuffle playlist item order"),
       cbPlayOneRandom("cbPlayOneRandom", "GroupBox1", at(12, 64, kRowWidth, kRowHeight),
                       "S&elect and play just one random playlist item"),
 
       tsBehavior(T, "tsBehavior", "PageControl", at(4, 24, 391, 253), "Behavior"),
-      GroupBox12("GroupBox12", "tsBehavior", at(8, 8, kGroupWidth, 112), "Exit Contitions"),
+      groupBox12("GroupBox12", "tsBehavior", at(8, 8, kGroupWidth, 112), "Exit Contitions"),
       cbExitMouseMove("cbExitMouseMove", "GroupBox12", at(12, 20, kRowWidth, kRowHeight), "&Mouse Move",
                       true),
       cbExitMouseButton("cbExitMouseButton", "GroupBox12", at(12, 42, kRowWidth, kRowHeight),
@@ -94,42 +94,42 @@ TConfigPanel::TConfigPanel()
       cbExitKeyboard("cbExitKeyboard", "GroupBox12", at(12, 64, kRowWidth, kRowHeight), "&Keyboard Button",
                      true),
       cbExitEscape("cbExitEscape", "GroupBox12", at(12, 86, kRowWidth, kRowHeight), "&ESC Button") {
-  CfgBox.visible = false;
-  PageControl.activePage = tsGeneral.name;
+  cfgBox.visible = false;
+  pageControl.activePage = tsGeneral.name;
   gbPosition.enabled = false;
   rbPosCenter.enabled = false;
   rbPosRandom.enabled = false;
-  ImgPT1.visible = false;
-  ImgPT2.visible = false;
-  Link.pointer = PointerShape::Hand;
+  imgPT1.visible = false;
+  imgPT2.visible = false;
+  link.pointer = PointerShape::Hand;
   // The names come from the engine's table, so the list and the dispatcher never differ.
-  for (const EffectInfo& e : NamedEffects()) lbEffects.items.emplace_back(e.name);
+  for (const EffectInfo& e : namedEffects()) lbEffects.items.emplace_back(e.name);
   lbEffects.checked.assign(lbEffects.items.size(), false);
-  ImgPT1Picture = SamplePicture1();
-  ImgPT2Picture = SamplePicture2();
+  imgPT1Picture = samplePicture1();
+  imgPT2Picture = samplePicture2();
 }
 
-std::vector<TControl*> TConfigPanel::Controls() {
-  return {&CfgBox,
-          &BannerPlaceHolderPanel,
-          &PanelWebBanner,
+std::vector<Control*> ConfigPanel::controls() {
+  return {&cfgBox,
+          &bannerPlaceHolderPanel,
+          &panelWebBanner,
           &imgBanner,
-          &ConfigControlsPanel,
-          &PageControl,
-          &Link,
+          &configControlsPanel,
+          &pageControl,
+          &link,
           &btnAbout,
           &btnWebsite,
           &btnClose,
           &tsGeneral,
-          &GroupBox3,
-          &Label12,
+          &groupBox3,
+          &label12,
           &edSeconds,
-          &Label13,
+          &label13,
           &gbOrder,
           &rbSequential,
           &rbRandom,
           &rbMixed,
-          &GroupBox2,
+          &groupBox2,
           &cbDesktop,
           &tsPosition,
           &gbSize,
@@ -140,46 +140,46 @@ std::vector<TControl*> TConfigPanel::Controls() {
           &rbPosCenter,
           &rbPosRandom,
           &tsEffects,
-          &GroupBox9,
+          &groupBox9,
           &lbEffects,
           &btnSelectAll,
           &btnSelectNone,
-          &Panel3,
-          &ImgPreviewTrans,
-          &ImgPT1,
-          &ImgPT2,
-          &GroupBox6,
-          &Label16,
+          &panel3,
+          &imgPreviewTrans,
+          &imgPT1,
+          &imgPT2,
+          &groupBox6,
+          &label16,
           &tbEffectSpeed,
-          &Label26,
+          &label26,
           &tsSound,
-          &GroupBox10,
+          &groupBox10,
           &cbMute,
-          &GroupBox1,
+          &groupBox1,
           &cbLoop,
           &cbShuffle,
           &cbPlayOneRandom,
           &tsBehavior,
-          &GroupBox12,
+          &groupBox12,
           &cbExitMouseMove,
           &cbExitMouseButton,
           &cbExitKeyboard,
           &cbExitEscape};
 }
 
-TControl* TConfigPanel::Find(const std::string& name) {
-  for (TControl* c : Controls())
+Control* ConfigPanel::find(const std::string& name) {
+  for (Control* c : controls())
     if (c->name == name) return c;
   return nullptr;
 }
 
-void TConfigPanel::FillFromSettings(const PlayerSettings& s) {
+void ConfigPanel::fillFromSettings(const PlayerSettings& s) {
   edSeconds.setValue(s.Seconds);
 
   rbSequential.checked = s.DisplayOrder != 1 && s.DisplayOrder != 2;
   rbRandom.checked = s.DisplayOrder == 1;
   rbMixed.checked = s.DisplayOrder == 2;
-  rbSequentialClick();
+  onOrderClick();
 
   cbDesktop.checked = s.DesktopStart;
 
@@ -190,11 +190,11 @@ void TConfigPanel::FillFromSettings(const PlayerSettings& s) {
     rbPosCenter.checked = s.Stretch == 2;
     rbPosRandom.checked = s.Stretch == 3;
   }
-  rbSizeResizeClick();
-  rbPosCenterClick();
+  onSizeModeClick();
+  onPositionClick();
 
   tbEffectSpeed.setPosition(s.EffectSpeed);
-  TextToEffects(s.Effect);
+  textToEffects(s.Effect);
 
   cbLoop.checked = s.Loop;
   cbShuffle.checked = s.ShuffleMelody;
@@ -206,9 +206,8 @@ void TConfigPanel::FillFromSettings(const PlayerSettings& s) {
   cbExitEscape.checked = s.ExitESC;
 }
 
-void TConfigPanel::ApplyPackage(const PackageHeader& h, const std::string& title,
-                                const std::string& website) {
-  WindowCaption = title;
+void ConfigPanel::applyPackage(const PackageHeader& h, const std::string& title, const std::string& website) {
+  windowCaption = title;
   btnWebsite.visible = !website.empty();
   tsGeneral.visible = !h.HideGeneralTab;
   tsPosition.visible = !h.HidePositionTab;
@@ -217,18 +216,18 @@ void TConfigPanel::ApplyPackage(const PackageHeader& h, const std::string& title
   tsBehavior.visible = !h.HideBehaviorTab;
 }
 
-std::vector<std::pair<std::string, SettingsValue>> TConfigPanel::SaveValues() const {
+std::vector<std::pair<std::string, SettingsValue>> ConfigPanel::saveValues() const {
   const int stretch = gbSize.tag == 2 ? 2 + gbPosition.tag : gbSize.tag;
   return {
-      {"Seconds", SettingsValue::Int(edSeconds.value)},
-      {"Stretch", SettingsValue::Int(stretch)},
-      {"DisplayOrder", SettingsValue::Int(gbOrder.tag)},
+      {"Seconds", SettingsValue::intValue(edSeconds.value)},
+      {"Stretch", SettingsValue::intValue(stretch)},
+      {"DisplayOrder", SettingsValue::intValue(gbOrder.tag)},
       {"DesktopStart", flag(cbDesktop.checked)},
       {"Loop", flag(cbLoop.checked)},
       {"Mute", flag(cbMute.checked)},
       {"ShuffleMelody", flag(cbShuffle.checked)},
-      {"Effect", SettingsValue::Str(EffectsToText())},
-      {"EffectSpeed", SettingsValue::Int(tbEffectSpeed.position)},
+      {"Effect", SettingsValue::stringValue(effectsToText())},
+      {"EffectSpeed", SettingsValue::intValue(tbEffectSpeed.position)},
       {"PlayOneRandom", flag(cbPlayOneRandom.checked)},
       {"ExitMouseMove", flag(cbExitMouseMove.checked)},
       {"ExitMouseButton", flag(cbExitMouseButton.checked)},
@@ -237,13 +236,13 @@ std::vector<std::pair<std::string, SettingsValue>> TConfigPanel::SaveValues() co
   };
 }
 
-Status TConfigPanel::Save(SettingsStore& store, const std::string& title) const {
+Status ConfigPanel::save(SettingsStore& store, const std::string& title) const {
   SettingsValues values;
-  for (auto& [name, value] : SaveValues()) values[name] = value;
+  for (auto& [name, value] : saveValues()) values[name] = value;
   return store.write(title, values);
 }
 
-void TConfigPanel::TextToEffects(const std::string& text) {
+void ConfigPanel::textToEffects(const std::string& text) {
   lbEffects.checked.assign(lbEffects.items.size(), false);
   // The stored text is outside input: a byte that names no effect is skipped rather than
   // indexing past the list.
@@ -254,32 +253,32 @@ void TConfigPanel::TextToEffects(const std::string& text) {
   }
 }
 
-std::string TConfigPanel::EffectsToText() const {
+std::string ConfigPanel::effectsToText() const {
   std::string text;
   for (std::size_t i = 0; i < lbEffects.checked.size(); ++i)
     if (lbEffects.checked[i]) text.push_back(static_cast<char>(i + 1));
   return text;
 }
 
-void TConfigPanel::ConfigBoxActive(const PackageHeader& header, const std::string& bannerlink) {
-  PanelWebBanner.visible = true;
-  Panel3.visible = true;
+void ConfigPanel::configBoxActive(const PackageHeader& header, const std::string& bannerlink) {
+  panelWebBanner.visible = true;
+  panel3.visible = true;
   if (header.BannerSize > 0) {
-    BannerPlaceHolderPanel.visible = true;
-    ConfigControlsPanel.bounds = Rect::fromSize(0, kBannerStripHeight, 505, 312);
+    bannerPlaceHolderPanel.visible = true;
+    configControlsPanel.bounds = Rect::fromSize(0, kBannerStripHeight, 505, 312);
     if (!bannerlink.empty()) imgBanner.pointer = PointerShape::Hand;
   } else {
-    BannerPlaceHolderPanel.visible = false;
-    ConfigControlsPanel.bounds = Rect::fromSize(0, 0, 505, 312);
+    bannerPlaceHolderPanel.visible = false;
+    configControlsPanel.bounds = Rect::fromSize(0, 0, 505, 312);
   }
-  CfgBox.bounds = Rect::fromSize(0, 0, 505, ConfigControlsPanel.bounds.bottom);
-  ConfigControlsPanel.visible = true;
+  cfgBox.bounds = Rect::fromSize(0, 0, 505, configControlsPanel.bounds.bottom);
+  configControlsPanel.visible = true;
 }
 
-void TConfigPanel::PrepareForConfiguration(int melodyCount) {
+void ConfigPanel::prepareForConfiguration(int melodyCount) {
   if (surface_) {
     Bitmap32& preview = surface_->bitmap();
-    preview.assign(ImgPT2Picture);
+    preview.assign(imgPT2Picture);
     surface_->flush(Rect::fromSize(0, 0, preview.width(), preview.height()));
   }
   tmrPreviewTrans.enabled = true;
@@ -287,15 +286,15 @@ void TConfigPanel::PrepareForConfiguration(int melodyCount) {
   if (melodyCount == 1) {
     cbShuffle.visible = false;
     cbPlayOneRandom.visible = false;
-    GroupBox1.bounds.bottom = GroupBox1.bounds.top + cbLoop.bounds.bottom + 10;
+    groupBox1.bounds.bottom = groupBox1.bounds.top + cbLoop.bounds.bottom + 10;
   }
 }
 
-WindowSize TConfigPanel::DialogSize() const {
-  return {CfgBox.bounds.width(), CfgBox.bounds.height()};
+WindowSize ConfigPanel::dialogSize() const {
+  return {cfgBox.bounds.width(), cfgBox.bounds.height()};
 }
 
-void TConfigPanel::rbSizeResizeClick() {
+void ConfigPanel::onSizeModeClick() {
   const bool unchanged = rbSizeNone.checked;
   gbPosition.enabled = unchanged;
   rbPosCenter.enabled = unchanged;
@@ -308,14 +307,14 @@ void TConfigPanel::rbSizeResizeClick() {
     gbSize.tag = 2;
 }
 
-void TConfigPanel::rbPosCenterClick() {
+void ConfigPanel::onPositionClick() {
   if (rbPosCenter.checked)
     gbPosition.tag = 0;
   else if (rbPosRandom.checked)
     gbPosition.tag = 1;
 }
 
-void TConfigPanel::rbSequentialClick() {
+void ConfigPanel::onOrderClick() {
   if (rbSequential.checked)
     gbOrder.tag = 0;
   else if (rbRandom.checked)
@@ -324,46 +323,46 @@ void TConfigPanel::rbSequentialClick() {
     gbOrder.tag = 2;
 }
 
-void TConfigPanel::btnSelectAllClick() {
+void ConfigPanel::onSelectAllClick() {
   lbEffects.checked.assign(lbEffects.items.size(), true);
 }
 
-void TConfigPanel::btnSelectNoneClick() {
+void ConfigPanel::onSelectNoneClick() {
   lbEffects.checked.assign(lbEffects.items.size(), false);
 }
 
-void TConfigPanel::lbEffectsClick() {
-  if (engine_) engine_->TransAbort = true;
-  PreviewPending = true;
+void ConfigPanel::onEffectsListClick() {
+  if (engine_) engine_->transAbort = true;
+  previewPending = true;
 }
 
-void TConfigPanel::tmrPreviewTransTimer() {
+void ConfigPanel::onPreviewTimer() {
   if (!engine_ || !surface_) return;
-  if (engine_->TransBusy || !PreviewPending || lbEffects.itemIndex < 0) return;
-  PreviewPending = false;
-  engine_->RunTransition(*surface_, PreviewToggle ? ImgPT2Picture : ImgPT1Picture, lbEffects.itemIndex + 1,
+  if (engine_->transBusy || !previewPending || lbEffects.itemIndex < 0) return;
+  previewPending = false;
+  engine_->runTransition(*surface_, previewToggle ? imgPT2Picture : imgPT1Picture, lbEffects.itemIndex + 1,
                          kPreviewFrameTime, kPreviewStepCount, false);
-  PreviewToggle = !PreviewToggle;
+  previewToggle = !previewToggle;
 }
 
-bool TConfigPanel::isExitBox(const TCheckBox& box) const {
+bool ConfigPanel::isExitBox(const CheckBox& box) const {
   return &box == &cbExitMouseMove || &box == &cbExitMouseButton || &box == &cbExitKeyboard ||
          &box == &cbExitEscape;
 }
 
-void TConfigPanel::cbExitKeyboardClick(TCheckBox& sender) {
+void ConfigPanel::onExitKeyboardClick(CheckBox& sender) {
   if (!cbExitMouseMove.checked && !cbExitMouseButton.checked && !cbExitKeyboard.checked &&
       !cbExitEscape.checked)
     sender.checked = true;
 }
 
-void TConfigPanel::btnCloseClick() {
-  if (OnCloseMainWindow) OnCloseMainWindow();
+void ConfigPanel::onCloseButtonClick() {
+  if (onCloseMainWindow) onCloseMainWindow();
 }
 
-void TConfigPanel::ClickRadio(TRadioButton& button) {
+void ConfigPanel::clickRadio(RadioButton& button) {
   if (!button.enabled) return;
-  TRadioButton* group[3] = {};
+  RadioButton* group[3] = {};
   if (button.parent == gbOrder.name) {
     group[0] = &rbSequential, group[1] = &rbRandom, group[2] = &rbMixed;
   } else if (button.parent == gbSize.name) {
@@ -371,27 +370,27 @@ void TConfigPanel::ClickRadio(TRadioButton& button) {
   } else {
     group[0] = &rbPosCenter, group[1] = &rbPosRandom;
   }
-  for (TRadioButton* b : group)
+  for (RadioButton* b : group)
     if (b) b->checked = b == &button;
   if (button.parent == gbOrder.name)
-    rbSequentialClick();
+    onOrderClick();
   else if (button.parent == gbSize.name)
-    rbSizeResizeClick();
+    onSizeModeClick();
   else
-    rbPosCenterClick();
+    onPositionClick();
 }
 
-void TConfigPanel::ClickCheckBox(TCheckBox& box) {
+void ConfigPanel::clickCheckBox(CheckBox& box) {
   if (!box.enabled) return;
   box.checked = !box.checked;
-  if (isExitBox(box)) cbExitKeyboardClick(box);
+  if (isExitBox(box)) onExitKeyboardClick(box);
 }
 
-void TConfigPanel::ClickEffect(int index, bool onCheckBox) {
+void ConfigPanel::clickEffect(int index, bool onCheckBox) {
   if (index < 0 || index >= static_cast<int>(lbEffects.items.size())) return;
   lbEffects.itemIndex = index;
   if (onCheckBox) lbEffects.checked[std::size_t(index)] = !lbEffects.checked[std::size_t(index)];
-  lbEffectsClick();
+  onEffectsListClick();
 }
 
 }  // namespace show

@@ -1,7 +1,7 @@
 // The configuration panel `CfgBox` of the main window as a model: every control with its
 // caption, range, designed state and visibility, the fill from the options and their
 // save, the handlers, and the live effect preview between two sample pictures. A desktop
-// shell builds its widgets from `Controls()` and forwards clicks and timer ticks to the
+// shell builds its widgets from `controls()` and forwards clicks and timer ticks to the
 // handlers; tests drive the same handlers without a display.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include "base/Result.h"
 #include "package/ShowPackage.h"
 #include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 #include "platform/Surface.h"
 #include "player/PlayerSettings.h"
 #include "transitions/TransitionEngine.h"
@@ -29,22 +29,22 @@ inline constexpr int kPreviewFrameTime = 10;
 inline constexpr int kPreviewStepCount = 32;
 
 // The two built-in pictures the effect preview changes between.
-[[nodiscard]] Bitmap32 SamplePicture1();
-[[nodiscard]] Bitmap32 SamplePicture2();
+[[nodiscard]] Bitmap32 samplePicture1();
+[[nodiscard]] Bitmap32 samplePicture2();
 
-class TConfigPanel {
+class ConfigPanel {
  public:
-  TConfigPanel();
-  TConfigPanel(const TConfigPanel&) = delete;
-  TConfigPanel& operator=(const TConfigPanel&) = delete;
+  ConfigPanel();
+  ConfigPanel(const ConfigPanel&) = delete;
+  ConfigPanel& operator=(const ConfigPanel&) = delete;
 
   // Every control, parents before their children, in the order a shell creates them.
-  [[nodiscard]] std::vector<TControl*> Controls();
-  [[nodiscard]] TControl* Find(const std::string& name);
+  [[nodiscard]] std::vector<Control*> controls();
+  [[nodiscard]] Control* find(const std::string& name);
 
   // The preview draws onto `surface` (the widget of ImgPreviewTrans) through `engine`.
   // Until attached, clicks in the list are noted but nothing is drawn.
-  void AttachPreview(TransitionEngine& engine, Surface& surface) {
+  void attachPreview(TransitionEngine& engine, Surface& surface) {
     engine_ = &engine;
     surface_ = &surface;
   }
@@ -52,118 +52,118 @@ class TConfigPanel {
   // --- filling and saving ---
   // The options into the controls (edSeconds, the radio groups with their Tags, speed,
   // effects, check boxes). Values out of a control's range are brought into it.
-  void FillFromSettings(const PlayerSettings& settings);
+  void fillFromSettings(const PlayerSettings& settings);
   // Caption, website button and tab visibility from the package.
-  void ApplyPackage(const PackageHeader& header, const std::string& title, const std::string& website);
+  void applyPackage(const PackageHeader& header, const std::string& title, const std::string& website);
   // The fourteen values, in the order they are written, as the panel shows them now.
-  [[nodiscard]] std::vector<std::pair<std::string, SettingsValue>> SaveValues() const;
+  [[nodiscard]] std::vector<std::pair<std::string, SettingsValue>> saveValues() const;
   // Writes all fourteen values for the show `title`; nothing is written on failure.
-  Status Save(SettingsStore& store, const std::string& title) const;
+  Status save(SettingsStore& store, const std::string& title) const;
 
-  void TextToEffects(const std::string& text);
-  [[nodiscard]] std::string EffectsToText() const;
+  void textToEffects(const std::string& text);
+  [[nodiscard]] std::string effectsToText() const;
 
   // --- set-up in configuration mode ---
   // After the options are read (ScreenSaverConfigBoxActive): banner strip, preview frame
   // and controls shown; the dialog loses the strip's height when the show has no banner.
-  void ConfigBoxActive(const PackageHeader& header, const std::string& bannerlink);
-  // The configuration steps of FormCreate: the preview starts on the second picture, its
+  void configBoxActive(const PackageHeader& header, const std::string& bannerlink);
+  // The configuration steps of onWindowCreated: the preview starts on the second picture, its
   // timer runs, and the Sound tab follows the number of melodies.
-  void PrepareForConfiguration(int melodyCount);
+  void prepareForConfiguration(int melodyCount);
   // Client size of the dialog: the panel with or without the banner strip.
-  [[nodiscard]] WindowSize DialogSize() const;
+  [[nodiscard]] WindowSize dialogSize() const;
 
   // --- handlers ---
-  void rbSizeResizeClick();
-  void rbPosCenterClick();
-  void rbSequentialClick();
-  void btnSelectAllClick();
-  void btnSelectNoneClick();
-  void lbEffectsClick();
-  void tmrPreviewTransTimer();
-  void cbExitKeyboardClick(TCheckBox& sender);
-  void btnCloseClick();
+  void onSizeModeClick();
+  void onPositionClick();
+  void onOrderClick();
+  void onSelectAllClick();
+  void onSelectNoneClick();
+  void onEffectsListClick();
+  void onPreviewTimer();
+  void onExitKeyboardClick(CheckBox& sender);
+  void onCloseButtonClick();
 
   // --- user actions as a shell reports them (the control changes, then its handler) ---
-  void ClickRadio(TRadioButton& button);
-  void ClickCheckBox(TCheckBox& box);
+  void clickRadio(RadioButton& button);
+  void clickCheckBox(CheckBox& box);
   // A click on entry `index` of lbEffects; on its check box it also toggles the check.
-  void ClickEffect(int index, bool onCheckBox);
+  void clickEffect(int index, bool onCheckBox);
 
-  // Called by btnCloseClick: the main window closes (and saves, in configuration mode).
-  std::function<void()> OnCloseMainWindow;
+  // Called by onCloseButtonClick: the main window closes (and saves, in configuration mode).
+  std::function<void()> onCloseMainWindow;
 
-  std::string WindowCaption = "Screen Saver";
-  bool PreviewPending = false;
-  bool PreviewToggle = false;
-  Bitmap32 ImgPT1Picture;
-  Bitmap32 ImgPT2Picture;
+  std::string windowCaption = "Screen Saver";
+  bool previewPending = false;
+  bool previewToggle = false;
+  Bitmap32 imgPT1Picture;
+  Bitmap32 imgPT2Picture;
 
-  TControl CfgBox;
-  TControl BannerPlaceHolderPanel;
-  TControl PanelWebBanner;
-  TControl imgBanner;
-  TControl ConfigControlsPanel;
-  TPageControl PageControl;
-  TControl Link;
-  TButton btnAbout;
-  TButton btnWebsite;
-  TButton btnClose;
+  Control cfgBox;
+  Control bannerPlaceHolderPanel;
+  Control panelWebBanner;
+  Control imgBanner;
+  Control configControlsPanel;
+  PageControl pageControl;
+  Control link;
+  Button btnAbout;
+  Button btnWebsite;
+  Button btnClose;
 
-  TControl tsGeneral;
-  TGroupBox GroupBox3;
-  TControl Label12;
-  TSpinEdit edSeconds;
-  TControl Label13;
-  TGroupBox gbOrder;
-  TRadioButton rbSequential;
-  TRadioButton rbRandom;
-  TRadioButton rbMixed;
-  TGroupBox GroupBox2;
-  TCheckBox cbDesktop;
+  Control tsGeneral;
+  GroupBox groupBox3;
+  Control label12;
+  SpinEdit edSeconds;
+  Control label13;
+  GroupBox gbOrder;
+  RadioButton rbSequential;
+  RadioButton rbRandom;
+  RadioButton rbMixed;
+  GroupBox groupBox2;
+  CheckBox cbDesktop;
 
-  TControl tsPosition;
-  TGroupBox gbSize;
-  TRadioButton rbSizeResize;
-  TRadioButton rbSizeStretch;
-  TRadioButton rbSizeNone;
-  TGroupBox gbPosition;
-  TRadioButton rbPosCenter;
-  TRadioButton rbPosRandom;
+  Control tsPosition;
+  GroupBox gbSize;
+  RadioButton rbSizeResize;
+  RadioButton rbSizeStretch;
+  RadioButton rbSizeNone;
+  GroupBox gbPosition;
+  RadioButton rbPosCenter;
+  RadioButton rbPosRandom;
 
-  TControl tsEffects;
-  TGroupBox GroupBox9;
-  TCheckListBox lbEffects;
-  TButton btnSelectAll;
-  TButton btnSelectNone;
-  TControl Panel3;
-  TControl ImgPreviewTrans;
-  TControl ImgPT1;
-  TControl ImgPT2;
-  TGroupBox GroupBox6;
-  TControl Label16;
-  TTrackBar tbEffectSpeed;
-  TControl Label26;
+  Control tsEffects;
+  GroupBox groupBox9;
+  CheckListBox lbEffects;
+  Button btnSelectAll;
+  Button btnSelectNone;
+  Control panel3;
+  Control imgPreviewTrans;
+  Control imgPT1;
+  Control imgPT2;
+  GroupBox groupBox6;
+  Control label16;
+  TrackBar tbEffectSpeed;
+  Control label26;
 
-  TControl tsSound;
-  TGroupBox GroupBox10;
-  TCheckBox cbMute;
-  TGroupBox GroupBox1;
-  TCheckBox cbLoop;
-  TCheckBox cbShuffle;
-  TCheckBox cbPlayOneRandom;
+  Control tsSound;
+  GroupBox groupBox10;
+  CheckBox cbMute;
+  GroupBox groupBox1;
+  CheckBox cbLoop;
+  CheckBox cbShuffle;
+  CheckBox cbPlayOneRandom;
 
-  TControl tsBehavior;
-  TGroupBox GroupBox12;
-  TCheckBox cbExitMouseMove;
-  TCheckBox cbExitMouseButton;
-  TCheckBox cbExitKeyboard;
-  TCheckBox cbExitEscape;
+  Control tsBehavior;
+  GroupBox groupBox12;
+  CheckBox cbExitMouseMove;
+  CheckBox cbExitMouseButton;
+  CheckBox cbExitKeyboard;
+  CheckBox cbExitEscape;
 
-  TTimer tmrPreviewTrans{"tmrPreviewTrans", 200, false};
+  PanelTimer tmrPreviewTrans{"tmrPreviewTrans", 200, false};
 
  private:
-  [[nodiscard]] bool isExitBox(const TCheckBox& box) const;
+  [[nodiscard]] bool isExitBox(const CheckBox& box) const;
 
   TransitionEngine* engine_ = nullptr;
   Surface* surface_ = nullptr;

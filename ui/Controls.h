@@ -28,8 +28,8 @@ enum class ControlKind {
 
 enum class PointerShape { Default, Hand };
 
-struct TControl {
-  TControl(ControlKind k, std::string n, std::string p, Rect b, std::string c = {})
+struct Control {
+  Control(ControlKind k, std::string n, std::string p, Rect b, std::string c = {})
       : kind(k), name(std::move(n)), parent(std::move(p)), bounds(b), caption(std::move(c)) {}
   ControlKind kind;
   std::string name;
@@ -41,27 +41,27 @@ struct TControl {
   PointerShape pointer = PointerShape::Default;
 };
 
-struct TCheckBox : TControl {
-  TCheckBox(std::string n, std::string p, Rect b, std::string c, bool isChecked = false)
-      : TControl(ControlKind::CheckBox, std::move(n), std::move(p), b, std::move(c)), checked(isChecked) {}
+struct CheckBox : Control {
+  CheckBox(std::string n, std::string p, Rect b, std::string c, bool isChecked = false)
+      : Control(ControlKind::CheckBox, std::move(n), std::move(p), b, std::move(c)), checked(isChecked) {}
   bool checked;
 };
 
-struct TRadioButton : TControl {
-  TRadioButton(std::string n, std::string p, Rect b, std::string c, bool isChecked = false)
-      : TControl(ControlKind::RadioButton, std::move(n), std::move(p), b, std::move(c)), checked(isChecked) {}
+struct RadioButton : Control {
+  RadioButton(std::string n, std::string p, Rect b, std::string c, bool isChecked = false)
+      : Control(ControlKind::RadioButton, std::move(n), std::move(p), b, std::move(c)), checked(isChecked) {}
   bool checked;
 };
 
-struct TGroupBox : TControl {
-  TGroupBox(std::string n, std::string p, Rect b, std::string c)
-      : TControl(ControlKind::GroupBox, std::move(n), std::move(p), b, std::move(c)) {}
+struct GroupBox : Control {
+  GroupBox(std::string n, std::string p, Rect b, std::string c)
+      : Control(ControlKind::GroupBox, std::move(n), std::move(p), b, std::move(c)) {}
   int tag = 0;  // the panel keeps the radio-button choice of the group here
 };
 
-struct TButton : TControl {
-  TButton(std::string n, std::string p, Rect b, std::string c, bool def = false, bool cancel = false)
-      : TControl(ControlKind::Button, std::move(n), std::move(p), b, std::move(c)),
+struct Button : Control {
+  Button(std::string n, std::string p, Rect b, std::string c, bool def = false, bool cancel = false)
+      : Control(ControlKind::Button, std::move(n), std::move(p), b, std::move(c)),
         isDefault(def),
         isCancel(cancel) {}
   bool isDefault;  // Enter presses it
@@ -69,12 +69,9 @@ struct TButton : TControl {
 };
 
 // A spin edit of whole numbers; the value always stays within its range.
-struct TSpinEdit : TControl {
-  TSpinEdit(std::string n, std::string p, Rect b, int lo, int hi, int v)
-      : TControl(ControlKind::SpinEdit, std::move(n), std::move(p), b),
-        minValue(lo),
-        maxValue(hi),
-        value(v) {}
+struct SpinEdit : Control {
+  SpinEdit(std::string n, std::string p, Rect b, int lo, int hi, int v)
+      : Control(ControlKind::SpinEdit, std::move(n), std::move(p), b), minValue(lo), maxValue(hi), value(v) {}
   void setValue(long long v) {
     value = static_cast<int>(v < minValue ? minValue : v > maxValue ? maxValue : v);
   }
@@ -84,9 +81,9 @@ struct TSpinEdit : TControl {
 };
 
 // A track bar; the position always stays within its range.
-struct TTrackBar : TControl {
-  TTrackBar(std::string n, std::string p, Rect b, int lo, int hi, int pos, int page)
-      : TControl(ControlKind::TrackBar, std::move(n), std::move(p), b),
+struct TrackBar : Control {
+  TrackBar(std::string n, std::string p, Rect b, int lo, int hi, int pos, int page)
+      : Control(ControlKind::TrackBar, std::move(n), std::move(p), b),
         min(lo),
         max(hi),
         position(pos),
@@ -99,25 +96,25 @@ struct TTrackBar : TControl {
 };
 
 // A list of entries, each with a check box; one entry may be selected (itemIndex).
-struct TCheckListBox : TControl {
-  TCheckListBox(std::string n, std::string p, Rect b, int rowHeight)
-      : TControl(ControlKind::CheckListBox, std::move(n), std::move(p), b), itemHeight(rowHeight) {}
+struct CheckListBox : Control {
+  CheckListBox(std::string n, std::string p, Rect b, int rowHeight)
+      : Control(ControlKind::CheckListBox, std::move(n), std::move(p), b), itemHeight(rowHeight) {}
   std::vector<std::string> items;
   std::vector<bool> checked;  // one per item
   int itemIndex = -1;         // the selected entry, -1 for none
   int itemHeight;
 };
 
-struct TPageControl : TControl {
-  TPageControl(std::string n, std::string p, Rect b, int tabW, int tabH)
-      : TControl(ControlKind::PageControl, std::move(n), std::move(p), b), tabWidth(tabW), tabHeight(tabH) {}
+struct PageControl : Control {
+  PageControl(std::string n, std::string p, Rect b, int tabW, int tabH)
+      : Control(ControlKind::PageControl, std::move(n), std::move(p), b), tabWidth(tabW), tabHeight(tabH) {}
   int tabWidth;
   int tabHeight;
   bool hotTrack = true;
   std::string activePage;
 };
 
-struct TTimer {
+struct PanelTimer {
   std::string name;
   int interval;  // milliseconds
   bool enabled = false;

@@ -8,7 +8,7 @@
 
 namespace show {
 
-Bitmap32 SamplePicture1() {
+Bitmap32 samplePicture1() {
   Bitmap32 b(kSampleWidth, kSampleHeight, kBlack);
   for (int y = 0; y < kSampleHeight; ++y) {
     const unsigned t = unsigned(y * 255 / (kSampleHeight - 1));
@@ -26,7 +26,7 @@ Bitmap32 SamplePicture1() {
   return b;
 }
 
-Bitmap32 SamplePicture2() {
+Bitmap32 samplePicture2() {
   Bitmap32 b(kSampleWidth, kSampleHeight, kBlack);
   for (int y = 0; y < kSampleHeight; ++y)
     for (int x = 0; x < kSampleWidth; ++x)

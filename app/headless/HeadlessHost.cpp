@@ -48,7 +48,7 @@ int keyCode(const std::string& name) {
 
 }  // namespace
 
-Result<std::vector<ScriptEvent>> ParseInputScript(const std::string& text) {
+Result<std::vector<ScriptEvent>> parseInputScript(const std::string& text) {
   std::vector<ScriptEvent> events;
   std::istringstream in(text);
   std::string line;
@@ -62,7 +62,7 @@ Result<std::vector<ScriptEvent>> ParseInputScript(const std::string& text) {
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty() || w[0][0] == '#') continue;
     auto bad = [&](const std::string& why) {
-      return Fail("input script line " + std::to_string(lineNo) + ": " + why + ": " + line);
+      return fail("input script line " + std::to_string(lineNo) + ": " + why + ": " + line);
     };
     ScriptEvent e;
     if (!parseInt(w[0], e.atMs) || e.atMs < 0) return bad("a time in milliseconds comes first");
@@ -111,73 +111,73 @@ HeadlessExit::HeadlessExit(HeadlessPlayer& player, HeadlessExitOptions options, 
     : player_(player),
       options_(std::move(options)),
       trace_(std::move(trace)),
-      rules_(*this, player.Engine(), cursor_, player.Window().Settings) {
-  shell_.Trace = trace_;
-  desktop_.Trace = trace_;
+      rules_(*this, player.engine(), cursor_, player.window().playerSettings) {
+  shell_.traceSink = trace_;
+  desktop_.traceSink = trace_;
   desktop_.wallpaperPath = (options_.wallpaperFolder / "Screen Saver Wallpaper.bmp").string();
   cursor_.pos = options_.cursor;
-  rules_.SecondMonitor = player.Mirror() != nullptr;
-  rules_.Exitlink = player.Window().Package.Exitlink();
-  rules_.Trace = trace_;
+  rules_.secondMonitor = player.mirror() != nullptr;
+  rules_.Exitlink = player.window().showPackage.Exitlink();
+  rules_.traceSink = trace_;
   if (options_.passwordAccepts) {
     const bool accepts = *options_.passwordAccepts;
-    rules_.VerifyPassword = [accepts] { return accepts; };
+    rules_.verifyPassword = [accepts] { return accepts; };
   }
-  player.Window().FinishScreenSaver = [this](bool end) { rules_.FinishScreenSaver(end); };
-  rules_.FilterInstalled = true;
-  rules_.FormShow();
+  player.window().finishScreenSaver = [this](bool end) { rules_.finishScreenSaver(end); };
+  rules_.filterInstalled = true;
+  rules_.onWindowShown();
 }
 
-void HeadlessExit::Feed(const ScriptEvent& event) {
-  if (closed_ || !rules_.FilterInstalled) return;
+void HeadlessExit::feed(const ScriptEvent& event) {
+  if (closed_ || !rules_.filterInstalled) return;
   trace("input " + event.text);
   if (event.message.kind == InputKind::MouseMove) cursor_.pos = {event.message.x, event.message.y};
-  rules_.DeactivateScrSaver(event.message);
+  rules_.onInput(event.message);
 }
 
-void HeadlessExit::StopTimer() {
-  player_.Timer().setEnabled(false);
+void HeadlessExit::stopTimer() {
+  player_.timer().setEnabled(false);
 }
 
-void HeadlessExit::EnableTimer() {
-  player_.Timer().setEnabled(true);
+void HeadlessExit::enableTimer() {
+  player_.timer().setEnabled(true);
 }
 
-void HeadlessExit::CloseMediaAndDeleteFile() {
-  const std::string file = player_.Media().fileName();
-  player_.Media().close();
+void HeadlessExit::closeMediaAndDeleteFile() {
+  const std::string file = player_.media().fileName();
+  player_.media().close();
   std::error_code ec;
   if (!file.empty()) std::filesystem::remove(file, ec);
 }
 
-void HeadlessExit::CloseMainWindow() {
+void HeadlessExit::closeMainWindow() {
   if (closed_) return;
   closed_ = true;
-  TSSWindow& w = player_.Window();
+  SlideShow& w = player_.window();
   CloseFacts facts;
-  facts.SaverActive = true;
+  facts.saverActive = true;
   facts.Exitlink = rules_.Exitlink;
-  const int melody = w.Playlist ? w.Playlist->state.CurrentMelody : -1;
-  if (melody >= 0 && melody < int(w.Package.Melodies.size()))
-    facts.CurrentMelodyFile = "SSSND" + SafeExtension(w.Package.Melodies[std::size_t(melody)].Ext);
-  FormClose(*this, player_.Engine(), facts);
+  const int melody = w.playlist ? w.playlist->state.currentMelody : -1;
+  if (melody >= 0 && melody < int(w.showPackage.Melodies.size()))
+    facts.currentMelodyFile = "SSSND" + safeExtension(w.showPackage.Melodies[std::size_t(melody)].Ext);
+  onWindowClosing(*this, player_.engine(), facts);
   trace("close");
 }
 
-void HeadlessExit::SetCurrentImageAsWallpaper() {
-  TSSWindow& w = player_.Window();
-  WallpaperCommand command{w.Package,        w.Settings,    desktop_,
-                           player_.Screen(), options_.text, options_.tempFolder};
-  command.SetCurrentImageAsWallpaper(w.ShownPicture);
+void HeadlessExit::setCurrentImageAsWallpaper() {
+  SlideShow& w = player_.window();
+  WallpaperCommand command{w.showPackage,    w.playerSettings, desktop_,
+                           player_.screen(), options_.text,    options_.tempFolder};
+  command.setCurrentImageAsWallpaper(w.shownPicture);
 }
 
-void HeadlessExit::DeleteTempFile(const std::string& name) {
+void HeadlessExit::deleteTempFile(const std::string& name) {
   std::error_code ec;
   std::filesystem::remove(options_.tempFolder / name, ec);
 }
 
-void HeadlessExit::OpenAddress(const std::string& address) {
-  ::show::OpenAddress(shell_, address, 0, ShowMode::Normal);
+void HeadlessExit::openAddress(const std::string& address) {
+  ::show::openAddress(shell_, address, 0, ShowMode::Normal);
 }
 
 }  // namespace show

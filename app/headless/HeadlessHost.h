@@ -15,7 +15,7 @@
 
 #include "base/Result.h"
 #include "platform/Cursor.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 #include "platform/TextRenderer.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "app/headless/HeadlessPlayer.h"
@@ -34,17 +34,17 @@ class HeadlessCursor final : public Cursor {
 };
 
 // Traces "shell-open ADDRESS" and "shell-refused ADDRESS".
-class HeadlessShell final : public Shell {
+class HeadlessOpener final : public UrlOpener {
  public:
   void openAddress(const std::string& address, WindowHandle, ShowMode) override {
     trace("shell-open " + address);
   }
   void addressRefused(const std::string& address) override { trace("shell-refused " + address); }
-  TraceFn Trace;
+  TraceFn traceSink;
 
  private:
   void trace(const std::string& s) {
-    if (Trace) Trace(s);
+    if (traceSink) traceSink(s);
   }
 };
 
@@ -60,7 +60,7 @@ struct ScriptEvent {
 // Key names: A-Z, 0-9, ESCAPE (or ESC), F1-F12, SPACE, RETURN (or ENTER), TAB, BACKSPACE,
 // LEFT, RIGHT, UP, DOWN, SHIFT, CONTROL (or CTRL), ALT (reported as a system key, as the
 // desktop does), in any letter case. Times must not decrease.
-[[nodiscard]] Result<std::vector<ScriptEvent>> ParseInputScript(const std::string& text);
+[[nodiscard]] Result<std::vector<ScriptEvent>> parseInputScript(const std::string& text);
 
 struct HeadlessExitOptions {
   ScreenPoint cursor;                     // where the pointer is when the show appears
@@ -76,26 +76,26 @@ class HeadlessExit final : public ExitWindow, public CloseSteps {
  public:
   HeadlessExit(HeadlessPlayer& player, HeadlessExitOptions options, TraceFn trace);
 
-  void Feed(const ScriptEvent& event);
-  [[nodiscard]] bool Closed() const { return closed_; }
-  [[nodiscard]] ExitRules& Rules() { return rules_; }
-  [[nodiscard]] HeadlessCursor& Pointer() { return cursor_; }
+  void feed(const ScriptEvent& event);
+  [[nodiscard]] bool closed() const { return closed_; }
+  [[nodiscard]] ExitRules& rules() { return rules_; }
+  [[nodiscard]] HeadlessCursor& pointer() { return cursor_; }
 
   // ExitWindow
-  void StopTimer() override;
-  void EnableTimer() override;
-  void CloseMediaAndDeleteFile() override;
-  void CloseMainWindow() override;
-  void SetCurrentImageAsWallpaper() override;
+  void stopTimer() override;
+  void enableTimer() override;
+  void closeMediaAndDeleteFile() override;
+  void closeMainWindow() override;
+  void setCurrentImageAsWallpaper() override;
 
   // CloseSteps
-  void HideMainWindow() override { rules_.FormHide(); }
-  void ShowCursor() override { cursor_.showCursor(true); }
-  void DeleteTempFile(const std::string& name) override;
-  void ReleaseHostComponent() override { rules_.VerifyPassword = nullptr; }
-  void OpenAddress(const std::string& address) override;
-  void SaveOptions() override {}
-  void ReleaseShow() override {}
+  void hideMainWindow() override { rules_.onWindowHidden(); }
+  void showCursor() override { cursor_.showCursor(true); }
+  void deleteTempFile(const std::string& name) override;
+  void releaseHostComponent() override { rules_.verifyPassword = nullptr; }
+  void openAddress(const std::string& address) override;
+  void saveOptions() override {}
+  void releaseShow() override {}
 
  private:
   void trace(const std::string& s) {
@@ -106,7 +106,7 @@ class HeadlessExit final : public ExitWindow, public CloseSteps {
   HeadlessExitOptions options_;
   TraceFn trace_;
   HeadlessCursor cursor_;
-  HeadlessShell shell_;
+  HeadlessOpener shell_;
   HeadlessDesktop desktop_;
   ExitRules rules_;
   bool closed_ = false;

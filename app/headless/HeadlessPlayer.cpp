@@ -10,38 +10,38 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
       media_(clock_, o.mediaMs) {
   if (o.monitors >= 2) mirror_ = std::make_unique<HeadlessSurface>(o.width, o.height);
   auto traceFn = [this](const std::string& s) { trace(s); };
-  timer_.Trace = traceFn;
-  media_.Trace = traceFn;
-  desktop_.Trace = traceFn;
+  timer_.traceSink = traceFn;
+  media_.traceSink = traceFn;
+  desktop_.traceSink = traceFn;
   PlayerServices services{engine_,  screen_,  mirror_.get(),     timer_,       media_, panel_, text,
                           desktop_, desktop_, std::move(decode), o.tempFolder, o.store};
-  window_ = std::make_unique<TSSWindow>(std::move(services), o.width, o.height, o.seed);
-  window_->Trace = traceFn;
-  if (o.cacheBudget) window_->ImageCache.setBudget(o.cacheBudget);
+  window_ = std::make_unique<SlideShow>(std::move(services), o.width, o.height, o.seed);
+  window_->traceSink = traceFn;
+  if (o.cacheBudget) window_->imageCache.setBudget(o.cacheBudget);
 }
 
 HeadlessPlayer::~HeadlessPlayer() {
-  Finish();
+  finish();
   window_.reset();
 }
 
 void HeadlessPlayer::trace(const std::string& event) {
-  if (TraceLine) TraceLine(std::to_string(clock_.elapsed()) + " " + event);
+  if (traceLine) traceLine(std::to_string(clock_.elapsed()) + " " + event);
 }
 
-bool HeadlessPlayer::Load(const std::filesystem::path& show) {
-  return window_->ReadData(show, false);
+bool HeadlessPlayer::load(const std::filesystem::path& show) {
+  return window_->readData(show, false);
 }
 
-void HeadlessPlayer::Start() {
-  window_->StartShow();
+void HeadlessPlayer::start() {
+  window_->startShow();
 }
 
-void HeadlessPlayer::RunUntil(std::int64_t ms, const std::function<bool()>& stop) {
+void HeadlessPlayer::runUntil(std::int64_t ms, const std::function<bool()>& stop) {
   for (;;) {
     loop_.processMessages(0);
     clock_.runDue();
-    if (engine_.HasWorker()) {
+    if (engine_.hasWorker()) {
       // The worker paces its frames on the virtual clock; its presentations and its end
       // arrive here as calls to run.
       loop_.processMessages(5);
@@ -57,12 +57,12 @@ void HeadlessPlayer::RunUntil(std::int64_t ms, const std::function<bool()>& stop
   }
 }
 
-void HeadlessPlayer::Finish() {
-  if (window_) window_->StopShow();
+void HeadlessPlayer::finish() {
+  if (window_) window_->stopShow();
   loop_.processMessages(0);
 }
 
-Bitmap32 HeadlessPlayer::ScreenPicture() const {
+Bitmap32 HeadlessPlayer::screenPicture() const {
   Bitmap32 picture;
   picture.assign(const_cast<HeadlessSurface&>(screen_).bitmap());
   if (panel_.visible()) {

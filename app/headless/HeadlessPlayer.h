@@ -1,10 +1,10 @@
-// The main saver without a screen: the player logic (TSSWindow) on the headless platform,
+// The main saver without a screen: the player logic (SlideShow) on the headless platform,
 // with simulated time. showtool render, the tests and the benchmarks run shows with it.
 //
 //   HeadlessPlayer p(options, textRenderer, readPicture);
-//   if (!p.Load(showFile)) ...;        // ReadData; p.Window().LoadError says why
-//   p.Start();                          // StartShow
-//   p.RunFor(60000);                    // timers, media and transitions for 60 s
+//   if (!p.load(showFile)) ...;        // ReadData; p.window().LoadError says why
+//   p.start();                          // StartShow
+//   p.runFor(60000);                    // timers, media and transitions for 60 s
 //
 // Main thread only; the transition worker runs on its own thread as in the real player.
 #pragma once
@@ -43,31 +43,31 @@ class HeadlessPlayer {
   ~HeadlessPlayer();
 
   // ReadData for the main saver.
-  bool Load(const std::filesystem::path& show);
+  bool load(const std::filesystem::path& show);
   // StartShow.
-  void Start();
+  void start();
   // Runs the show until `ms` simulated milliseconds have passed since the start of the
   // clock, or until stop() holds between two events. A transition still running at the
   // end is run to its end.
-  void RunUntil(std::int64_t ms, const std::function<bool()>& stop = {});
+  void runUntil(std::int64_t ms, const std::function<bool()>& stop = {});
   // Stops the timer, the media and any transition (the show's part of closing).
-  void Finish();
+  void finish();
 
-  [[nodiscard]] TSSWindow& Window() { return *window_; }
-  [[nodiscard]] VirtualClock& Clock() { return clock_; }
-  [[nodiscard]] TransitionEngine& Engine() { return engine_; }
-  [[nodiscard]] HeadlessSurface& Screen() { return screen_; }
-  [[nodiscard]] HeadlessSurface* Mirror() { return mirror_.get(); }
-  [[nodiscard]] HeadlessVideoPanel& Panel() { return panel_; }
-  [[nodiscard]] HeadlessMediaPlayer& Media() { return media_; }
-  [[nodiscard]] VirtualTimer& Timer() { return timer_; }
+  [[nodiscard]] SlideShow& window() { return *window_; }
+  [[nodiscard]] VirtualClock& clock() { return clock_; }
+  [[nodiscard]] TransitionEngine& engine() { return engine_; }
+  [[nodiscard]] HeadlessSurface& screen() { return screen_; }
+  [[nodiscard]] HeadlessSurface* mirror() { return mirror_.get(); }
+  [[nodiscard]] HeadlessVideoPanel& panel() { return panel_; }
+  [[nodiscard]] HeadlessMediaPlayer& media() { return media_; }
+  [[nodiscard]] VirtualTimer& timer() { return timer_; }
 
   // What the main monitor shows: the screen, with the video panel (drawn as a dark test
   // card) over it while a video plays.
-  [[nodiscard]] Bitmap32 ScreenPicture() const;
+  [[nodiscard]] Bitmap32 screenPicture() const;
 
   // Every event, as "MS EVENT ARGS..." (MS: simulated milliseconds). Set before Load.
-  std::function<void(const std::string&)> TraceLine;
+  std::function<void(const std::string&)> traceLine;
 
  private:
   void trace(const std::string& event);
@@ -82,7 +82,7 @@ class HeadlessPlayer {
   HeadlessMediaPlayer media_;
   HeadlessVideoPanel panel_;
   HeadlessDesktop desktop_;
-  std::unique_ptr<TSSWindow> window_;
+  std::unique_ptr<SlideShow> window_;
 };
 
 }  // namespace show

@@ -2,7 +2,7 @@
 
 namespace show {
 
-void HeadlessDesktop::CaptureDesktop(Bitmap32& canvas) {
+void HeadlessDesktop::captureDesktop(Bitmap32& canvas) {
   const int w = canvas.width(), h = canvas.height();
   canvas.clear(rgb(0x3A, 0x6E, 0xA5));
   const int bar = std::max(h / 25, 4);

@@ -14,7 +14,7 @@ class HeadlessDesktop final : public Desktop, public ScreenCapture {
  public:
   // The desktop picture: a steady blue-grey with a lighter taskbar strip along the bottom
   // and a grid of icon squares at the left, so a start from it is easy to recognise.
-  void CaptureDesktop(Bitmap32& canvas) override;
+  void captureDesktop(Bitmap32& canvas) override;
 
   WindowHandle findDisplayPropertiesWindow() override { return 0; }
   void enableWindow(WindowHandle, bool) override {}
@@ -30,11 +30,11 @@ class HeadlessDesktop final : public Desktop, public ScreenCapture {
   }
 
   std::string wallpaperPath = "Screen Saver Wallpaper.bmp";
-  std::function<void(const std::string&)> Trace;
+  std::function<void(const std::string&)> traceSink;
 
  private:
   void trace(const std::string& s) {
-    if (Trace) Trace(s);
+    if (traceSink) traceSink(s);
   }
 };
 

@@ -25,7 +25,7 @@ void HeadlessMediaPlayer::endPending(MediaNotifyValue value) {
   clock_.cancel(pending_);
   pending_ = 0;
   clock_.schedule(clock_.elapsed(), [this, value] {
-    if (OnNotify) OnNotify(value);
+    if (onNotify) onNotify(value);
   });
 }
 
@@ -33,10 +33,10 @@ Status HeadlessMediaPlayer::open(const std::string& file) {
   close();
   trace("media-open " + std::filesystem::path(file).filename().string());
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return Fail("no such media file: " + file);
+  if (!std::filesystem::is_regular_file(file, ec)) return fail("no such media file: " + file);
   file_ = file;
   isVideo_ = videoFile(file);
-  return Ok();
+  return success();
 }
 
 void HeadlessMediaPlayer::close() {
@@ -50,7 +50,7 @@ void HeadlessMediaPlayer::close() {
 }
 
 Status HeadlessMediaPlayer::play(bool notify) {
-  if (file_.empty()) return Fail("nothing open to play");
+  if (file_.empty()) return fail("nothing open to play");
   trace("media-play");
   endPending(MediaNotifyValue::Superseded);
   if (stopAt_) clock_.cancel(stopAt_);
@@ -59,12 +59,12 @@ Status HeadlessMediaPlayer::play(bool notify) {
   if (notify) {
     pending_ = clock_.schedule(end, [this] {
       pending_ = 0;
-      if (OnNotify) OnNotify(MediaNotifyValue::Successful);
+      if (onNotify) onNotify(MediaNotifyValue::Successful);
     });
   } else {
     stopAt_ = clock_.schedule(end, [this] { stopAt_ = 0; });
   }
-  return Ok();
+  return success();
 }
 
 Rect HeadlessMediaPlayer::displayRect() {

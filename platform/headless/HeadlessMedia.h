@@ -47,11 +47,11 @@ class HeadlessMediaPlayer final : public MediaPlayer {
   [[nodiscard]] bool playing() const { return pending_ != 0; }
   [[nodiscard]] VideoPanel* display() const { return display_; }
 
-  std::function<void(const std::string&)> Trace;
+  std::function<void(const std::string&)> traceSink;
 
  private:
   void trace(const std::string& s) {
-    if (Trace) Trace(s);
+    if (traceSink) traceSink(s);
   }
   // Reports the waiting play command's end as `value` from the loop, not from this call.
   void endPending(MediaNotifyValue value);

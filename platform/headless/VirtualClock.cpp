@@ -63,7 +63,7 @@ void VirtualClock::advanceTo(std::int64_t t) {
 void VirtualTimer::start() {
   stop();
   if (interval_ <= 0) return;
-  if (Trace) Trace("timer " + std::to_string(interval_));
+  if (traceSink) traceSink("timer " + std::to_string(interval_));
   pending_ = clock_.schedule(clock_.elapsed() + interval_, [this] { fire(); });
 }
 
@@ -77,7 +77,7 @@ void VirtualTimer::fire() {
   if (!enabled_ || interval_ <= 0) return;
   // The next tick counts from this one, as a window timer's does.
   pending_ = clock_.schedule(clock_.elapsed() + interval_, [this] { fire(); });
-  if (OnTimer) OnTimer();
+  if (onTimer) onTimer();
 }
 
 void VirtualTimer::setInterval(int ms) {
@@ -93,7 +93,7 @@ void VirtualTimer::setEnabled(bool enabled) {
     start();
   } else {
     stop();
-    if (Trace) Trace("timer off");
+    if (traceSink) traceSink("timer off");
   }
 }
 

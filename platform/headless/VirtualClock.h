@@ -67,7 +67,7 @@ class VirtualTimer final : public IntervalTimer {
   void setEnabled(bool enabled) override;
   [[nodiscard]] bool enabled() const override { return enabled_; }
 
-  std::function<void(const std::string&)> Trace;
+  std::function<void(const std::string&)> traceSink;
 
  private:
   void start();

@@ -56,19 +56,19 @@ std::string quote(const std::string& s) {
 }
 
 Result<std::string> unquote(std::string_view v) {
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return Fail("string value not in quotes");
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return fail("string value not in quotes");
   v = v.substr(1, v.size() - 2);
   std::string out;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '"') return Fail("unescaped quote in string value");
+    if (v[i] == '"') return fail("unescaped quote in string value");
     if (v[i] != '\\') {
       out += v[i];
       continue;
     }
-    if (i + 3 >= v.size()) return Fail("cut escape in string value");
-    if (v[i + 1] != 'x') return Fail("unknown escape in string value");
+    if (i + 3 >= v.size()) return fail("cut escape in string value");
+    if (v[i + 1] != 'x') return fail("unknown escape in string value");
     const int hi = hexValue(v[i + 2]), lo = hexValue(v[i + 3]);
-    if (hi < 0 || lo < 0) return Fail("bad hex escape in string value");
+    if (hi < 0 || lo < 0) return fail("bad hex escape in string value");
     out += char(hi * 16 + lo);
     i += 3;
   }
@@ -83,13 +83,13 @@ std::uint64_t fnv1a(const std::string& s) {
 
 Status ensureFolder(const fs::path& folder) {
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) return Ok();
+  if (fs::is_directory(folder, ec)) return success();
   // Parents as the user's umask says; the show folder itself owner-only.
   if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return Fail("cannot create settings folder " + folder.string() + ": " + std::strerror(errno));
-  if (!fs::is_directory(folder, ec)) return Fail("settings folder is not a folder: " + folder.string());
-  return Ok();
+    return fail("cannot create settings folder " + folder.string() + ": " + std::strerror(errno));
+  if (!fs::is_directory(folder, ec)) return fail("settings folder is not a folder: " + folder.string());
+  return success();
 }
 
 Status writeAll(int fd, const std::string& data) {
@@ -99,12 +99,12 @@ Status writeAll(int fd, const std::string& data) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(std::string("write failed: ") + std::strerror(errno));
+      return fail(std::string("write failed: ") + std::strerror(errno));
     }
     p += n;
     left -= std::size_t(n);
   }
-  return Ok();
+  return success();
 }
 
 }  // namespace
@@ -117,10 +117,10 @@ SettingsFile SettingsFile::singleFile(fs::path file) {
 
 fs::path SettingsFile::pathFor(const std::string& title) const {
   if (!file_.empty()) return file_;
-  return folder_ / (SafeTitleFileName(title) + ".conf");
+  return folder_ / (safeTitleFileName(title) + ".conf");
 }
 
-std::string SafeTitleFileName(const std::string& title) {
+std::string safeTitleFileName(const std::string& title) {
   if (title.empty()) return "%";
   std::string out;
   for (unsigned char c : title) {
@@ -147,7 +147,7 @@ std::string SafeTitleFileName(const std::string& title) {
   return out;
 }
 
-std::string FormatSettings(const SettingsValues& values) {
+std::string formatSettings(const SettingsValues& values) {
   std::string out = "# Show player options: NAME int NUMBER | NAME str \"TEXT\" (bytes as \\xHH)\n";
   for (const auto& [name, v] : values) {
     out += name;
@@ -160,7 +160,7 @@ std::string FormatSettings(const SettingsValues& values) {
   return out;
 }
 
-Result<SettingsValues> ParseSettings(const std::string& text) {
+Result<SettingsValues> parseSettings(const std::string& text) {
   SettingsValues values;
   std::size_t pos = 0;
   int lineNo = 0;
@@ -174,26 +174,26 @@ Result<SettingsValues> ParseSettings(const std::string& text) {
     if (line.empty() || line.front() == '#') continue;
     const std::string where = "line " + std::to_string(lineNo) + ": ";
     const std::size_t s1 = line.find(' ');
-    if (s1 == std::string_view::npos) return Fail(where + "no type");
+    if (s1 == std::string_view::npos) return fail(where + "no type");
     const std::size_t s2 = line.find(' ', s1 + 1);
-    if (s2 == std::string_view::npos) return Fail(where + "no value");
+    if (s2 == std::string_view::npos) return fail(where + "no value");
     const std::string name(line.substr(0, s1));
     const std::string_view type = line.substr(s1 + 1, s2 - s1 - 1);
     const std::string_view value = line.substr(s2 + 1);
-    if (!validName(name)) return Fail(where + "bad value name");
+    if (!validName(name)) return fail(where + "bad value name");
     if (type == "int") {
       // Stored integers are 32 bits: signed, or unsigned as a DWORD would be written.
       long long v = 0;
       const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
       if (r.ec != std::errc() || r.ptr != value.data() + value.size() || v < INT32_MIN || v > UINT32_MAX)
-        return Fail(where + "bad integer");
-      values[name] = SettingsValue::Int(std::int32_t(std::uint32_t(v)));
+        return fail(where + "bad integer");
+      values[name] = SettingsValue::intValue(std::int32_t(std::uint32_t(v)));
     } else if (type == "str") {
       auto s = unquote(value);
-      if (!s.ok()) return Fail(where + s.error());
-      values[name] = SettingsValue::Str(std::move(s).value());
+      if (!s.ok()) return fail(where + s.error());
+      values[name] = SettingsValue::stringValue(std::move(s).value());
     } else {
-      return Fail(where + "unknown type");
+      return fail(where + "unknown type");
     }
   }
   return values;
@@ -204,25 +204,25 @@ Result<std::optional<SettingsValues>> SettingsFile::read(const std::string& titl
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return std::optional<SettingsValues>();
-  if (status.type() != fs::file_type::regular) return Fail("not a settings file: " + path.string());
+  if (status.type() != fs::file_type::regular) return fail("not a settings file: " + path.string());
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open settings file " + path.string());
+  if (!in) return fail("cannot open settings file " + path.string());
   // A settings file is a few hundred bytes; anything much larger is not one of ours.
   constexpr std::streamoff kMaxFile = 1 << 20;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFile) return Fail("settings file too large: " + path.string());
+  if (size < 0 || size > kMaxFile) return fail("settings file too large: " + path.string());
   in.seekg(0);
   std::string text(std::size_t(size), '\0');
-  if (!in.read(text.data(), size)) return Fail("cannot read settings file " + path.string());
-  auto parsed = ParseSettings(text);
-  if (!parsed.ok()) return Fail(path.string() + ": " + parsed.error());
+  if (!in.read(text.data(), size)) return fail("cannot read settings file " + path.string());
+  auto parsed = parseSettings(text);
+  if (!parsed.ok()) return fail(path.string() + ": " + parsed.error());
   return std::optional<SettingsValues>(std::move(parsed).value());
 }
 
 Status SettingsFile::write(const std::string& title, const SettingsValues& values) {
   for (const auto& [name, v] : values)
-    if (!validName(name)) return Fail("bad value name: " + name);
+    if (!validName(name)) return fail("bad value name: " + name);
   const fs::path path = pathFor(title);
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (file_.empty()) {
@@ -232,21 +232,21 @@ Status SettingsFile::write(const std::string& title, const SettingsValues& value
   SettingsValues merged;
   if (auto old = read(title); old.ok() && old.value()) merged = *old.value();
   for (const auto& [name, v] : values) merged[name] = v;
-  const std::string data = FormatSettings(merged);
+  const std::string data = formatSettings(merged);
 
   std::string tmpl = (folder / (path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return Fail("cannot create " + tmpl + ": " + std::strerror(errno));
+  if (fd < 0) return fail("cannot create " + tmpl + ": " + std::strerror(errno));
   Status s = writeAll(fd, data);
-  if (s.ok() && ::fsync(fd) != 0) s = Fail(std::string("fsync failed: ") + std::strerror(errno));
-  if (::close(fd) != 0 && s.ok()) s = Fail(std::string("close failed: ") + std::strerror(errno));
+  if (s.ok() && ::fsync(fd) != 0) s = fail(std::string("fsync failed: ") + std::strerror(errno));
+  if (::close(fd) != 0 && s.ok()) s = fail(std::string("close failed: ") + std::strerror(errno));
   if (s.ok() && ::rename(tmpl.c_str(), path.c_str()) != 0)
-    s = Fail("cannot replace " + path.string() + ": " + std::strerror(errno));
+    s = fail("cannot replace " + path.string() + ": " + std::strerror(errno));
   if (!s.ok()) ::unlink(tmpl.c_str());
   return s;
 }
 
-fs::path DefaultSettingsFolder() {
+fs::path defaultSettingsFolder() {
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return fs::path(x) / "Pavonetrix";
   if (const char* h = std::getenv("HOME"); h && h[0] == '/') return fs::path(h) / ".config" / "Pavonetrix";
   return {};

@@ -38,16 +38,16 @@ class SettingsFile final : public SettingsStore {
 
 // $XDG_CONFIG_HOME/Pavonetrix when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/Pavonetrix; empty when neither is known.
-[[nodiscard]] std::filesystem::path DefaultSettingsFolder();
+[[nodiscard]] std::filesystem::path defaultSettingsFolder();
 
 // The title as a file name: ASCII letters, digits, space, '-', '_' and '(' ')' are kept,
 // every other byte becomes %HH (so no two titles share a name and no name can leave the
 // folder or be hidden); an empty title is "%"; names too long for the file system are cut
 // and end in a hash of the whole title.
-[[nodiscard]] std::string SafeTitleFileName(const std::string& title);
+[[nodiscard]] std::string safeTitleFileName(const std::string& title);
 
 // The text form of a set of values and its parser (exposed for tests and fuzzing).
-[[nodiscard]] std::string FormatSettings(const SettingsValues& values);
-[[nodiscard]] Result<SettingsValues> ParseSettings(const std::string& text);
+[[nodiscard]] std::string formatSettings(const SettingsValues& values);
+[[nodiscard]] Result<SettingsValues> parseSettings(const std::string& text);
 
 }  // namespace show

@@ -18,19 +18,19 @@ namespace {
 // owner is still alive.
 constexpr char kPrefix[] = "showplayer-";
 
-std::filesystem::path UserTempRoot() {
+std::filesystem::path userTempRoot() {
   const char* dir = std::getenv("TMPDIR");
   if (dir && dir[0] == '/') return dir;
   return "/tmp";
 }
 
-bool ProcessAlive(pid_t pid) {
+bool processAlive(pid_t pid) {
   return kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
 
-void RemoveStaleTempFolders(const std::filesystem::path& root) {
+void removeStaleTempFolders(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
@@ -44,45 +44,45 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
     struct stat st;
     // lstat: a link under this name is someone else's business, never followed.
     if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
-    if (ProcessAlive(static_cast<pid_t>(pid))) continue;
+    if (processAlive(static_cast<pid_t>(pid))) continue;
     std::filesystem::remove_all(entry.path(), ec);  // does not follow links inside
   }
 }
 
 namespace {
 
-std::filesystem::path& Folder() {
+std::filesystem::path& folder() {
   static std::filesystem::path folder;
   return folder;
 }
 
-pid_t& FolderOwner() {
+pid_t& folderOwner() {
   static pid_t owner = 0;
   return owner;
 }
 
 // A forked child inherits the exit handler but not the folder.
-void RemoveFolderAtExit() {
+void removeFolderAtExit() {
   std::error_code ec;
-  if (!Folder().empty() && FolderOwner() == getpid()) std::filesystem::remove_all(Folder(), ec);
+  if (!folder().empty() && folderOwner() == getpid()) std::filesystem::remove_all(folder(), ec);
 }
 
-Result<std::filesystem::path> CreateFolder() {
-  const std::filesystem::path root = UserTempRoot();
-  RemoveStaleTempFolders(root);
+Result<std::filesystem::path> createFolder() {
+  const std::filesystem::path root = userTempRoot();
+  removeStaleTempFolders(root);
   std::string pattern = (root / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   // mkdtemp makes a new folder with mode 0700 under a name nobody else can have taken.
-  if (!mkdtemp(pattern.data())) return Fail("cannot create a temporary folder in " + root.string());
-  Folder() = pattern;
-  FolderOwner() = getpid();
-  std::atexit(RemoveFolderAtExit);
-  return Folder();
+  if (!mkdtemp(pattern.data())) return fail("cannot create a temporary folder in " + root.string());
+  folder() = pattern;
+  folderOwner() = getpid();
+  std::atexit(removeFolderAtExit);
+  return folder();
 }
 
 }  // namespace
 
-Result<std::filesystem::path> GetTempFolder() {
-  static const Result<std::filesystem::path> folder = CreateFolder();
+Result<std::filesystem::path> getTempFolder() {
+  static const Result<std::filesystem::path> folder = createFolder();
   return folder;
 }
 

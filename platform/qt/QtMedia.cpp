@@ -68,7 +68,7 @@ QtMediaPlayer::~QtMediaPlayer() {
 void QtMediaPlayer::notifyLater(MediaNotifyValue value) {
   std::weak_ptr<bool> alive = alive_;
   QTimer::singleShot(0, [this, alive, value] {
-    if (alive.lock() && *alive.lock() && OnNotify) OnNotify(value);
+    if (alive.lock() && *alive.lock() && onNotify) onNotify(value);
   });
 }
 
@@ -81,7 +81,7 @@ void QtMediaPlayer::ended(MediaNotifyValue value) {
 Status QtMediaPlayer::open(const std::string& file) {
   close();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return Fail("no such media file: " + file);
+  if (!std::filesystem::is_regular_file(file, ec)) return fail("no such media file: " + file);
   file_ = file;
   player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
   // The picture size is known once the file is loaded; wait for that (or for an error).
@@ -101,9 +101,9 @@ Status QtMediaPlayer::open(const std::string& file) {
   if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError) {
     const std::string why = player_->errorString().toStdString();
     close();
-    return Fail("cannot open media: " + why);
+    return fail("cannot open media: " + why);
   }
-  return Ok();
+  return success();
 }
 
 void QtMediaPlayer::close() {
@@ -118,7 +118,7 @@ void QtMediaPlayer::close() {
 }
 
 Status QtMediaPlayer::play(bool notify) {
-  if (file_.empty()) return Fail("no media open");
+  if (file_.empty()) return fail("no media open");
   if (waiting_) {
     waiting_ = false;
     notifyLater(MediaNotifyValue::Superseded);
@@ -126,11 +126,11 @@ Status QtMediaPlayer::play(bool notify) {
   waiting_ = notify;
   if (!audio_ && !player_->hasVideo()) {
     silentEnd_.start(static_cast<int>(std::max<qint64>(player_->duration(), 1)));
-    return Ok();
+    return success();
   }
   player_->setPosition(0);
   player_->play();
-  return Ok();
+  return success();
 }
 
 Rect QtMediaPlayer::displayRect() {

@@ -82,7 +82,7 @@ void prepareReaders() {
 // An uncompressed BMP must hold every row its header promises; Qt's reader stops quietly
 // at the end of the file instead. Compressed BMPs are left to the reader.
 Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 fileSize) {
-  if (head.size() < 34) return Fail("BMP header is too short");
+  if (head.size() < 34) return fail("BMP header is too short");
   auto u16 = [&](int at) { return unsigned(uchar(head[at])) | unsigned(uchar(head[at + 1])) << 8; };
   auto u32 = [&](int at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
   const std::uint32_t offBits = u32(10);
@@ -99,13 +99,13 @@ Status checkBmpComplete(const std::string& path, const QByteArray& head, qint64 
     bits = u16(28);
     compression = u32(30);
   }
-  if (compression != 0 && compression != 3 && compression != 6) return Ok();
+  if (compression != 0 && compression != 3 && compression != 6) return success();
   const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
   const std::int64_t need = std::int64_t(offBits) + rowBytes * std::abs(height);
   if (fileSize < need)
-    return Fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
+    return fail(path + ": BMP file is truncated (" + std::to_string(fileSize) + " of " +
                 std::to_string(need) + " bytes)");
-  return Ok();
+  return success();
 }
 
 struct OpenReader {
@@ -118,25 +118,25 @@ struct OpenReader {
 // Opens the file with the reader its extension names and checks the header's size.
 Status openChecked(const std::string& path, OpenReader& r) {
   const char* format = formatForExtension(extensionOf(path));
-  if (!format) return Fail(path + ": no picture reader for extension '" + extensionOf(path) + "'");
+  if (!format) return fail(path + ": no picture reader for extension '" + extensionOf(path) + "'");
   r.file.setFileName(QString::fromStdString(path));
-  if (!r.file.open(QIODevice::ReadOnly)) return Fail(path + ": " + r.file.errorString().toStdString());
+  if (!r.file.open(QIODevice::ReadOnly)) return fail(path + ": " + r.file.errorString().toStdString());
   r.head = r.file.peek(64);
   r.reader.setDevice(&r.file);
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
   r.reader.setAutoTransform(true);
-  if (!r.reader.canRead()) return Fail(path + ": not a readable " + format + " picture");
+  if (!r.reader.canRead()) return fail(path + ": not a readable " + format + " picture");
   r.rawSize = r.reader.size();
   // Qt reports a top-down BMP with its negative header height.
   r.rawSize = QSize(std::abs(r.rawSize.width()), std::abs(r.rawSize.height()));
   if (!r.rawSize.isValid() || r.rawSize.isEmpty())
-    return Fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot read the picture's size (" + r.reader.errorString().toStdString() + ")");
   const std::int64_t w = r.rawSize.width(), h = r.rawSize.height();
   if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
-    return Fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
+    return fail(path + ": picture of " + std::to_string(w) + " x " + std::to_string(h) +
                 " pixels is over the size limit");
-  return Ok();
+  return success();
 }
 
 bool swapsSides(QImageIOHandler::Transformations t) {
@@ -162,7 +162,7 @@ bool isPictureExtension(std::string_view ext) {
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(path, r); !s) return fail(s.error());
   const bool swap = swapsSides(r.reader.transformation());
   return PictureInfo{swap ? r.rawSize.height() : r.rawSize.width(),
                      swap ? r.rawSize.width() : r.rawSize.height()};
@@ -171,10 +171,10 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   prepareReaders();
   OpenReader r;
-  if (Status s = openChecked(path, r); !s) return Fail(s.error());
+  if (Status s = openChecked(path, r); !s) return fail(s.error());
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
-    if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return Fail(s.error());
+    if (Status s = checkBmpComplete(path, r.head, r.file.size()); !s) return fail(s.error());
   }
 
   // The box is given in shown orientation; the reader scales before it rotates.
@@ -204,9 +204,9 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   const bool read = r.reader.read(&image);
   tlsDecodingJpeg = false;
   if (!read || image.isNull())
-    return Fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
+    return fail(path + ": cannot decode the picture (" + r.reader.errorString().toStdString() + ")");
   if (jpeg && !tlsJpegShortData.empty())
-    return Fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
+    return fail(path + ": JPEG data is truncated (" + tlsJpegShortData + ")");
 
   const bool inPlace = image.constBits() == reinterpret_cast<const uchar*>(out.data()) &&
                        image.format() == QImage::Format_RGB32 && image.width() == out.width() &&

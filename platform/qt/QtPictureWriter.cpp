@@ -34,13 +34,13 @@ std::string lowerExtension(const std::string& path) {
 Status writeWithQt(const QImage& image, const std::string& path, const char* format, int quality) {
   QImageWriter writer(QString::fromStdString(path), format);
   if (quality >= 0) writer.setQuality(quality);
-  if (!writer.write(image)) return Fail(path + ": " + writer.errorString().toStdString());
-  return Ok();
+  if (!writer.write(image)) return fail(path + ": " + writer.errorString().toStdString());
+  return success();
 }
 
 Status writeGif(const Bitmap32& bitmap, const std::string& path) {
   const int w = bitmap.width(), h = bitmap.height();
-  if (w <= 0 || h <= 0 || w > 65535 || h > 65535) return Fail(path + ": no GIF of this size");
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535) return fail(path + ": no GIF of this size");
   const std::size_t n = std::size_t(w) * h;
   std::vector<GifByteType> red(n), green(n), blue(n), index(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -53,17 +53,17 @@ Status writeGif(const Bitmap32& bitmap, const std::string& path) {
   GifColorType palette[256] = {};
   if (GifQuantizeBuffer(unsigned(w), unsigned(h), &colours, red.data(), green.data(), blue.data(),
                         index.data(), palette) == GIF_ERROR)
-    return Fail(path + ": cannot reduce the colours for GIF");
+    return fail(path + ": cannot reduce the colours for GIF");
 
   // giflib's own open makes the file private (0600); created here it gets the usual
   // permissions under the umask, like the other formats' files.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(path + ": " + std::strerror(errno));
+  if (fd < 0) return fail(path + ": " + std::strerror(errno));
   int error = 0;
   GifFileType* gif = EGifOpenFileHandle(fd, &error);  // closes fd from now on
   if (!gif) {
     ::close(fd);
-    return Fail(path + ": " + GifErrorString(error));
+    return fail(path + ": " + GifErrorString(error));
   }
   ColorMapObject* map = GifMakeMapObject(256, palette);
   bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) != GIF_ERROR &&
@@ -76,19 +76,19 @@ Status writeGif(const Bitmap32& bitmap, const std::string& path) {
     ok = false;
     error = closeError;
   }
-  if (!ok) return Fail(path + ": " + (GifErrorString(error) ? GifErrorString(error) : "GIF write failed"));
-  return Ok();
+  if (!ok) return fail(path + ": " + (GifErrorString(error) ? GifErrorString(error) : "GIF write failed"));
+  return success();
 }
 
 }  // namespace
 
 Status writePng(const Bitmap32& bitmap, const std::string& path) {
-  if (bitmap.empty()) return Fail(path + ": cannot write an empty picture");
+  if (bitmap.empty()) return fail(path + ": cannot write an empty picture");
   return writeWithQt(wrap(bitmap, QImage::Format_ARGB32), path, "png", -1);
 }
 
 Status writePicture(const Bitmap32& bitmap, const std::string& path, int quality) {
-  if (bitmap.empty()) return Fail(path + ": cannot write an empty picture");
+  if (bitmap.empty()) return fail(path + ": cannot write an empty picture");
   const std::string ext = lowerExtension(path);
   if (ext == "png") return writePng(bitmap, path);
   if (ext == "gif") return writeGif(bitmap, path);
@@ -97,7 +97,7 @@ Status writePicture(const Bitmap32& bitmap, const std::string& path, int quality
   if (ext == "jpg" || ext == "jpeg") return writeWithQt(opaque, path, "jpeg", quality);
   if (ext == "bmp") return writeWithQt(opaque.convertToFormat(QImage::Format_RGB888), path, "bmp", -1);
   if (ext == "tif" || ext == "tiff") return writeWithQt(opaque, path, "tiff", -1);
-  return Fail(path + ": no picture writer for extension '" + ext + "'");
+  return fail(path + ": no picture writer for extension '" + ext + "'");
 }
 
 }  // namespace show

@@ -10,7 +10,7 @@ namespace show {
 
 namespace {
 // The primary screen first, then the others in the order the system lists them.
-QList<QScreen*> OrderedScreens() {
+QList<QScreen*> orderedScreens() {
   QList<QScreen*> screens = QGuiApplication::screens();
   QScreen* primary = QGuiApplication::primaryScreen();
   if (primary && screens.removeOne(primary)) screens.prepend(primary);
@@ -18,18 +18,18 @@ QList<QScreen*> OrderedScreens() {
 }
 }  // namespace
 
-int MonitorCount() {
+int screenMonitorCount() {
   return static_cast<int>(QGuiApplication::screens().size());
 }
 
-std::optional<Rect> MonitorRect(int index) {
-  const QList<QScreen*> screens = OrderedScreens();
+std::optional<Rect> screenMonitorRect(int index) {
+  const QList<QScreen*> screens = orderedScreens();
   if (index < 0 || index >= screens.size()) return std::nullopt;
   const QRect g = screens[index]->geometry();
   return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
 }
 
-void QtScreenCapture::CaptureDesktop(Bitmap32& canvas) {
+void QtScreenCapture::captureDesktop(Bitmap32& canvas) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen || canvas.empty()) return;
   const QImage shot = screen->grabWindow(0, 0, 0, canvas.width(), canvas.height())

@@ -11,12 +11,12 @@ namespace show {
 
 class QtScreenCapture final : public ScreenCapture {
  public:
-  void CaptureDesktop(Bitmap32& canvas) override;
+  void captureDesktop(Bitmap32& canvas) override;
 };
 
 // The geometry of the monitor at position `index` of the system's list, the primary one
 // first; nullopt when there are not that many.
-[[nodiscard]] std::optional<Rect> MonitorRect(int index);
-[[nodiscard]] int MonitorCount();
+[[nodiscard]] std::optional<Rect> screenMonitorRect(int index);
+[[nodiscard]] int screenMonitorCount();
 
 }  // namespace show

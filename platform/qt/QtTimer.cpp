@@ -5,7 +5,7 @@ namespace show {
 QtIntervalTimer::QtIntervalTimer() {
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
-    if (enabled_ && OnTimer) OnTimer();
+    if (enabled_ && onTimer) onTimer();
   });
 }
 

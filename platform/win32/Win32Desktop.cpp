@@ -55,7 +55,7 @@ std::wstring withFile(std::wstring folder) {
 
 }  // namespace
 
-std::string WallpaperFileIn(const std::wstring& windowsFolder, const std::wstring& appDataFolder) {
+std::string wallpaperFileIn(const std::wstring& windowsFolder, const std::wstring& appDataFolder) {
   for (const std::wstring& folder : {windowsFolder, appDataFolder}) {
     const std::wstring file = withFile(folder);
     if (!file.empty() && canWrite(file)) return narrow(file);
@@ -98,13 +98,13 @@ std::string Win32Desktop::wallpaperFilePath() {
     windows.assign(buffer, n);
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buffer)))
     appData = buffer;
-  return WallpaperFileIn(windows, appData);
+  return wallpaperFileIn(windows, appData);
 }
 
 void Win32Desktop::setWallpaper(const std::string& path, int mode, int x, int y) {
   if (path.empty()) return;
   const std::wstring file = widen(path);
-  const WallpaperValues v = WallpaperValuesFor(mode, x, y);
+  const WallpaperValues v = wallpaperValuesFor(mode, x, y);
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                       &key, nullptr) == ERROR_SUCCESS) {

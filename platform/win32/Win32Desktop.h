@@ -25,7 +25,7 @@ class Win32Desktop final : public Desktop {
 
 // The wallpaper file in the first of the two folders where a file can be created (UTF-8);
 // empty when neither can take it.
-[[nodiscard]] std::string WallpaperFileIn(const std::wstring& windowsFolder,
+[[nodiscard]] std::string wallpaperFileIn(const std::wstring& windowsFolder,
                                           const std::wstring& appDataFolder);
 
 }  // namespace show

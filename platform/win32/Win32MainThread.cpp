@@ -22,7 +22,7 @@ Win32MainThread::Win32MainThread() : mainId_(GetCurrentThreadId()) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &Win32MainThread::WindowProc;
+  wc.lpfnWndProc = &Win32MainThread::windowProc;
   wc.hInstance = instance;
   wc.lpszClassName = kClassName;
   RegisterClassExW(&wc);  // fails harmlessly when a second instance registers it again
@@ -97,7 +97,7 @@ void Win32MainThread::processMessages(int waitMs) {
   }
 }
 
-LRESULT CALLBACK Win32MainThread::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MainThread::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32MainThread*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && msg == kRunSync) {
     auto* call = reinterpret_cast<SyncCall*>(lParam);

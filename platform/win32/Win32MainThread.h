@@ -31,7 +31,7 @@ class Win32MainThread final : public MainThread {
   [[nodiscard]] bool isMainThread() const { return GetCurrentThreadId() == mainId_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // Runs the posted calls waiting now; false when there was none.
   bool drainPosted();
 

@@ -14,7 +14,7 @@ const wchar_t kNotifyClass[] = L"ShowMediaNotify";
 // Our own reports (superseded, aborted) travel as this message; wParam is the value.
 constexpr UINT kPostedNotify = WM_APP + 41;
 
-std::string McdError(MCIERROR error) {
+std::string mcdError(MCIERROR error) {
   wchar_t text[256] = L"";
   if (!mciGetErrorStringW(error, text, 256)) return "media error " + std::to_string(error);
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -23,7 +23,7 @@ std::string McdError(MCIERROR error) {
   return out;
 }
 
-MediaNotifyValue FromMci(WPARAM flags) {
+MediaNotifyValue fromMci(WPARAM flags) {
   switch (flags) {
     case MCI_NOTIFY_SUCCESSFUL:
       return MediaNotifyValue::Successful;
@@ -36,7 +36,7 @@ MediaNotifyValue FromMci(WPARAM flags) {
   }
 }
 
-HWND MakeMessageWindow(void* self) {
+HWND makeMessageWindow(void* self) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   return CreateWindowExW(0, kNotifyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, self);
 }
@@ -86,35 +86,35 @@ Win32MediaPlayer::Win32MediaPlayer() {
   if (!GetClassInfoExW(instance, kNotifyClass, &wc)) {
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Win32MediaPlayer::WindowProc;
+    wc.lpfnWndProc = &Win32MediaPlayer::windowProc;
     wc.hInstance = instance;
     wc.lpszClassName = kNotifyClass;
     RegisterClassExW(&wc);
   }
-  window_ = MakeMessageWindow(this);
+  window_ = makeMessageWindow(this);
 }
 
 Win32MediaPlayer::~Win32MediaPlayer() {
-  OnNotify = nullptr;
+  onNotify = nullptr;
   close();
   if (window_) DestroyWindow(window_);
 }
 
-LRESULT CALLBACK Win32MediaPlayer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MediaPlayer::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<Win32MediaPlayer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && msg == kPostedNotify && hwnd == self->window_) {
-    if (self->OnNotify) self->OnNotify(static_cast<MediaNotifyValue>(wParam));
+    if (self->onNotify) self->onNotify(static_cast<MediaNotifyValue>(wParam));
     return 0;
   }
   if (self && msg == MM_MCINOTIFY) {
     // Only the callback window of the command still waiting speaks for it.
     if (hwnd != self->callback_ || !self->waiting_ || unsigned(lParam) != self->device_) return 0;
     self->waiting_ = false;
-    if (self->OnNotify) self->OnNotify(FromMci(wParam));
+    if (self->onNotify) self->onNotify(fromMci(wParam));
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -136,7 +136,7 @@ Status Win32MediaPlayer::open(const std::string& file) {
   const std::wstring path = std::filesystem::path(file).wstring();
   params.lpstrElementName = path.c_str();
   const MCIERROR error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&params));
-  if (error) return Fail(file + ": " + McdError(error));
+  if (error) return fail(file + ": " + mcdError(error));
   device_ = params.wDeviceID;
   file_ = file;
   return {};
@@ -157,7 +157,7 @@ void Win32MediaPlayer::close() {
 }
 
 Status Win32MediaPlayer::play(bool notify) {
-  if (!device_) return Fail("nothing is open");
+  if (!device_) return fail("nothing is open");
   if (waiting_) {
     waiting_ = false;
     postNotify(MediaNotifyValue::Superseded);
@@ -167,15 +167,15 @@ Status Win32MediaPlayer::play(bool notify) {
   DWORD flags = MCI_FROM;
   params.dwFrom = 0;
   if (notify) {
-    callback_ = MakeMessageWindow(this);
-    if (!callback_) return Fail("no window for the media notification");
+    callback_ = makeMessageWindow(this);
+    if (!callback_) return fail("no window for the media notification");
     params.dwCallback = DWORD_PTR(callback_);
     flags |= MCI_NOTIFY;
   }
   const MCIERROR error = mciSendCommandW(device_, MCI_PLAY, flags, DWORD_PTR(&params));
   if (error) {
     retireCallback();
-    return Fail(file_ + ": " + McdError(error));
+    return fail(file_ + ": " + mcdError(error));
   }
   waiting_ = notify;
   return {};

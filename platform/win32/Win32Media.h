@@ -57,7 +57,7 @@ class Win32MediaPlayer final : public MediaPlayer {
   void setDisplayRect(const Rect& rect) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // Reports `value` for the waiting play command from the message loop.
   void postNotify(MediaNotifyValue value);
   // The waiting command's callback window goes; its late messages go with it.

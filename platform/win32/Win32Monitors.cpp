@@ -20,13 +20,13 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 }  // namespace
 
-std::vector<MonitorInfo> Monitors() {
+std::vector<MonitorInfo> monitors() {
   std::vector<MonitorInfo> list;
   EnumDisplayMonitors(nullptr, nullptr, &addMonitor, reinterpret_cast<LPARAM>(&list));
   return list;
 }
 
-std::vector<Rect> PrimaryFirst(const std::vector<MonitorInfo>& monitors) {
+std::vector<Rect> primaryFirst(const std::vector<MonitorInfo>& monitors) {
   std::vector<Rect> list;
   for (const MonitorInfo& m : monitors)
     if (m.primary) list.push_back(m.bounds);

@@ -13,11 +13,11 @@ struct MonitorInfo {
   bool primary = false;
 };
 
-[[nodiscard]] std::vector<MonitorInfo> Monitors();
+[[nodiscard]] std::vector<MonitorInfo> monitors();
 
 // The monitors' bounds with the primary monitor first and the others in the system's
 // order, so index 1 is the monitor the mirror window covers; the system may list the
 // primary monitor anywhere.
-[[nodiscard]] std::vector<Rect> PrimaryFirst(const std::vector<MonitorInfo>& monitors);
+[[nodiscard]] std::vector<Rect> primaryFirst(const std::vector<MonitorInfo>& monitors);
 
 }  // namespace show

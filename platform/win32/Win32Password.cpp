@@ -16,7 +16,7 @@ HWND hwndOf(WindowHandle h) {
 class SystemLibrary {
  public:
   explicit SystemLibrary(const wchar_t* name) {
-    const std::wstring folder = SystemFolder();
+    const std::wstring folder = systemFolder();
     if (!folder.empty()) module_ = LoadLibraryW((folder + name).c_str());
   }
   ~SystemLibrary() {
@@ -39,7 +39,7 @@ using PwdChangePasswordAFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
 
 }  // namespace
 
-std::wstring SystemFolder() {
+std::wstring systemFolder() {
   wchar_t buffer[MAX_PATH + 1];
   const UINT n = GetSystemDirectoryW(buffer, MAX_PATH + 1);
   if (n == 0 || n > MAX_PATH) return {};

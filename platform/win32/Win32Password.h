@@ -28,6 +28,6 @@ class Win32Password final : public PasswordService {
 
 // The system folder with a backslash at its end, as the password libraries are loaded
 // from it (never from the search path, where a planted library could answer instead).
-[[nodiscard]] std::wstring SystemFolder();
+[[nodiscard]] std::wstring systemFolder();
 
 }  // namespace show

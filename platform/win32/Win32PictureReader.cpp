@@ -130,24 +130,24 @@ struct OpenPicture {
 Status openChecked(const std::string& path, OpenPicture& p) {
   const std::string ext = extensionOf(path);
   const GUID* container = containerForExtension(ext);
-  if (!container) return Fail(path + ": no picture reader for extension '" + ext + "'");
+  if (!container) return fail(path + ": no picture reader for extension '" + ext + "'");
   IWICImagingFactory* f = factory();
-  if (!f) return Fail(path + ": the imaging component is not available");
+  if (!f) return fail(path + ": the imaging component is not available");
   Com<IWICStream> stream;
   if (FAILED(f->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
-    return Fail(path + ": cannot open the file");
+    return fail(path + ": cannot open the file");
   if (FAILED(f->CreateDecoder(*container, nullptr, p.decoder.out())) ||
       FAILED(p.decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)) ||
       FAILED(p.decoder->GetFrame(0, p.frame.out())) || FAILED(p.frame->GetSize(&p.width, &p.height)))
-    return Fail(path + ": not a readable picture of its kind");
+    return fail(path + ": not a readable picture of its kind");
   if (p.width == 0 || p.height == 0 || p.width > UINT(kMaxPictureSide) || p.height > UINT(kMaxPictureSide) ||
       std::int64_t(p.width) * p.height > kMaxPicturePixels)
-    return Fail(path + ": picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+    return fail(path + ": picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
                 " pixels is over the size limit");
   if (*container == GUID_ContainerFormatJpeg || *container == GUID_ContainerFormatTiff)
     p.orientation = orientationOf(p.frame.get(), *container);
-  return Ok();
+  return success();
 }
 
 }  // namespace
@@ -158,14 +158,14 @@ bool isPictureExtension(std::string_view ext) {
 
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenPicture p;
-  if (Status s = openChecked(path, p); !s.ok()) return Fail(s.error());
+  if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
   const bool swap = swapsSides(p.orientation);
   return PictureInfo{int(swap ? p.height : p.width), int(swap ? p.width : p.height)};
 }
 
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   OpenPicture p;
-  if (Status s = openChecked(path, p); !s.ok()) return Fail(s.error());
+  if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
   IWICImagingFactory* f = factory();
 
   // The box is given in shown orientation; the picture is scaled before it is turned.
@@ -178,14 +178,14 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
     const UINT h = (p.height + factor - 1) / factor;
     if (FAILED(f->CreateBitmapScaler(scaler.out())) ||
         FAILED(scaler->Initialize(source, w, h, WICBitmapInterpolationModeFant)))
-      return Fail(path + ": cannot reduce the picture");
+      return fail(path + ": cannot reduce the picture");
     source = scaler.get();
   }
   Com<IWICBitmapFlipRotator> rotator;
   if (p.orientation != 1) {
     if (FAILED(f->CreateBitmapFlipRotator(rotator.out())) ||
         FAILED(rotator->Initialize(source, transformFor(p.orientation))))
-      return Fail(path + ": cannot turn the picture upright");
+      return fail(path + ": cannot turn the picture upright");
     source = rotator.get();
   }
   // Premultiplied BGRA laid over black is just its colour bytes with full alpha.
@@ -193,14 +193,14 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   if (FAILED(f->CreateFormatConverter(converter.out())) ||
       FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                    0.0, WICBitmapPaletteTypeCustom)))
-    return Fail(path + ": cannot convert the picture's pixels");
+    return fail(path + ": cannot convert the picture's pixels");
   UINT w = 0, h = 0;
-  if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return Fail(path + ": picture has no size");
+  if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
   Bitmap32 out;
   out.setSize(int(w), int(h));
   const UINT stride = w * 4;
   if (FAILED(converter->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
-    return Fail(path + ": corrupt or truncated picture data");
+    return fail(path + ": corrupt or truncated picture data");
   Pixel* px = out.data();
   for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) px[i] |= 0xFF000000u;
   return out;

@@ -79,7 +79,7 @@ LONG setValue(HKEY key, const std::string& name, const SettingsValue& v) {
 
 }  // namespace
 
-std::string SafeTitleKeyName(const std::string& title) {
+std::string safeTitleKeyName(const std::string& title) {
   if (title.empty()) return "%";
   std::string out;
   for (unsigned char c : title) {
@@ -105,7 +105,7 @@ std::string SafeTitleKeyName(const std::string& title) {
 }
 
 std::string RegistrySettingsStore::keyPathFor(const std::string& title) const {
-  return root_ + "\\" + SafeTitleKeyName(title);
+  return root_ + "\\" + safeTitleKeyName(title);
 }
 
 Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::string& title) {
@@ -114,7 +114,7 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
   const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.out());
   if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND)
     return std::optional<SettingsValues>();
-  if (opened != ERROR_SUCCESS) return Fail("cannot open HKCU\\" + path + ": " + errorText(opened));
+  if (opened != ERROR_SUCCESS) return fail("cannot open HKCU\\" + path + ": " + errorText(opened));
 
   SettingsValues values;
   std::vector<char> name(16384);
@@ -124,23 +124,23 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
     DWORD type = 0, size = 0;
     LONG r = RegEnumValueA(key.get(), index, name.data(), &nameLength, nullptr, &type, nullptr, &size);
     if (r == ERROR_NO_MORE_ITEMS) break;
-    if (r != ERROR_SUCCESS) return Fail("cannot list the values of HKCU\\" + path + ": " + errorText(r));
+    if (r != ERROR_SUCCESS) return fail("cannot list the values of HKCU\\" + path + ": " + errorText(r));
     const std::string valueName(name.data(), nameLength);
-    if (size > kMaxValueBytes) return Fail("value " + valueName + " of HKCU\\" + path + " is too large");
+    if (size > kMaxValueBytes) return fail("value " + valueName + " of HKCU\\" + path + " is too large");
     data.assign(std::size_t(size) + 1, 0);
     r = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, data.data(), &size);
-    if (r != ERROR_SUCCESS) return Fail("cannot read value " + valueName + ": " + errorText(r));
+    if (r != ERROR_SUCCESS) return fail("cannot read value " + valueName + ": " + errorText(r));
     if (type == REG_DWORD && size == sizeof(DWORD)) {
       DWORD d = 0;
       std::memcpy(&d, data.data(), sizeof d);
-      values[valueName] = SettingsValue::Int(static_cast<std::int32_t>(d));
+      values[valueName] = SettingsValue::intValue(static_cast<std::int32_t>(d));
     } else if (type == REG_SZ) {
       std::string text(reinterpret_cast<const char*>(data.data()), size);
       // The terminating NUL is stored with the text, unless whoever wrote it left it out.
       if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-      values[valueName] = SettingsValue::Str(std::move(text));
+      values[valueName] = SettingsValue::stringValue(std::move(text));
     } else {
-      return Fail("value " + valueName + " of HKCU\\" + path + " has registry type " + std::to_string(type) +
+      return fail("value " + valueName + " of HKCU\\" + path + " has registry type " + std::to_string(type) +
                   ", neither REG_DWORD nor REG_SZ");
     }
   }
@@ -152,7 +152,7 @@ Status RegistrySettingsStore::write(const std::string& title, const SettingsValu
   Key key;
   const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
                                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.out(), nullptr);
-  if (created != ERROR_SUCCESS) return Fail("cannot create HKCU\\" + path + ": " + errorText(created));
+  if (created != ERROR_SUCCESS) return fail("cannot create HKCU\\" + path + ": " + errorText(created));
 
   std::vector<std::pair<std::string, Previous>> before;
   for (const auto& [name, v] : values) {
@@ -166,9 +166,9 @@ Status RegistrySettingsStore::write(const std::string& title, const SettingsValu
       else
         RegDeleteValueA(key.get(), oldName.c_str());
     }
-    return Fail("cannot write value " + name + " of HKCU\\" + path + ": " + errorText(r));
+    return fail("cannot write value " + name + " of HKCU\\" + path + ": " + errorText(r));
   }
-  return Ok();
+  return success();
 }
 
 }  // namespace show

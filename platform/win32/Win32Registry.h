@@ -34,6 +34,6 @@ class RegistrySettingsStore final : public SettingsStore {
 // written as %5C (and '%' itself as %25, control bytes as %HH, so no two titles share a
 // key); an empty title is "%", never the shared parent key itself; a title longer than a
 // key name may be is cut and ends in a hash of the whole title.
-[[nodiscard]] std::string SafeTitleKeyName(const std::string& title);
+[[nodiscard]] std::string safeTitleKeyName(const std::string& title);
 
 }  // namespace show

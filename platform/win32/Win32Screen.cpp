@@ -6,7 +6,7 @@
 
 namespace show {
 
-void Win32ScreenCapture::CaptureDesktop(Bitmap32& canvas) {
+void Win32ScreenCapture::captureDesktop(Bitmap32& canvas) {
   const int w = canvas.width();
   const int h = canvas.height();
   if (w <= 0 || h <= 0) return;
@@ -14,7 +14,7 @@ void Win32ScreenCapture::CaptureDesktop(Bitmap32& canvas) {
   if (!screen) return;
   HDC mem = CreateCompatibleDC(screen);
   void* bits = nullptr;
-  HBITMAP dib = CreateTopDownDib(screen, w, h, &bits);
+  HBITMAP dib = createTopDownDib(screen, w, h, &bits);
   if (mem && dib) {
     HGDIOBJ old = SelectObject(mem, dib);
     if (BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY)) {

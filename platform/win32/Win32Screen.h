@@ -9,7 +9,7 @@ namespace show {
 
 class Win32ScreenCapture final : public ScreenCapture {
  public:
-  void CaptureDesktop(Bitmap32& canvas) override;
+  void captureDesktop(Bitmap32& canvas) override;
 };
 
 }  // namespace show

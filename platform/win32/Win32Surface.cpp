@@ -5,7 +5,7 @@
 
 namespace show {
 
-HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits) {
+HBITMAP createTopDownDib(HDC dc, int width, int height, void** bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -43,7 +43,7 @@ bool Win32Surface::ensureDib() {
     if (!memDc_) return false;
   }
   if (dib_) DeleteObject(dib_);
-  dib_ = CreateTopDownDib(nullptr, w, h, &bits_);
+  dib_ = createTopDownDib(nullptr, w, h, &bits_);
   if (!dib_) {
     dib_ = nullptr;
     dibWidth_ = dibHeight_ = 0;

@@ -15,7 +15,7 @@ namespace show {
 // A 32-bit DIB section with top-down rows: the layout of Bitmap32, whose 0xAARRGGBB pixels
 // are the DIB's B, G, R, A bytes, so rows copy as they are. *bits receives the pixels.
 // Returns nullptr (and *bits nullptr) when the section cannot be made.
-HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits);
+HBITMAP createTopDownDib(HDC dc, int width, int height, void** bits);
 
 class Win32Surface final : public Surface {
  public:

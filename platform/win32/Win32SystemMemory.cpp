@@ -4,7 +4,7 @@
 
 namespace show {
 
-std::size_t PhysicalMemoryBytes() {
+std::size_t physicalMemoryBytes() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return 0;

@@ -16,14 +16,14 @@ namespace {
 
 constexpr wchar_t kPrefix[] = L"showplayer-";
 
-std::filesystem::path UserTempRoot() {
+std::filesystem::path userTempRoot() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
   if (n == 0 || n > MAX_PATH) return {};
   return std::filesystem::path(std::wstring(buffer, n));
 }
 
-bool ProcessAlive(DWORD pid) {
+bool processAlive(DWORD pid) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, but not ours to open
   const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
@@ -33,7 +33,7 @@ bool ProcessAlive(DWORD pid) {
 
 }  // namespace
 
-void RemoveStaleTempFolders(const std::filesystem::path& root) {
+void removeStaleTempFolders(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::wstring name = entry.path().filename().wstring();
@@ -49,27 +49,27 @@ void RemoveStaleTempFolders(const std::filesystem::path& root) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
-    if (ProcessAlive(pid)) continue;
+    if (processAlive(pid)) continue;
     std::filesystem::remove_all(entry.path(), ec);
   }
 }
 
 namespace {
 
-std::filesystem::path& Folder() {
+std::filesystem::path& folder() {
   static std::filesystem::path folder;
   return folder;
 }
 
-void RemoveFolderAtExit() {
+void removeFolderAtExit() {
   std::error_code ec;
-  if (!Folder().empty()) std::filesystem::remove_all(Folder(), ec);
+  if (!folder().empty()) std::filesystem::remove_all(folder(), ec);
 }
 
-Result<std::filesystem::path> CreateFolder() {
-  const std::filesystem::path root = UserTempRoot();
-  if (root.empty()) return Fail("the system names no temporary folder");
-  RemoveStaleTempFolders(root);
+Result<std::filesystem::path> createFolder() {
+  const std::filesystem::path root = userTempRoot();
+  if (root.empty()) return fail("the system names no temporary folder");
+  removeStaleTempFolders(root);
   LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
   unsigned seed = static_cast<unsigned>(counter.QuadPart) ^ (GetCurrentProcessId() << 16);
@@ -79,19 +79,19 @@ Result<std::filesystem::path> CreateFolder() {
         root / (kPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(seed % 1000000u));
     // CreateDirectory fails on an existing name, so nothing planted there is ever used.
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-      Folder() = candidate;
-      std::atexit(RemoveFolderAtExit);
-      return Folder();
+      folder() = candidate;
+      std::atexit(removeFolderAtExit);
+      return folder();
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  return Fail("cannot create a temporary folder in " + root.string());
+  return fail("cannot create a temporary folder in " + root.string());
 }
 
 }  // namespace
 
-Result<std::filesystem::path> GetTempFolder() {
-  static const Result<std::filesystem::path> folder = CreateFolder();
+Result<std::filesystem::path> getTempFolder() {
+  static const Result<std::filesystem::path> folder = createFolder();
   return folder;
 }
 

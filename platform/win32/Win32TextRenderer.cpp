@@ -91,7 +91,7 @@ void Win32TextRenderer::draw(Bitmap32& target, const FontSpec& font, int x, int 
   if (area.isEmpty() || wide.empty()) return;
 
   void* bits = nullptr;
-  HBITMAP dib = CreateTopDownDib(f.dc(), w, h, &bits);
+  HBITMAP dib = createTopDownDib(f.dc(), w, h, &bits);
   if (!dib) return;
   HGDIOBJ old = SelectObject(f.dc(), dib);
   // White on black: the grey level of a pixel is the text's coverage there.

@@ -21,7 +21,7 @@ class Win32IntervalTimer final : public IntervalTimer {
   [[nodiscard]] bool enabled() const override { return enabled_; }
 
  private:
-  static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+  static void CALLBACK timerProc(HWND, UINT, UINT_PTR id, DWORD);
   void restart();
   void stop();
 

@@ -22,10 +22,10 @@ namespace show {
 
 namespace {
 
-QString Text(const std::string& s) {
+QString text(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
-QRect Geometry(const Rect& r) {
+QRect toQRect(const Rect& r) {
   return QRect(r.left, r.top, r.width(), r.height());
 }
 
@@ -42,7 +42,7 @@ class ClickLabel final : public QLabel {
   }
 };
 
-void StyleAsLink(QLabel* label) {
+void styleAsLink(QLabel* label) {
   QFont f = label->font();
   f.setUnderline(true);
   label->setFont(f);
@@ -53,11 +53,11 @@ void StyleAsLink(QLabel* label) {
 
 }  // namespace
 
-QtConfigPanelView::QtConfigPanelView(TConfigPanel& model, QWidget* window)
+QtConfigPanelView::QtConfigPanelView(ConfigPanel& model, QWidget* window)
     : QObject(window), model_(model), window_(window) {
-  for (TControl* c : model_.Controls()) build(*c);
+  for (Control* c : model_.controls()) build(*c);
   // Enter and Escape act as the Close button, wherever the focus is in the panel.
-  QWidget* box = widgets_.at(model_.CfgBox.name);
+  QWidget* box = widgets_.at(model_.cfgBox.name);
   // The main window is black for the show; the dialog has the desktop's own colours.
   box->setPalette(QApplication::palette(box));
   box->setAutoFillBackground(true);
@@ -65,12 +65,12 @@ QtConfigPanelView::QtConfigPanelView(TConfigPanel& model, QWidget* window)
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, box);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { model_.btnCloseClick(); });
+    connect(shortcut, &QShortcut::activated, this, [this] { model_.onCloseButtonClick(); });
   }
   timer_ = new QTimer(this);
   timer_->setInterval(model_.tmrPreviewTrans.interval);
   connect(timer_, &QTimer::timeout, this, [this] {
-    if (model_.tmrPreviewTrans.enabled) model_.tmrPreviewTransTimer();
+    if (model_.tmrPreviewTrans.enabled) model_.onPreviewTimer();
   });
   sync();
 }
@@ -90,26 +90,26 @@ void QtConfigPanelView::showPage(const std::string& name) {
   if (QWidget* page = widget(name)) tabs_->setCurrentWidget(page);
 }
 
-void QtConfigPanelView::build(TControl& c) {
+void QtConfigPanelView::build(Control& c) {
   QWidget* parent = c.parent.empty() ? window_ : widget(c.parent);
   if (c.kind == ControlKind::TabSheet) {
     auto* page = new QWidget;
     widgets_[c.name] = page;
-    tabs_->addTab(page, Text(c.caption));
+    tabs_->addTab(page, text(c.caption));
     return;
   }
   QWidget* w = nullptr;
   switch (c.kind) {
     case ControlKind::Panel: {
       // The banner frame and the preview frame are drawn lowered, the rest are plain.
-      const bool lowered = &c == &model_.PanelWebBanner || &c == &model_.Panel3;
+      const bool lowered = &c == &model_.panelWebBanner || &c == &model_.panel3;
       auto* frame = new QFrame(parent);
       if (lowered) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       w = frame;
       break;
     }
     case ControlKind::Image: {
-      if (&c == &model_.ImgPreviewTrans) {
+      if (&c == &model_.imgPreviewTrans) {
         preview_ = new QtSurface(parent);
         w = preview_;
       } else {
@@ -117,69 +117,69 @@ void QtConfigPanelView::build(TControl& c) {
         label->setAlignment(Qt::AlignCenter);
         if (&c == &model_.imgBanner)
           label->onClick = [this] {
-            if (OnBanner) OnBanner();
+            if (onBanner) onBanner();
           };
         w = label;
       }
       break;
     }
     case ControlKind::Label: {
-      auto* label = new ClickLabel(Text(c.caption), parent);
-      if (&c == &model_.Link) {
-        StyleAsLink(label);
+      auto* label = new ClickLabel(text(c.caption), parent);
+      if (&c == &model_.link) {
+        styleAsLink(label);
         label->onClick = [this] {
-          if (OnLink) OnLink();
+          if (onLink) onLink();
         };
       }
       w = label;
       break;
     }
     case ControlKind::Button: {
-      auto& b = static_cast<TButton&>(c);
-      auto* button = new QPushButton(Text(c.caption), parent);
+      auto& b = static_cast<Button&>(c);
+      auto* button = new QPushButton(text(c.caption), parent);
       button->setDefault(b.isDefault);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, &b] {
         if (&b == &model_.btnClose)
-          model_.btnCloseClick();
+          model_.onCloseButtonClick();
         else if (&b == &model_.btnAbout) {
-          if (OnAbout) OnAbout();
+          if (onAbout) onAbout();
         } else if (&b == &model_.btnWebsite) {
-          if (OnWebsite) OnWebsite();
+          if (onWebsite) onWebsite();
         } else if (&b == &model_.btnSelectAll)
-          model_.btnSelectAllClick();
+          model_.onSelectAllClick();
         else if (&b == &model_.btnSelectNone)
-          model_.btnSelectNoneClick();
+          model_.onSelectNoneClick();
         sync();
       });
       w = button;
       break;
     }
     case ControlKind::CheckBox: {
-      auto& box = static_cast<TCheckBox&>(c);
-      auto* check = new QCheckBox(Text(c.caption), parent);
+      auto& box = static_cast<CheckBox&>(c);
+      auto* check = new QCheckBox(text(c.caption), parent);
       connect(check, &QCheckBox::clicked, this,
               [this, &box](bool checkedNow) { checkBoxClicked(box, checkedNow); });
       w = check;
       break;
     }
     case ControlKind::RadioButton: {
-      auto& radio = static_cast<TRadioButton&>(c);
-      auto* button = new QRadioButton(Text(c.caption), parent);
+      auto& radio = static_cast<RadioButton&>(c);
+      auto* button = new QRadioButton(text(c.caption), parent);
       // The model decides which button of a group is on (a group may start with none on).
       button->setAutoExclusive(false);
       connect(button, &QRadioButton::clicked, this, [this, &radio] {
-        model_.ClickRadio(radio);
+        model_.clickRadio(radio);
         sync();
       });
       w = button;
       break;
     }
     case ControlKind::GroupBox:
-      w = new QGroupBox(Text(c.caption), parent);
+      w = new QGroupBox(text(c.caption), parent);
       break;
     case ControlKind::SpinEdit: {
-      auto& spin = static_cast<TSpinEdit&>(c);
+      auto& spin = static_cast<SpinEdit&>(c);
       auto* box = new QSpinBox(parent);
       box->setRange(spin.minValue, spin.maxValue);
       connect(box, &QSpinBox::valueChanged, this, [this, &spin](int v) {
@@ -189,7 +189,7 @@ void QtConfigPanelView::build(TControl& c) {
       break;
     }
     case ControlKind::TrackBar: {
-      auto& bar = static_cast<TTrackBar&>(c);
+      auto& bar = static_cast<TrackBar&>(c);
       auto* slider = new QSlider(Qt::Horizontal, parent);
       slider->setRange(bar.min, bar.max);
       slider->setPageStep(bar.pageSize);
@@ -202,11 +202,11 @@ void QtConfigPanelView::build(TControl& c) {
       break;
     }
     case ControlKind::CheckListBox: {
-      auto& lb = static_cast<TCheckListBox&>(c);
+      auto& lb = static_cast<CheckListBox&>(c);
       list_ = new QListWidget(parent);
       list_->setUniformItemSizes(true);
       for (const std::string& name : lb.items) {
-        auto* item = new QListWidgetItem(Text(name), list_);
+        auto* item = new QListWidgetItem(text(name), list_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setSizeHint(QSize(0, lb.itemHeight));
         item->setCheckState(Qt::Unchecked);
@@ -219,18 +219,18 @@ void QtConfigPanelView::build(TControl& c) {
         const bool on = item->checkState() == Qt::Checked;
         if (row >= 0 && lb.checked[std::size_t(row)] != on) {
           lb.checked[std::size_t(row)] = !on;
-          model_.ClickEffect(row, true);
+          model_.clickEffect(row, true);
           sync();
         }
       });
       connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (syncing_) return;
-        model_.ClickEffect(list_->row(item), false);
+        model_.clickEffect(list_->row(item), false);
         sync();
       });
       connect(list_, &QListWidget::currentRowChanged, this, [this, &lb](int row) {
         if (syncing_ || row < 0 || row == lb.itemIndex) return;
-        model_.ClickEffect(row, false);
+        model_.clickEffect(row, false);
         sync();
       });
       w = list_;
@@ -246,7 +246,7 @@ void QtConfigPanelView::build(TControl& c) {
     case ControlKind::TabSheet:
       break;
   }
-  w->setObjectName(Text(c.name));
+  w->setObjectName(text(c.name));
   widgets_[c.name] = w;
   // A label's access key moves the focus to the control that follows it.
   if (c.kind != ControlKind::Label) {
@@ -255,24 +255,24 @@ void QtConfigPanelView::build(TControl& c) {
   }
 }
 
-void QtConfigPanelView::checkBoxClicked(TCheckBox& box, bool checkedNow) {
+void QtConfigPanelView::checkBoxClicked(CheckBox& box, bool checkedNow) {
   // The model toggles from the state before the click, then applies its rules.
   box.checked = !checkedNow;
-  model_.ClickCheckBox(box);
+  model_.clickCheckBox(box);
   sync();
 }
 
-void QtConfigPanelView::applyCommon(const TControl& c, QWidget* w) {
-  w->setGeometry(Geometry(c.bounds));
+void QtConfigPanelView::applyCommon(const Control& c, QWidget* w) {
+  w->setGeometry(toQRect(c.bounds));
   w->setEnabled(c.enabled);
   w->setCursor(c.pointer == PointerShape::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
   // The host component shows and hides CfgBox itself; everything inside follows the model.
-  if (&c != &model_.CfgBox) w->setVisible(c.visible);
+  if (&c != &model_.cfgBox) w->setVisible(c.visible);
 }
 
 void QtConfigPanelView::sync() {
   syncing_ = true;
-  for (TControl* c : model_.Controls()) {
+  for (Control* c : model_.controls()) {
     QWidget* w = widget(c->name);
     if (!w) continue;
     if (c->kind == ControlKind::TabSheet) {
@@ -282,19 +282,19 @@ void QtConfigPanelView::sync() {
     applyCommon(*c, w);
     switch (c->kind) {
       case ControlKind::CheckBox:
-        static_cast<QCheckBox*>(w)->setChecked(static_cast<TCheckBox*>(c)->checked);
+        static_cast<QCheckBox*>(w)->setChecked(static_cast<CheckBox*>(c)->checked);
         break;
       case ControlKind::RadioButton:
-        static_cast<QRadioButton*>(w)->setChecked(static_cast<TRadioButton*>(c)->checked);
+        static_cast<QRadioButton*>(w)->setChecked(static_cast<RadioButton*>(c)->checked);
         break;
       case ControlKind::SpinEdit:
-        static_cast<QSpinBox*>(w)->setValue(static_cast<TSpinEdit*>(c)->value);
+        static_cast<QSpinBox*>(w)->setValue(static_cast<SpinEdit*>(c)->value);
         break;
       case ControlKind::TrackBar:
-        static_cast<QSlider*>(w)->setValue(static_cast<TTrackBar*>(c)->position);
+        static_cast<QSlider*>(w)->setValue(static_cast<TrackBar*>(c)->position);
         break;
       case ControlKind::CheckListBox: {
-        auto* lb = static_cast<TCheckListBox*>(c);
+        auto* lb = static_cast<CheckListBox*>(c);
         for (int i = 0; i < list_->count(); ++i)
           list_->item(i)->setCheckState(lb->checked[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
         if (lb->itemIndex != list_->currentRow()) list_->setCurrentRow(lb->itemIndex);
@@ -302,31 +302,31 @@ void QtConfigPanelView::sync() {
       }
       case ControlKind::Label: {
         auto* label = static_cast<QLabel*>(w);
-        if (c != &model_.Link) label->setText(Text(c->caption));
+        if (c != &model_.link) label->setText(text(c->caption));
         // Labels size themselves to their text, as the designer's labels do.
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
         break;
       }
       case ControlKind::Button:
-        static_cast<QPushButton*>(w)->setText(Text(c->caption));
+        static_cast<QPushButton*>(w)->setText(text(c->caption));
         break;
       case ControlKind::GroupBox:
-        static_cast<QGroupBox*>(w)->setTitle(Text(c->caption));
+        static_cast<QGroupBox*>(w)->setTitle(text(c->caption));
         break;
       default:
         break;
     }
   }
-  window_->setWindowTitle(Text(model_.WindowCaption));
+  window_->setWindowTitle(text(model_.windowCaption));
   syncing_ = false;
 }
 
 // --- the About window ---
 
-QtAboutDialog::QtAboutDialog(TAboutWindow& model, QWidget* parent) : QDialog(parent), model_(model) {
+QtAboutDialog::QtAboutDialog(AboutWindow& model, QWidget* parent) : QDialog(parent), model_(model) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(model.ClientSize.width, model.ClientSize.height);
+  setFixedSize(model.clientSize.width, model.clientSize.height);
   title_ = new QLabel(this);
   QFont big = font();
   big.setPixelSize(16);
@@ -336,33 +336,33 @@ QtAboutDialog::QtAboutDialog(TAboutWindow& model, QWidget* parent) : QDialog(par
   text_->setWordWrap(true);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* link = new ClickLabel(this);
-  StyleAsLink(link);
+  styleAsLink(link);
   link->setCursor(Qt::PointingHandCursor);
   link->onClick = [this] {
-    if (OnLink) OnLink();
+    if (onLink) onLink();
   };
   link_ = link;
-  auto* close = new QPushButton(Text(model.btnClose.caption), this);
+  auto* close = new QPushButton(text(model.btnClose.caption), this);
   close->setDefault(true);
-  close->setGeometry(Geometry(model.btnClose.bounds));
+  close->setGeometry(toQRect(model.btnClose.bounds));
   connect(close, &QPushButton::clicked, this, [this] {
-    model_.btnCloseClick();
+    model_.onCloseButtonClick();
     accept();
   });
   sync();
 }
 
 void QtAboutDialog::sync() {
-  setWindowTitle(Text(model_.Caption));
-  title_->setText(Text(model_.Title.caption));
-  title_->setGeometry(Geometry(model_.Title.bounds));
-  text_->setText(Text(model_.Text.caption));
-  text_->setGeometry(Geometry(model_.Text.bounds));
-  link_->setText(Text(model_.Link.caption));
+  setWindowTitle(text(model_.caption));
+  title_->setText(text(model_.Title.caption));
+  title_->setGeometry(toQRect(model_.Title.bounds));
+  text_->setText(text(model_.text.caption));
+  text_->setGeometry(toQRect(model_.text.bounds));
+  link_->setText(text(model_.link.caption));
   // The link is as wide as its text, up to its designed width.
-  const Rect b = model_.Link.bounds;
+  const Rect b = model_.link.bounds;
   link_->setGeometry(b.left, b.top, std::min(b.width(), link_->sizeHint().width()), b.height() + 2);
-  link_->setVisible(model_.Link.visible);
+  link_->setVisible(model_.link.visible);
 }
 
 }  // namespace show

@@ -33,7 +33,7 @@ class QtSurface;
 class QtConfigPanelView final : public QObject {
  public:
   // Creates every widget of `model` under `window` (CfgBox at the window's client origin).
-  QtConfigPanelView(TConfigPanel& model, QWidget* window);
+  QtConfigPanelView(ConfigPanel& model, QWidget* window);
   ~QtConfigPanelView() override;
 
   // Brings every widget in line with the model.
@@ -48,14 +48,14 @@ class QtConfigPanelView final : public QObject {
   void showPage(const std::string& name);
 
   // The link handlers the window wires to the About window and the shell.
-  std::function<void()> OnAbout, OnWebsite, OnBanner, OnLink;
+  std::function<void()> onAbout, onWebsite, onBanner, onLink;
 
  private:
-  void build(TControl& control);
-  void checkBoxClicked(TCheckBox& box, bool checkedNow);
-  void applyCommon(const TControl& c, QWidget* w);
+  void build(Control& control);
+  void checkBoxClicked(CheckBox& box, bool checkedNow);
+  void applyCommon(const Control& c, QWidget* w);
 
-  TConfigPanel& model_;
+  ConfigPanel& model_;
   QWidget* window_;
   std::map<std::string, QWidget*> widgets_;
   QTabWidget* tabs_ = nullptr;
@@ -65,16 +65,16 @@ class QtConfigPanelView final : public QObject {
   bool syncing_ = false;
 };
 
-// The About window (TAboutWindow) as a fixed dialog; exec() after the model's FormShow.
+// The About window (AboutWindow) as a fixed dialog; exec() after the model's onWindowShown.
 class QtAboutDialog final : public QDialog {
  public:
-  QtAboutDialog(TAboutWindow& model, QWidget* parent);
+  QtAboutDialog(AboutWindow& model, QWidget* parent);
   // Copies the model's captions and visibility into the widgets.
   void sync();
-  std::function<void()> OnLink;
+  std::function<void()> onLink;
 
  private:
-  TAboutWindow& model_;
+  AboutWindow& model_;
   QLabel* title_;
   QLabel* text_;
   QLabel* link_;

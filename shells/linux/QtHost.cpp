@@ -26,20 +26,20 @@ namespace show {
 namespace {
 
 // Qt's own connection to the X server; null on other platforms (offscreen, Wayland).
-xcb_connection_t* QtXcbConnection() {
+xcb_connection_t* qtXcbConnection() {
   auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return app ? app->connection() : nullptr;
 }
 
-QString EnvOr(const char* name, const QString& fallback) {
+QString envOr(const char* name, const QString& fallback) {
   const char* v = std::getenv(name);
   return v && *v ? QString::fromLocal8Bit(v) : fallback;
 }
 
 }  // namespace
 
-std::optional<WindowSize> ForeignWindowSize(WindowHandle window) {
-  xcb_connection_t* c = QtXcbConnection();
+std::optional<WindowSize> foreignWindowSize(WindowHandle window) {
+  xcb_connection_t* c = qtXcbConnection();
   if (!c || window <= 0) return std::nullopt;
   xcb_generic_error_t* error = nullptr;
   std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
@@ -135,7 +135,7 @@ void QtMainWindow::embedFilling(WindowHandle parent) {
 }
 
 bool QtMainWindow::followForeignParent() {
-  const std::optional<WindowSize> size = ForeignWindowSize(foreignParent_);
+  const std::optional<WindowSize> size = foreignWindowSize(foreignParent_);
   if (!size) return false;
   if (filling_ && (size->width != width() || size->height != height()))
     setGeometry(0, 0, size->width, size->height);
@@ -224,7 +224,7 @@ void QtMainWindow::present() {
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
-  if (OnClose && !OnClose()) {
+  if (onClose && !onClose()) {
     event->ignore();
     return;
   }
@@ -265,13 +265,13 @@ ScreenPoint QtCursor::position() {
 // --- the desktop ---
 
 std::string QtDesktop::wallpaperFilePath() {
-  const QString data = EnvOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+  const QString data = envOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
   const QString folder = data + QStringLiteral("/Pavonetrix");
   QDir().mkpath(folder);
   return (folder + QStringLiteral("/Screen Saver Wallpaper.bmp")).toStdString();
 }
 
-const char* GnomePictureOption(int mode) {
+const char* gnomePictureOption(int mode) {
   switch (mode) {
     case kWallpaperTiled:
       return "wallpaper";
@@ -284,14 +284,14 @@ const char* GnomePictureOption(int mode) {
 
 namespace {
 
-bool IsGnomeLike() {
-  const QString desktop = EnvOr("XDG_CURRENT_DESKTOP", {}).toLower();
+bool isGnomeLike() {
+  const QString desktop = envOr("XDG_CURRENT_DESKTOP", {}).toLower();
   for (const char* name : {"gnome", "unity", "budgie", "pantheon", "ubuntu"})
     if (desktop.contains(QLatin1String(name))) return true;
   return false;
 }
 
-bool SetGnomeWallpaper(const std::string& path, int mode) {
+bool setGnomeWallpaper(const std::string& path, int mode) {
   const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
   if (gsettings.isEmpty()) return false;
   // Fully encoded: the file name has spaces, and the folder may hold any character.
@@ -302,11 +302,11 @@ bool SetGnomeWallpaper(const std::string& path, int mode) {
   };
   if (!set(QStringLiteral("picture-uri"), uri)) return false;
   set(QStringLiteral("picture-uri-dark"), uri);  // absent before GNOME 42; no harm then
-  set(QStringLiteral("picture-options"), QString::fromLatin1(GnomePictureOption(mode)));
+  set(QStringLiteral("picture-options"), QString::fromLatin1(gnomePictureOption(mode)));
   return true;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr),
       &std::free);
@@ -314,7 +314,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 // The picture laid out over the whole screen as the mode says, on black.
-QImage LayOut(const QImage& picture, QSize screen, int mode, int x, int y) {
+QImage layOut(const QImage& picture, QSize screen, int mode, int x, int y) {
   QImage canvas(screen, QImage::Format_RGB32);
   canvas.fill(Qt::black);
   QPainter p(&canvas);
@@ -334,7 +334,7 @@ QImage LayOut(const QImage& picture, QSize screen, int mode, int x, int y) {
 
 // The X root window's background, kept after we exit (the pixmap is retained, and
 // announced under the property names that desktop programs read for the background).
-void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
+void setRootWallpaper(const std::string& path, int mode, int x, int y) {
   QImage picture(QString::fromStdString(path));
   if (picture.isNull()) return;
   int screenNumber = 0;
@@ -350,7 +350,7 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
     xcb_disconnect(c);
     return;
   }
-  const QImage canvas = LayOut(picture.convertToFormat(QImage::Format_RGB32),
+  const QImage canvas = layOut(picture.convertToFormat(QImage::Format_RGB32),
                                QSize(screen->width_in_pixels, screen->height_in_pixels), mode, x, y);
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
   xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
@@ -368,7 +368,7 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
   }
   xcb_free_gc(c, gc);
   // The previous retained background (ours or another setter's) is freed the usual way.
-  const xcb_atom_t esetroot = Atom(c, "ESETROOT_PMAP_ID"), xrootpmap = Atom(c, "_XROOTPMAP_ID");
+  const xcb_atom_t esetroot = atom(c, "ESETROOT_PMAP_ID"), xrootpmap = atom(c, "_XROOTPMAP_ID");
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> old(
       xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, esetroot, XCB_ATOM_PIXMAP, 0, 1),
                              nullptr),
@@ -390,13 +390,13 @@ void SetRootWallpaper(const std::string& path, int mode, int x, int y) {
 }  // namespace
 
 void QtDesktop::setWallpaper(const std::string& path, int mode, int x, int y) {
-  if (IsGnomeLike() && SetGnomeWallpaper(path, mode)) return;
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) SetRootWallpaper(path, mode, x, y);
+  if (isGnomeLike() && setGnomeWallpaper(path, mode)) return;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) setRootWallpaper(path, mode, x, y);
 }
 
 // --- addresses ---
 
-void QtShell::openAddress(const std::string& address, WindowHandle, ShowMode) {
+void QtOpener::openAddress(const std::string& address, WindowHandle, ShowMode) {
   // The desktop's opener (xdg-open) is started with the address as its only argument.
   QDesktopServices::openUrl(QUrl(QString::fromLatin1(address.c_str()), QUrl::StrictMode));
 }

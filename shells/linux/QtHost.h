@@ -23,13 +23,13 @@
 #include "platform/Desktop.h"
 #include "platform/Host.h"
 #include "platform/Password.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 
 class QWindow;
 
 namespace show {
 
-// The main window TSSWindow: "Screen Saver", black, on the primary screen.
+// The main window SlideShow: "Screen Saver", black, on the primary screen.
 class QtMainWindow final : public QWidget, public HostWindow {
  public:
   QtMainWindow();
@@ -39,9 +39,9 @@ class QtMainWindow final : public QWidget, public HostWindow {
   void addPanel(const std::string& name, QWidget* panel);
   // Forgets a panel (before its widget is destroyed).
   void removePanel(const std::string& name);
-  // Called when the user or the system closes the window (FormClose); the window closes
+  // Called when the user or the system closes the window (onWindowClosing); the window closes
   // only when it returns true.
-  std::function<bool()> OnClose;
+  std::function<bool()> onClose;
   // The foreign parent window, when embedded (preview or xscreensaver); 0 otherwise.
   [[nodiscard]] WindowHandle foreignParent() const { return foreignParent_; }
   // Makes the window a child covering the whole of a foreign window that keeps its input
@@ -124,9 +124,9 @@ class QtDesktop final : public Desktop {
 };
 
 // The picture-options value of GNOME's background for a wallpaper mode.
-[[nodiscard]] const char* GnomePictureOption(int mode);
+[[nodiscard]] const char* gnomePictureOption(int mode);
 
-class QtShell final : public Shell {
+class QtOpener final : public UrlOpener {
  public:
   void openAddress(const std::string& address, WindowHandle owner, ShowMode mode) override;
   void addressRefused(const std::string&) override {}
@@ -140,6 +140,6 @@ class QtPassword final : public PasswordService {
 };
 
 // The size of an X window, or nullopt when it does not exist (any more).
-[[nodiscard]] std::optional<WindowSize> ForeignWindowSize(WindowHandle window);
+[[nodiscard]] std::optional<WindowSize> foreignWindowSize(WindowHandle window);
 
 }  // namespace show

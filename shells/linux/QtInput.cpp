@@ -7,7 +7,7 @@
 
 namespace show {
 
-int VirtualKeyOf(int key) {
+int virtualKeyOf(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
@@ -73,7 +73,7 @@ int VirtualKeyOf(int key) {
   }
 }
 
-std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
+std::optional<InputMessage> translateEvent(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::ApplicationDeactivate) return InputMessage{InputKind::ActivateApp, 0, 0, 0};
   if (!receiver || !receiver->isWindowType()) return std::nullopt;
@@ -107,7 +107,7 @@ std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event) {
           (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt || key->key() == Qt::Key_F10;
       const InputKind kind = system ? (down ? InputKind::SysKeyDown : InputKind::SysKeyUp)
                                     : (down ? InputKind::KeyDown : InputKind::KeyUp);
-      return InputMessage{kind, VirtualKeyOf(key->key()), 0, 0};
+      return InputMessage{kind, virtualKeyOf(key->key()), 0, 0};
     }
     default:
       return std::nullopt;
@@ -123,7 +123,7 @@ QtInputFilter::~QtInputFilter() {
 }
 
 bool QtInputFilter::eventFilter(QObject* receiver, QEvent* event) {
-  if (auto message = TranslateEvent(receiver, event)) handler_(*message);
+  if (auto message = translateEvent(receiver, event)) handler_(*message);
   return false;
 }
 

@@ -1,6 +1,6 @@
 // The application-wide message filter of the Qt shell: every input event Qt takes from the
 // display passes here once, is translated into the portable InputMessage the exit filter
-// (DeactivateScrSaver, player/Exit.h) reads, and goes on to its widget unchanged (the
+// (onInput, player/Exit.h) reads, and goes on to its widget unchanged (the
 // filter never eats an event).
 //
 // Translation:
@@ -26,12 +26,12 @@ class QEvent;
 namespace show {
 
 // The virtual-key number of a Qt key (Qt::Key); 0 for keys without one.
-[[nodiscard]] int VirtualKeyOf(int qtKey);
+[[nodiscard]] int virtualKeyOf(int qtKey);
 
 // The message for one Qt event, or nullopt when the event is no input the filter reads.
 // Only events addressed to a top-level QWindow (or the application) translate, so an event
 // that Qt passes on from a widget to its parents is counted once.
-[[nodiscard]] std::optional<InputMessage> TranslateEvent(QObject* receiver, QEvent* event);
+[[nodiscard]] std::optional<InputMessage> translateEvent(QObject* receiver, QEvent* event);
 
 class QtInputFilter final : public QObject {
  public:

@@ -13,13 +13,13 @@ namespace {
 // The panel's widgets under the main window, registered with it as the panel CfgBox.
 class QtPanelView final : public ConfigPanelView {
  public:
-  QtPanelView(TConfigPanel& model, QtMainWindow& window)
-      : window_(window), name_(model.CfgBox.name), view_(new QtConfigPanelView(model, &window)) {
+  QtPanelView(ConfigPanel& model, QtMainWindow& window)
+      : window_(window), name_(model.cfgBox.name), view_(new QtConfigPanelView(model, &window)) {
     window_.addPanel(name_, view_->widget(name_));
-    view_->OnAbout = [this] { call(OnAbout); };
-    view_->OnWebsite = [this] { call(OnWebsite); };
-    view_->OnBanner = [this] { call(OnBanner); };
-    view_->OnLink = [this] { call(OnLink); };
+    view_->onAbout = [this] { call(onAbout); };
+    view_->onWebsite = [this] { call(onWebsite); };
+    view_->onBanner = [this] { call(onBanner); };
+    view_->onLink = [this] { call(onLink); };
   }
   ~QtPanelView() override {
     window_.removePanel(name_);
@@ -31,9 +31,9 @@ class QtPanelView final : public ConfigPanelView {
   Surface& previewSurface() override { return view_->previewSurface(); }
   void sync() override { view_->sync(); }
   void startPreviewTimer() override { view_->startPreviewTimer(); }
-  void showAbout(TAboutWindow& about, std::function<void()> link) override {
+  void showAbout(AboutWindow& about, std::function<void()> link) override {
     QtAboutDialog dialog(about, &window_);
-    dialog.OnLink = std::move(link);
+    dialog.onLink = std::move(link);
     dialog.sync();
     dialog.exec();
   }
@@ -83,13 +83,13 @@ void QtSaverShell::showPreviewPicture(const Bitmap32& picture) {
   prImage_->update();
 }
 
-std::unique_ptr<ConfigPanelView> QtSaverShell::createConfigPanel(TConfigPanel& model) {
+std::unique_ptr<ConfigPanelView> QtSaverShell::createConfigPanel(ConfigPanel& model) {
   return std::make_unique<QtPanelView>(model, *window_);
 }
 
 std::optional<WindowSize> QtSaverShell::foreignParentSize() {
   if (window_->foreignParent() == 0) return std::nullopt;
-  return ForeignWindowSize(window_->foreignParent());
+  return foreignWindowSize(window_->foreignParent());
 }
 
 Surface* QtSaverShell::createMirrorWindow(const Rect& r) {

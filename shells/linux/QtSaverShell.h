@@ -3,7 +3,7 @@
 // QApplication; it must outlive the SaverApp that uses it.
 //
 // Checklist of what maps onto what:
-//   main window TSSWindow        -> QtMainWindow (QtHost.h); its close event runs FormClose
+//   main window SlideShow        -> QtMainWindow (QtHost.h); its close event runs onWindowClosing
 //   Image32, PrImage             -> two QtSurface widgets filling the window; the preview
 //                                   picture shows on PrImage, stretched
 //   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h)
@@ -46,7 +46,7 @@ class QtSaverShell final : public SaverShell {
   Desktop& desktop() override { return desktop_; }
   Cursor& cursor() override { return cursor_; }
   PasswordService& password() override { return password_; }
-  Shell& shell() override { return shell_; }
+  UrlOpener& opener() override { return opener_; }
   MainThread& mainThread() override { return mainThread_; }
   Clock& clock() override { return clock_; }
   IntervalTimer& slideTimer() override { return timer_; }
@@ -59,7 +59,7 @@ class QtSaverShell final : public SaverShell {
   Surface& image32() override { return *image32_; }
   VideoPanel& panelDisplay() override { return *panelDisplay_; }
   void showPreviewPicture(const Bitmap32& picture) override;
-  std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel& model) override;
+  std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) override;
 
   void presentMainWindow() override { window_->present(); }
   void hideMainWindow() override { window_->hide(); }
@@ -68,8 +68,8 @@ class QtSaverShell final : public SaverShell {
   std::optional<WindowSize> foreignParentSize() override;
   bool followForeignParent() override { return window_->followForeignParent(); }
 
-  int monitorCount() override { return MonitorCount(); }
-  std::optional<Rect> monitorRect(int index) override { return MonitorRect(index); }
+  int monitorCount() override { return screenMonitorCount(); }
+  std::optional<Rect> monitorRect(int index) override { return screenMonitorRect(index); }
   Surface* createMirrorWindow(const Rect& bounds) override;
   void closeMirrorWindow() override;
 
@@ -86,7 +86,7 @@ class QtSaverShell final : public SaverShell {
   QtIntervalTimer timer_;
   QtCursor cursor_;
   QtDesktop desktop_;
-  QtShell shell_;
+  QtOpener opener_;
   QtPassword password_;
   QtScreenCapture capture_;
   QtTextRenderer text_;

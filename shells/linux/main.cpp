@@ -44,7 +44,7 @@ using namespace show;
 namespace {
 
 // A window id as xscreensaver and the display settings write it: decimal, or hex with 0x.
-std::optional<WindowHandle> ParseXWindowId(const std::string& text) {
+std::optional<WindowHandle> parseXWindowId(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
@@ -54,25 +54,25 @@ std::optional<WindowHandle> ParseXWindowId(const std::string& text) {
 }
 
 struct CommandLine {
-  std::vector<std::string> screensaverArgs;  // what TScreenSaver reads
+  std::vector<std::string> screensaverArgs;  // what ScreenSaverHost reads
   std::optional<WindowHandle> hackWindow;    // xscreensaver: the window to draw into
   bool hack = false;
   std::string error;
   SettingsValues overrides;  // the option flags, over the stored options for this run
 };
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-root" || a == "--root") {
       cl.hack = true;
       const char* env = std::getenv("XSCREENSAVER_WINDOW");
-      cl.hackWindow = env ? ParseXWindowId(env) : std::nullopt;
+      cl.hackWindow = env ? parseXWindowId(env) : std::nullopt;
       if (!cl.hackWindow) cl.hackWindow = 0;  // 0: the root window, found at start
     } else if (a == "-window-id" || a == "--window-id") {
       cl.hack = true;
-      cl.hackWindow = i + 1 < args.size() ? ParseXWindowId(args[++i]) : std::nullopt;
+      cl.hackWindow = i + 1 < args.size() ? parseXWindowId(args[++i]) : std::nullopt;
       if (!cl.hackWindow) cl.error = "saver: --window-id needs a window id (decimal or 0x hex)";
     }
   }
@@ -81,20 +81,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } else {
     cl.screensaverArgs = args;
     // The preview's window id may be written in hex; the host component reads decimal.
-    if (args.size() > 1 && ModeLetterOf(args[0]) == 'P')
-      if (auto id = ParseXWindowId(args[1])) cl.screensaverArgs[1] = std::to_string(*id);
+    if (args.size() > 1 && modeLetterOf(args[0]) == 'P')
+      if (auto id = parseXWindowId(args[1])) cl.screensaverArgs[1] = std::to_string(*id);
   }
   return cl;
 }
 
 // SIGTERM and SIGINT become a message on the GUI thread, which closes the show in order.
 int g_signalPipe[2] = {-1, -1};
-void OnSignal(int) {
+void onSignal(int) {
   const char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-WindowHandle RootWindow() {
+WindowHandle rootWindow() {
   // The X root window of the default screen: what -root draws on without xscreensaver.
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11) return 0;
@@ -147,12 +147,12 @@ void QuietToolkit() {
 }
 
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
-int Run(const fs::path& self, CommandLine cl) {
+int run(const fs::path& self, CommandLine cl) {
   if (!cl.error.empty()) {
     std::fprintf(stderr, "%s\n", cl.error.c_str());
     return 2;
   }
-  auto folder = GetTempFolder();
+  auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     return 1;
@@ -160,48 +160,48 @@ int Run(const fs::path& self, CommandLine cl) {
   // One copy per monitor: only the one holding the sound lock plays the melodies.
   std::optional<SoundLock> sound;
   if (cl.hack && !(sound.emplace(SoundLock::defaultFile())).plays())
-    cl.overrides["Mute"] = SettingsValue::Int(1);
-  SettingsFile stored(DefaultSettingsFolder());
+    cl.overrides["Mute"] = SettingsValue::intValue(1);
+  SettingsFile stored(defaultSettingsFolder());
   OverriddenSettings store(stored, cl.overrides);
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
   shell.quietFailures = cl.hack || std::getenv("SHOW_NO_MESSAGE_BOX");
   SaverOptions options;
-  options.Hosted = cl.hack;
+  options.hosted = cl.hack;
   if (cl.hack) {
     WindowHandle target = *cl.hackWindow;
-    if (target == 0) target = RootWindow();
+    if (target == 0) target = rootWindow();
     shell.window().embedFilling(target);
-    options.ParentWatchMs = 250;
+    options.parentWatchMs = 250;
   }
   PacingLog pacing;
   SaverApp app(shell, self, folder.value(), cl.screensaverArgs, options);
-  shell.window().OnClose = [&app] {
-    app.FormClose();
+  shell.window().onClose = [&app] {
+    app.onWindowClosing();
     return true;
   };
-  app.OnShowLoaded = [&](TSSWindow& player) {
+  app.onShowLoaded = [&](SlideShow& player) {
     if (pacing.on()) {
       shell.image32Widget().onPainted = [&] { pacing.firstPicture(); };
-      player.Trace = [&](const std::string& line) {
+      player.traceSink = [&](const std::string& line) {
         if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
       };
-      player.OnSlideShown = [&] {
-        pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount());
+      player.onSlideShown = [&] {
+        pacing.slideShown(app.engine().lastEffectId(), app.engine().lastFrameCount());
       };
     }
     shell.image32Widget().immediate = true;  // the first picture goes to the screen at once
   };
-  const bool loop = app.Start();
+  const bool loop = app.start();
   shell.image32Widget().immediate = false;
   if (loop) {
-    if (app.SaverActive() && !app.PreviewActive() && !cl.hack)
+    if (app.saverActive() && !app.previewActive() && !cl.hack)
       std::fprintf(stderr, "saver: the show is running; a key press, a click or moving the mouse ends it\n");
     QApplication::exec();
   }
-  if (!app.Closed()) app.FormClose();
-  shell.window().OnClose = nullptr;
-  return app.ExitCode();
+  if (!app.closed()) app.onWindowClosing();
+  shell.window().onClose = nullptr;
+  return app.exitCode();
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "saver: %s\n", options.error().c_str());
     return 2;
   }
-  CommandLine cl = ParseCommandLine(options->rest);
+  CommandLine cl = parseCommandLine(options->rest);
   cl.overrides = options->overrides;
   if (!options->verbose) QuietToolkit();
 
@@ -256,10 +256,10 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
     struct sigaction sa {};
-    sa.sa_handler = OnSignal;
+    sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
   }
-  return Run(self, std::move(cl));
+  return run(self, std::move(cl));
 }

@@ -9,10 +9,10 @@ const wchar_t kAboutClass[] = L"ShowAboutWindow";
 constexpr int kTitlePoints = 12;
 }  // namespace
 
-Win32AboutDialog::Win32AboutDialog(TAboutWindow& model, HWND owner) : model_(model), owner_(owner) {
-  font_ = win32ui::MakeFont(units_, 8);
-  titleFont_ = win32ui::MakeFont(units_, kTitlePoints, true);
-  linkFont_ = win32ui::MakeFont(units_, 8, false, true);
+Win32AboutDialog::Win32AboutDialog(AboutWindow& model, HWND owner) : model_(model), owner_(owner) {
+  font_ = win32ui::makeFont(units_, 8);
+  titleFont_ = win32ui::makeFont(units_, kTitlePoints, true);
+  linkFont_ = win32ui::makeFont(units_, 8, false, true);
 }
 
 Win32AboutDialog::~Win32AboutDialog() {
@@ -28,7 +28,7 @@ void Win32AboutDialog::create() {
   if (!GetClassInfoExW(instance, kAboutClass, &wc)) {
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Win32AboutDialog::WindowProc;
+    wc.lpfnWndProc = &Win32AboutDialog::windowProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -37,18 +37,18 @@ void Win32AboutDialog::create() {
   }
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, units_(model_.ClientSize.width), units_(model_.ClientSize.height)};
+  RECT frame{0, 0, units_(model_.clientSize.width), units_(model_.clientSize.height)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int w = frame.right - frame.left;
   const int h = frame.bottom - frame.top;
   // Centred on the screen, as designed.
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  window_ = CreateWindowExW(exStyle, kAboutClass, win32ui::Wide(model_.Caption).c_str(), style, x, y, w, h,
+  window_ = CreateWindowExW(exStyle, kAboutClass, win32ui::Wide(model_.caption).c_str(), style, x, y, w, h,
                             owner_, nullptr, instance, this);
   if (!window_) return;
 
-  auto label = [&](const TControl& c, DWORD extra, HFONT font, int width) {
+  auto label = [&](const Control& c, DWORD extra, HFONT font, int width) {
     const Rect b = c.bounds;
     // Show texts are shown as they are: an "&" in a title is a character, not an access key.
     HWND hwnd = CreateWindowExW(0, L"STATIC", win32ui::Wide(c.caption).c_str(),
@@ -60,13 +60,13 @@ void Win32AboutDialog::create() {
   };
   label(model_.Title, 0, titleFont_,
         std::max(units_(model_.Title.bounds.width()),
-                 win32ui::TextWidth(window_, titleFont_, win32ui::Wide(model_.Title.caption)) + 1));
-  label(model_.Text, 0, font_, units_(model_.Text.bounds.width()));
+                 win32ui::textWidth(window_, titleFont_, win32ui::Wide(model_.Title.caption)) + 1));
+  label(model_.text, 0, font_, units_(model_.text.bounds.width()));
   // The link is as wide as its text, up to its designed width.
   const int linkWidth =
-      std::min(units_(model_.Link.bounds.width()),
-               win32ui::TextWidth(window_, linkFont_, win32ui::Wide(model_.Link.caption)) + 1);
-  link_ = label(model_.Link, SS_NOTIFY | SS_ENDELLIPSIS, linkFont_, linkWidth);
+      std::min(units_(model_.link.bounds.width()),
+               win32ui::textWidth(window_, linkFont_, win32ui::Wide(model_.link.caption)) + 1);
+  link_ = label(model_.link, SS_NOTIFY | SS_ENDELLIPSIS, linkFont_, linkWidth);
 
   const Rect b = model_.btnClose.bounds;
   HWND close = CreateWindowExW(0, L"BUTTON", win32ui::Wide(model_.btnClose.caption).c_str(),
@@ -81,7 +81,7 @@ void Win32AboutDialog::showModal() {
   done_ = false;
   create();
   if (!window_) return;
-  model_.Handle = static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(window_));
+  model_.handle = static_cast<WindowHandle>(reinterpret_cast<INT_PTR>(window_));
   if (owner_) EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
@@ -105,16 +105,16 @@ void Win32AboutDialog::showModal() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
   window_ = nullptr;
   link_ = nullptr;
-  model_.Handle = 0;
+  model_.handle = 0;
 }
 
 void Win32AboutDialog::close() {
   if (done_) return;
-  model_.btnCloseClick();
+  model_.onCloseButtonClick();
   done_ = true;
 }
 
-LRESULT CALLBACK Win32AboutDialog::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32AboutDialog::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -132,7 +132,7 @@ LRESULT Win32AboutDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
       }
       if (link_ && reinterpret_cast<HWND>(lParam) == link_ && HIWORD(wParam) == STN_CLICKED) {
-        if (OnLink) OnLink();
+        if (onLink) onLink();
         return 0;
       }
       break;
@@ -151,7 +151,7 @@ LRESULT Win32AboutDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_NEXTDLGCTL:
-      return win32ui::MoveDialogFocus(hwnd, wParam, lParam);
+      return win32ui::moveDialogFocus(hwnd, wParam, lParam);
     case WM_CLOSE:
       close();
       return 0;

@@ -1,4 +1,4 @@
-// The About window (TAboutWindow) of the Windows shell: a fixed dialog built from its
+// The About window (AboutWindow) of the Windows shell: a fixed dialog built from its
 // model (ui/AboutWindow.h), shown modally over the configuration panel. Enter and the Close
 // button close it; the link opens the show's website through the model's checked path.
 #pragma once
@@ -15,26 +15,26 @@ namespace show {
 class Win32AboutDialog {
  public:
   // owner: the window disabled while the About window is open (null for none).
-  Win32AboutDialog(TAboutWindow& model, HWND owner);
+  Win32AboutDialog(AboutWindow& model, HWND owner);
   ~Win32AboutDialog();
   Win32AboutDialog(const Win32AboutDialog&) = delete;
   Win32AboutDialog& operator=(const Win32AboutDialog&) = delete;
 
-  // Makes the window from the model's captions (call it after the model's FormShow),
+  // Makes the window from the model's captions (call it after the model's onWindowShown),
   // shows it and returns when it has been closed. A WM_QUIT that arrives meanwhile is
   // put back for the caller's loop.
   void showModal();
 
   // Set when the link is clicked.
-  std::function<void()> OnLink;
+  std::function<void()> onLink;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void create();
   void close();
 
-  TAboutWindow& model_;
+  AboutWindow& model_;
   HWND owner_;
   HWND window_ = nullptr;
   HWND link_ = nullptr;

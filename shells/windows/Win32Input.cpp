@@ -13,7 +13,7 @@ ScreenPoint Win32Cursor::position() {
   return {int(p.x), int(p.y)};
 }
 
-void Win32Shell::openAddress(const std::string& address, WindowHandle owner, ShowMode mode) {
+void Win32Opener::openAddress(const std::string& address, WindowHandle owner, ShowMode mode) {
   // Only addresses that passed the core's check (http, https, mailto) arrive here.
   const int n = MultiByteToWideChar(CP_UTF8, 0, address.data(), int(address.size()), nullptr, 0);
   std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
@@ -22,7 +22,7 @@ void Win32Shell::openAddress(const std::string& address, WindowHandle owner, Sho
                 mode == ShowMode::Normal ? SW_SHOWNORMAL : SW_SHOWDEFAULT);
 }
 
-InputMessage TranslateInput(const MSG& msg) {
+InputMessage translateInput(const MSG& msg) {
   InputMessage m;
   switch (msg.message) {
     case WM_MOUSEMOVE: {

@@ -15,11 +15,11 @@ constexpr int kFirstId = 1000;
 // The up-down arrows of the spin edit take this much of its designed width.
 constexpr int kUpDownWidth = 17;
 
-bool IsContainer(const TControl& c) {
+bool isContainer(const Control& c) {
   return c.kind == ControlKind::Panel || c.kind == ControlKind::TabSheet;
 }
 
-std::wstring WindowText(HWND hwnd) {
+std::wstring windowText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
   std::wstring text(std::size_t(n > 0 ? n : 0) + 1, L'\0');
   GetWindowTextW(hwnd, text.data(), n + 1);
@@ -27,20 +27,20 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-void SetTextIfChanged(HWND hwnd, const std::wstring& text) {
-  if (WindowText(hwnd) != text) SetWindowTextW(hwnd, text.c_str());
+void setTextIfChanged(HWND hwnd, const std::wstring& text) {
+  if (windowText(hwnd) != text) SetWindowTextW(hwnd, text.c_str());
 }
 
 }  // namespace
 
-Win32PanelView::Win32PanelView(TConfigPanel& model, HWND window) : model_(model), window_(window) {
+Win32PanelView::Win32PanelView(ConfigPanel& model, HWND window) : model_(model), window_(window) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (!GetClassInfoExW(instance, kContainerClass, &wc)) {
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Win32PanelView::ContainerProc;
+    wc.lpfnWndProc = &Win32PanelView::containerProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -52,26 +52,26 @@ Win32PanelView::Win32PanelView(TConfigPanel& model, HWND window) : model_(model)
   if (!GetClassInfoExW(instance, kSurfaceClass, &wc)) {
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Win32PanelView::SurfaceProc;
+    wc.lpfnWndProc = &Win32PanelView::surfaceProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kSurfaceClass;
     RegisterClassExW(&wc);
   }
-  font_ = win32ui::MakeFont(units_, 8);
-  linkFont_ = win32ui::MakeFont(units_, 8, false, true);
+  font_ = win32ui::makeFont(units_, 8);
+  linkFont_ = win32ui::makeFont(units_, 8, false, true);
 
-  const std::vector<TControl*> controls = model_.Controls();
+  const std::vector<Control*> controls = model_.controls();
   widgets_.reserve(controls.size());
   syncing_ = true;
-  for (TControl* c : controls) build(*c);
+  for (Control* c : controls) build(*c);
   syncing_ = false;
   sync();
 }
 
 Win32PanelView::~Win32PanelView() {
   // The windows go first: none of them may reach this view or the surface afterwards.
-  if (HWND box = widget(model_.CfgBox.name); box && IsWindow(box)) DestroyWindow(box);
+  if (HWND box = widget(model_.cfgBox.name); box && IsWindow(box)) DestroyWindow(box);
   if (font_) DeleteObject(font_);
   if (linkFont_) DeleteObject(linkFont_);
 }
@@ -94,26 +94,26 @@ Win32PanelView::Widget* Win32PanelView::byWindow(HWND hwnd) {
 }
 
 SIZE Win32PanelView::clientSize() const {
-  const WindowSize s = model_.DialogSize();
+  const WindowSize s = model_.dialogSize();
   return SIZE{units_(s.width), units_(s.height)};
 }
 
 void Win32PanelView::showPage(const std::string& name) {
-  for (TControl* sheet : shownSheets_)
-    if (sheet->name == name) model_.PageControl.activePage = name;
+  for (Control* sheet : shownSheets_)
+    if (sheet->name == name) model_.pageControl.activePage = name;
   sync();
 }
 
-void Win32PanelView::build(TControl& c) {
+void Win32PanelView::build(Control& c) {
   Widget w;
   w.control = &c;
   w.container = window_;
   if (!c.parent.empty()) {
     if (const Widget* p = byName(c.parent)) {
-      if (IsContainer(*p->control)) {
+      if (isContainer(*p->control)) {
         w.container = p->hwnd;
         // A lowered panel's client area starts inside its one-pixel edge.
-        const bool lowered = p->control == &model_.PanelWebBanner || p->control == &model_.Panel3;
+        const bool lowered = p->control == &model_.panelWebBanner || p->control == &model_.panel3;
         if (lowered) w.offset = POINT{-1, -1};
       } else if (p->control->kind == ControlKind::PageControl) {
         w.container = p->hwnd;
@@ -135,7 +135,7 @@ void Win32PanelView::build(TControl& c) {
   };
   switch (c.kind) {
     case ControlKind::Panel: {
-      const bool lowered = &c == &model_.PanelWebBanner || &c == &model_.Panel3;
+      const bool lowered = &c == &model_.panelWebBanner || &c == &model_.panel3;
       w.hwnd = make(WS_EX_CONTROLPARENT | (lowered ? WS_EX_STATICEDGE : 0), kContainerClass, WS_CLIPCHILDREN);
       break;
     }
@@ -145,7 +145,7 @@ void Win32PanelView::build(TControl& c) {
       w.hwnd = make(WS_EX_CONTROLPARENT, kContainerClass, 0);
       break;
     case ControlKind::Image:
-      if (&c == &model_.ImgPreviewTrans) {
+      if (&c == &model_.imgPreviewTrans) {
         w.hwnd = make(0, kSurfaceClass, 0);
         preview_ = std::make_unique<Win32Surface>(w.hwnd);
         SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(preview_.get()));
@@ -154,11 +154,11 @@ void Win32PanelView::build(TControl& c) {
       }
       break;
     case ControlKind::Label:
-      w.hwnd = make(0, L"STATIC", SS_LEFT | (&c == &model_.Link ? SS_NOTIFY : 0));
+      w.hwnd = make(0, L"STATIC", SS_LEFT | (&c == &model_.link ? SS_NOTIFY : 0));
       break;
     case ControlKind::Button:
       w.hwnd = make(0, L"BUTTON",
-                    WS_TABSTOP | (static_cast<TButton&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+                    WS_TABSTOP | (static_cast<Button&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
       break;
     case ControlKind::CheckBox:
       // Not automatic: the model toggles the box and may refuse (the last exit condition).
@@ -172,7 +172,7 @@ void Win32PanelView::build(TControl& c) {
       w.hwnd = make(0, L"BUTTON", BS_GROUPBOX);
       break;
     case ControlKind::SpinEdit: {
-      auto& spin = static_cast<TSpinEdit&>(c);
+      auto& spin = static_cast<SpinEdit&>(c);
       w.hwnd = make(WS_EX_CLIENTEDGE, L"EDIT", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL);
       w.buddy =
           CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
@@ -183,7 +183,7 @@ void Win32PanelView::build(TControl& c) {
       break;
     }
     case ControlKind::TrackBar: {
-      auto& bar = static_cast<TTrackBar&>(c);
+      auto& bar = static_cast<TrackBar&>(c);
       w.hwnd = make(0, TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM);
       SendMessageW(w.hwnd, TBM_SETRANGEMIN, FALSE, bar.min);
       SendMessageW(w.hwnd, TBM_SETRANGEMAX, FALSE, bar.max);
@@ -192,7 +192,7 @@ void Win32PanelView::build(TControl& c) {
       break;
     }
     case ControlKind::CheckListBox: {
-      auto& lb = static_cast<TCheckListBox&>(c);
+      auto& lb = static_cast<CheckListBox&>(c);
       w.hwnd = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW,
                     WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
       ListView_SetExtendedListViewStyle(w.hwnd, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -217,20 +217,20 @@ void Win32PanelView::build(TControl& c) {
     case ControlKind::PageControl:
       w.hwnd = make(WS_EX_CONTROLPARENT, WC_TABCONTROLW,
                     WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_HOTTRACK);
-      TabCtrl_SetItemSize(w.hwnd, units_(static_cast<TPageControl&>(c).tabWidth),
-                          units_(static_cast<TPageControl&>(c).tabHeight));
+      TabCtrl_SetItemSize(w.hwnd, units_(static_cast<PageControl&>(c).tabWidth),
+                          units_(static_cast<PageControl&>(c).tabHeight));
       tabs_ = w.hwnd;
       break;
   }
   if (w.hwnd && c.kind != ControlKind::CheckListBox)
-    SendMessageW(w.hwnd, WM_SETFONT, WPARAM(&c == &model_.Link ? linkFont_ : font_), FALSE);
+    SendMessageW(w.hwnd, WM_SETFONT, WPARAM(&c == &model_.link ? linkFont_ : font_), FALSE);
   if (w.buddy) SendMessageW(w.buddy, WM_SETFONT, WPARAM(font_), FALSE);
   index_[c.name] = widgets_.size();
   widgets_.push_back(w);
 }
 
 void Win32PanelView::place(const Widget& w) {
-  const TControl& c = *w.control;
+  const Control& c = *w.control;
   const int x = units_(w.offset.x + c.bounds.left);
   const int y = units_(w.offset.y + c.bounds.top);
   int width = units_(c.bounds.width());
@@ -239,7 +239,7 @@ void Win32PanelView::place(const Widget& w) {
     // Labels size themselves to their text, as the designer's labels do.
     width = std::max(
         width,
-        win32ui::TextWidth(w.hwnd, &c == &model_.Link ? linkFont_ : font_, win32ui::Wide(c.caption)) + 1);
+        win32ui::textWidth(w.hwnd, &c == &model_.link ? linkFont_ : font_, win32ui::Wide(c.caption)) + 1);
   }
   if (w.buddy) {
     const int arrows = units_(kUpDownWidth);
@@ -255,7 +255,7 @@ void Win32PanelView::place(const Widget& w) {
 }
 
 void Win32PanelView::syncTabs() {
-  std::vector<TControl*> visible;
+  std::vector<Control*> visible;
   for (const Widget& w : widgets_)
     if (w.control->kind == ControlKind::TabSheet && w.control->visible) visible.push_back(w.control);
   if (visible != shownSheets_) {
@@ -271,10 +271,10 @@ void Win32PanelView::syncTabs() {
   }
   int current = -1;
   for (std::size_t i = 0; i < shownSheets_.size(); ++i)
-    if (shownSheets_[i]->name == model_.PageControl.activePage) current = int(i);
+    if (shownSheets_[i]->name == model_.pageControl.activePage) current = int(i);
   if (current < 0 && !shownSheets_.empty()) {
     current = 0;
-    model_.PageControl.activePage = shownSheets_[0]->name;
+    model_.pageControl.activePage = shownSheets_[0]->name;
   }
   if (TabCtrl_GetCurSel(tabs_) != current) TabCtrl_SetCurSel(tabs_, current);
   for (const Widget& w : widgets_) {
@@ -289,38 +289,37 @@ void Win32PanelView::syncTabs() {
 void Win32PanelView::sync() {
   syncing_ = true;
   for (Widget& w : widgets_) {
-    TControl& c = *w.control;
+    Control& c = *w.control;
     if (c.kind == ControlKind::TabSheet || !w.hwnd) continue;
     place(w);
     EnableWindow(w.hwnd, c.enabled ? TRUE : FALSE);
     // The dialog shows CfgBox itself; everything inside follows the model.
-    const bool visible = &c == &model_.CfgBox || c.visible;
+    const bool visible = &c == &model_.cfgBox || c.visible;
     if (((GetWindowLongW(w.hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != visible)
       ShowWindow(w.hwnd, visible ? SW_SHOWNA : SW_HIDE);
     if (w.buddy) ShowWindow(w.buddy, visible ? SW_SHOWNA : SW_HIDE);
     switch (c.kind) {
       case ControlKind::CheckBox:
-        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TCheckBox&>(c).checked ? BST_CHECKED : BST_UNCHECKED,
-                     0);
+        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<CheckBox&>(c).checked ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case ControlKind::RadioButton:
-        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<TRadioButton&>(c).checked ? BST_CHECKED : BST_UNCHECKED,
+        SendMessageW(w.hwnd, BM_SETCHECK, static_cast<RadioButton&>(c).checked ? BST_CHECKED : BST_UNCHECKED,
                      0);
         break;
       case ControlKind::SpinEdit: {
-        const int value = static_cast<TSpinEdit&>(c).value;
-        SetTextIfChanged(w.hwnd, std::to_wstring(value));
+        const int value = static_cast<SpinEdit&>(c).value;
+        setTextIfChanged(w.hwnd, std::to_wstring(value));
         SendMessageW(w.buddy, UDM_SETPOS32, 0, value);
         break;
       }
       case ControlKind::TrackBar: {
-        const int position = static_cast<TTrackBar&>(c).position;
+        const int position = static_cast<TrackBar&>(c).position;
         if (SendMessageW(w.hwnd, TBM_GETPOS, 0, 0) != position)
           SendMessageW(w.hwnd, TBM_SETPOS, TRUE, position);
         break;
       }
       case ControlKind::CheckListBox: {
-        auto& lb = static_cast<TCheckListBox&>(c);
+        auto& lb = static_cast<CheckListBox&>(c);
         for (std::size_t i = 0; i < lb.checked.size(); ++i)
           if (bool(ListView_GetCheckState(w.hwnd, UINT(i))) != lb.checked[i])
             ListView_SetCheckState(w.hwnd, UINT(i), lb.checked[i] ? TRUE : FALSE);
@@ -338,61 +337,61 @@ void Win32PanelView::sync() {
       case ControlKind::Label:
       case ControlKind::Button:
       case ControlKind::GroupBox:
-        SetTextIfChanged(w.hwnd, win32ui::Wide(c.caption));
+        setTextIfChanged(w.hwnd, win32ui::Wide(c.caption));
         break;
       default:
         break;
     }
   }
   syncTabs();
-  SetTextIfChanged(window_, win32ui::Wide(model_.WindowCaption));
+  setTextIfChanged(window_, win32ui::Wide(model_.windowCaption));
   syncing_ = false;
 }
 
 // --- notifications -----------------------------------------------------------------------
 
 void Win32PanelView::command(Widget& w, int code) {
-  TControl& c = *w.control;
+  Control& c = *w.control;
   switch (c.kind) {
     case ControlKind::Button:
       if (code != BN_CLICKED) return;
       if (&c == &model_.btnClose) {
-        model_.btnCloseClick();
+        model_.onCloseButtonClick();
         return;  // the dialog may be gone
       }
       if (&c == &model_.btnAbout) {
-        if (OnAbout) OnAbout();
+        if (onAbout) onAbout();
       } else if (&c == &model_.btnWebsite) {
-        if (OnWebsite) OnWebsite();
+        if (onWebsite) onWebsite();
       } else if (&c == &model_.btnSelectAll) {
-        model_.btnSelectAllClick();
+        model_.onSelectAllClick();
       } else if (&c == &model_.btnSelectNone) {
-        model_.btnSelectNoneClick();
+        model_.onSelectNoneClick();
       }
       sync();
       return;
     case ControlKind::CheckBox:
       if (code != BN_CLICKED) return;
-      model_.ClickCheckBox(static_cast<TCheckBox&>(c));
+      model_.clickCheckBox(static_cast<CheckBox&>(c));
       sync();
       return;
     case ControlKind::RadioButton:
       if (code != BN_CLICKED) return;
-      model_.ClickRadio(static_cast<TRadioButton&>(c));
+      model_.clickRadio(static_cast<RadioButton&>(c));
       sync();
       return;
     case ControlKind::Label:
     case ControlKind::Image:
       if (code != STN_CLICKED) return;
-      if (&c == &model_.Link && OnLink) OnLink();
-      if (&c == &model_.imgBanner && OnBanner) OnBanner();
+      if (&c == &model_.link && onLink) onLink();
+      if (&c == &model_.imgBanner && onBanner) onBanner();
       return;
     case ControlKind::SpinEdit: {
-      auto& spin = static_cast<TSpinEdit&>(c);
+      auto& spin = static_cast<SpinEdit&>(c);
       if (code == EN_CHANGE && !syncing_) {
         // While typing, the model follows every whole number; an empty or partial text
         // keeps the last value, and leaving the field shows the value the model kept.
-        const std::wstring text = WindowText(w.hwnd);
+        const std::wstring text = windowText(w.hwnd);
         wchar_t* end = nullptr;
         const long long v = std::wcstoll(text.c_str(), &end, 10);
         if (!text.empty() && end && *end == L'\0') spin.setValue(v);
@@ -407,16 +406,16 @@ void Win32PanelView::command(Widget& w, int code) {
 }
 
 void Win32PanelView::notify(Widget& w, const NMHDR& header) {
-  TControl& c = *w.control;
+  Control& c = *w.control;
   if (c.kind == ControlKind::PageControl && header.code == TCN_SELCHANGE) {
     const int current = TabCtrl_GetCurSel(tabs_);
     if (current >= 0 && std::size_t(current) < shownSheets_.size())
-      model_.PageControl.activePage = shownSheets_[std::size_t(current)]->name;
+      model_.pageControl.activePage = shownSheets_[std::size_t(current)]->name;
     sync();
     return;
   }
   if (c.kind != ControlKind::CheckListBox || syncing_) return;
-  auto& lb = static_cast<TCheckListBox&>(c);
+  auto& lb = static_cast<CheckListBox&>(c);
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     if (change.iItem < 0 || std::size_t(change.iItem) >= lb.checked.size() || !(change.uChanged & LVIF_STATE))
@@ -428,13 +427,13 @@ void Win32PanelView::notify(Widget& w, const NMHDR& header) {
       const bool on = newImage == 2;
       if (lb.checked[std::size_t(change.iItem)] != on) {
         lb.checked[std::size_t(change.iItem)] = !on;
-        model_.ClickEffect(change.iItem, true);
+        model_.clickEffect(change.iItem, true);
         sync();
       }
     } else if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED) &&
                change.iItem != lb.itemIndex) {
       // The selection moved (mouse or arrow keys): a click on that entry.
-      model_.ClickEffect(change.iItem, false);
+      model_.clickEffect(change.iItem, false);
       sync();
     }
   } else if (header.code == NM_CLICK) {
@@ -444,7 +443,7 @@ void Win32PanelView::notify(Widget& w, const NMHDR& header) {
     const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
     const int selected = ListView_GetNextItem(w.hwnd, -1, LVNI_SELECTED);
     if (click.iItem >= 0 && selected >= 0) {
-      model_.ClickEffect(selected, false);
+      model_.clickEffect(selected, false);
       sync();
     }
   }
@@ -472,13 +471,13 @@ bool Win32PanelView::containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       if (Widget* w = byWindow(reinterpret_cast<HWND>(lParam));
           w && w->control->kind == ControlKind::TrackBar) {
         if (!syncing_)
-          static_cast<TTrackBar*>(w->control)->setPosition(SendMessageW(w->hwnd, TBM_GETPOS, 0, 0));
+          static_cast<TrackBar*>(w->control)->setPosition(SendMessageW(w->hwnd, TBM_GETPOS, 0, 0));
         *result = 0;
         return true;
       }
       return false;
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == widget(model_.Link.name)) {
+      if (reinterpret_cast<HWND>(lParam) == widget(model_.link.name)) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, win32ui::kLinkColor);
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -499,7 +498,7 @@ bool Win32PanelView::containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
   }
 }
 
-LRESULT CALLBACK Win32PanelView::ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32PanelView::containerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -510,7 +509,7 @@ LRESULT CALLBACK Win32PanelView::ContainerProc(HWND hwnd, UINT msg, WPARAM wPara
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK Win32PanelView::SurfaceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32PanelView::surfaceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -32,7 +32,7 @@ namespace show {
 class Win32PanelView {
  public:
   // Creates every control of `model` inside `window` (CfgBox at the client origin).
-  Win32PanelView(TConfigPanel& model, HWND window);
+  Win32PanelView(ConfigPanel& model, HWND window);
   ~Win32PanelView();
   Win32PanelView(const Win32PanelView&) = delete;
   Win32PanelView& operator=(const Win32PanelView&) = delete;
@@ -45,26 +45,26 @@ class Win32PanelView {
   [[nodiscard]] Win32Surface& previewSurface() const { return *preview_; }
   // Shows a page of the page control by its tab sheet's name (a hidden page stays hidden).
   void showPage(const std::string& name);
-  // The dialog's client size in device pixels for the model's DialogSize().
+  // The dialog's client size in device pixels for the model's dialogSize().
   [[nodiscard]] SIZE clientSize() const;
 
   // The link handlers the dialog wires to the About window and the shell.
-  std::function<void()> OnAbout, OnWebsite, OnBanner, OnLink;
+  std::function<void()> onAbout, onWebsite, onBanner, onLink;
 
  private:
   struct Widget {
-    TControl* control = nullptr;
+    Control* control = nullptr;
     HWND hwnd = nullptr;
     HWND container = nullptr;  // the window the control is a child of
     POINT offset{};            // design pixels from the container's client origin to the parent's
     HWND buddy = nullptr;      // the up-down control of a spin edit
   };
 
-  static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK containerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK surfaceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // A notification or message a container passed on; true when it was handled (*result).
   bool containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
-  void build(TControl& control);
+  void build(Control& control);
   void command(Widget& w, int code);
   void notify(Widget& w, const NMHDR& header);
   void syncTabs();
@@ -72,7 +72,7 @@ class Win32PanelView {
   Widget* byWindow(HWND hwnd);
   Widget* byName(const std::string& name);
 
-  TConfigPanel& model_;
+  ConfigPanel& model_;
   HWND window_;
   win32ui::DesignUnits units_;
   HFONT font_ = nullptr;
@@ -80,7 +80,7 @@ class Win32PanelView {
   std::vector<Widget> widgets_;  // in the model's order
   std::map<std::string, std::size_t> index_;
   HWND tabs_ = nullptr;
-  std::vector<TControl*> shownSheets_;  // the tab sheets that have a tab, in tab order
+  std::vector<Control*> shownSheets_;  // the tab sheets that have a tab, in tab order
   std::unique_ptr<Win32Surface> preview_;
   bool syncing_ = false;
 };

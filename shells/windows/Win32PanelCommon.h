@@ -27,7 +27,7 @@ class DesignUnits {
 };
 
 // A Tahoma font of `points` at the screen's resolution. The caller deletes it.
-inline HFONT MakeFont(const DesignUnits& units, int points, bool bold = false, bool underline = false) {
+inline HFONT makeFont(const DesignUnits& units, int points, bool bold = false, bool underline = false) {
   LOGFONTW lf{};
   lf.lfHeight = -MulDiv(points, units.dpi(), 72);
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -49,7 +49,7 @@ inline std::wstring Wide(const std::string& text) {
 
 // Width in device pixels of `text` in `font` as a static control draws it ("&" marks the
 // access key and takes no room).
-inline int TextWidth(HWND window, HFONT font, const std::wstring& text) {
+inline int textWidth(HWND window, HFONT font, const std::wstring& text) {
   HDC dc = GetDC(window);
   if (!dc) return 0;
   HGDIOBJ old = SelectObject(dc, font);
@@ -66,7 +66,7 @@ inline constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 // The answer of a dialog-like window to WM_NEXTDLGCTL: the dialog manager moves the focus
 // through this message (Tab, and the access key of a label, which gives the focus to the
 // control after it), which a plain window would ignore.
-inline LRESULT MoveDialogFocus(HWND dialog, WPARAM wParam, LPARAM lParam) {
+inline LRESULT moveDialogFocus(HWND dialog, WPARAM wParam, LPARAM lParam) {
   HWND target =
       LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
   if (target) {

@@ -30,7 +30,7 @@ constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT_PTR kCloseTimer = 2;
 
 // A whole number of milliseconds from the environment; 0 when absent or not a number.
-int EnvMilliseconds(const char* name) {
+int envMilliseconds(const char* name) {
   const char* text = std::getenv(name);
   if (!text || !*text) return 0;
   char* end = nullptr;
@@ -49,7 +49,7 @@ class ConfigDialog {
   int run();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool createWindow();
   void requestClose();
@@ -59,11 +59,11 @@ class ConfigDialog {
   const Win32ConfigContext& ctx_;
   HWND owner_;
   HWND window_ = nullptr;
-  TConfigPanel panel_;
-  TAboutWindow about_;
+  ConfigPanel panel_;
+  AboutWindow about_;
   std::string website_;
   std::unique_ptr<Win32PanelView> view_;
-  std::unique_ptr<TSSWindow> player_;
+  std::unique_ptr<SlideShow> player_;
   bool closing_ = false;
 };
 
@@ -71,7 +71,7 @@ bool ConfigDialog::createWindow() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &ConfigDialog::WindowProc;
+  wc.lpfnWndProc = &ConfigDialog::windowProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -112,34 +112,34 @@ int ConfigDialog::run() {
                           [](const std::string& p, PictureSize s) { return readPicture(p, s); },
                           ctx_.tempFolder,
                           ctx_.store};
-  player_ = std::make_unique<TSSWindow>(services, 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
-  if (!player_->ReadData(ctx_.self, true)) {
-    std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, player_->LoadError.c_str());
+  player_ = std::make_unique<SlideShow>(services, 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
+  if (!player_->readData(ctx_.self, true)) {
+    std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, player_->loadError.c_str());
     DestroyWindow(window_);
     window_ = nullptr;
     MessageBoxA(owner_, kLoaderFailureMessage, "Screen Saver", MB_OK | MB_ICONERROR);
     return 1;
   }
-  const ShowPackage& pkg = player_->Package;
+  const ShowPackage& pkg = player_->showPackage;
   website_ = pkg.Website();
-  panel_.FillFromSettings(player_->Settings);
-  panel_.ApplyPackage(pkg.Header, pkg.Title(), website_);
-  panel_.ConfigBoxActive(pkg.Header, pkg.Bannerlink());
-  panel_.OnCloseMainWindow = [this] { requestClose(); };
+  panel_.fillFromSettings(player_->playerSettings);
+  panel_.applyPackage(pkg.Header, pkg.Title(), website_);
+  panel_.configBoxActive(pkg.Header, pkg.Bannerlink());
+  panel_.onCloseMainWindow = [this] { requestClose(); };
 
   view_ = std::make_unique<Win32PanelView>(panel_, window_);
-  view_->OnAbout = [this] { showAbout(); };
-  view_->OnWebsite = [this] {
-    btnWebsiteClick(website_, ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_)));
+  view_->onAbout = [this] { showAbout(); };
+  view_->onWebsite = [this] {
+    onWebsiteButtonClick(website_, ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_)));
   };
-  view_->OnBanner = [this] { imgBannerClick(player_->Package.Bannerlink(), ctx_.shell); };
-  view_->OnLink = [this] { LinkClick(ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_))); };
+  view_->onBanner = [this] { onBannerClick(player_->showPackage.Bannerlink(), ctx_.shell); };
+  view_->onLink = [this] { onLinkClick(ctx_.shell, WindowHandle(reinterpret_cast<INT_PTR>(window_))); };
 
   // The configuration steps of the window's creation: the preview starts on the second
   // sample picture, and the Sound tab follows the number of melodies.
-  panel_.AttachPreview(ctx_.engine, view_->previewSurface());
-  panel_.PrepareForConfiguration(pkg.Header.MelodyCount);
-  if (const char* page = std::getenv("SHOW_PANEL_PAGE"); page && *page) panel_.PageControl.activePage = page;
+  panel_.attachPreview(ctx_.engine, view_->previewSurface());
+  panel_.prepareForConfiguration(pkg.Header.MelodyCount);
+  if (const char* page = std::getenv("SHOW_PANEL_PAGE"); page && *page) panel_.pageControl.activePage = page;
   view_->sync();
 
   // A centred dialog of the panel's size (69 pixels lower without the banner strip).
@@ -159,7 +159,7 @@ int ConfigDialog::run() {
   UpdateWindow(window_);
   if (HWND close = view_->widget(panel_.btnClose.name)) SetFocus(close);
   SetTimer(window_, kPreviewTimer, UINT(panel_.tmrPreviewTrans.interval), nullptr);
-  if (const int ms = EnvMilliseconds("SHOW_PANEL_CLOSE_MS"))
+  if (const int ms = envMilliseconds("SHOW_PANEL_CLOSE_MS"))
     SetTimer(window_, kCloseTimer, UINT(ms), nullptr);
 
   MSG msg;
@@ -180,8 +180,8 @@ int ConfigDialog::run() {
     DispatchMessageW(&msg);
   }
   // A preview still running presents onto our windows: let it end while they exist.
-  ctx_.engine.TransAbort = true;
-  ctx_.engine.WaitIdle();
+  ctx_.engine.transAbort = true;
+  ctx_.engine.waitIdle();
   if (owner_) {
     EnableWindow(owner_, TRUE);
     SetForegroundWindow(owner_);
@@ -199,7 +199,7 @@ void ConfigDialog::save() {
     std::fprintf(stderr, "saver: the options were not saved: no settings store\n");
     return;
   }
-  if (auto saved = panel_.Save(*ctx_.store, player_->Package.Title()); !saved)
+  if (auto saved = panel_.save(*ctx_.store, player_->showPackage.Title()); !saved)
     std::fprintf(stderr, "saver: the options were not saved: %s\n", saved.error().c_str());
 }
 
@@ -211,20 +211,20 @@ void ConfigDialog::requestClose() {
   KillTimer(window_, kPreviewTimer);
   KillTimer(window_, kCloseTimer);
   panel_.tmrPreviewTrans.enabled = false;
-  ctx_.engine.TransAbort = true;
+  ctx_.engine.transAbort = true;
   save();
   ShowWindow(window_, SW_HIDE);
   PostQuitMessage(0);
 }
 
 void ConfigDialog::showAbout() {
-  const ShowPackage& p = player_->Package;
+  const ShowPackage& p = player_->showPackage;
   Win32AboutDialog dialog(about_, window_);
-  dialog.OnLink = [this] { about_.LinkClick(ctx_.shell); };
-  btnAboutClick(about_, p.Title(), p.AboutText(), website_, [&] { dialog.showModal(); });
+  dialog.onLink = [this] { about_.onLinkClick(ctx_.shell); };
+  onAboutButtonClick(about_, p.Title(), p.AboutText(), website_, [&] { dialog.showModal(); });
 }
 
-LRESULT CALLBACK ConfigDialog::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ConfigDialog::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -238,18 +238,18 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_COMMAND:
       // The dialog manager's Enter and Escape: the Close button is default and cancel.
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        panel_.btnCloseClick();
+        panel_.onCloseButtonClick();
         return 0;
       }
       break;
     case WM_TIMER:
       if (wParam == kPreviewTimer) {
-        if (panel_.tmrPreviewTrans.enabled) panel_.tmrPreviewTransTimer();
+        if (panel_.tmrPreviewTrans.enabled) panel_.onPreviewTimer();
         return 0;
       }
       if (wParam == kCloseTimer) {
         KillTimer(hwnd, kCloseTimer);
-        panel_.btnCloseClick();
+        panel_.onCloseButtonClick();
         return 0;
       }
       break;
@@ -257,7 +257,7 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       // Close is the default button wherever the focus is.
       return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_NEXTDLGCTL:
-      return win32ui::MoveDialogFocus(hwnd, wParam, lParam);
+      return win32ui::moveDialogFocus(hwnd, wParam, lParam);
     case WM_CLOSE:
       requestClose();
       return 0;
@@ -269,19 +269,19 @@ LRESULT ConfigDialog::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-HWND ConfigOwnerFromArgument(const std::string& firstArgument) {
+HWND configOwnerFromArgument(const std::string& firstArgument) {
   if (const auto colon = firstArgument.find(':'); colon != std::string::npos) {
-    if (const auto handle = ParseWindowHandle(std::string_view(firstArgument).substr(colon + 1))) {
+    if (const auto handle = parseWindowHandle(std::string_view(firstArgument).substr(colon + 1))) {
       HWND hwnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(*handle));
       if (IsWindow(hwnd)) return hwnd;
     }
   }
   // Older display settings send a bare "/c"; their window is known by its caption.
-  if (ModeLetterOf(firstArgument) == 'C') return FindWindowW(nullptr, L"Display Properties");
+  if (modeLetterOf(firstArgument) == 'C') return FindWindowW(nullptr, L"Display Properties");
   return nullptr;
 }
 
-int RunConfigurationBox(const Win32ConfigContext& context, HWND owner) {
+int runConfigurationBox(const Win32ConfigContext& context, HWND owner) {
   ConfigDialog dialog(context, owner);
   return dialog.run();
 }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 #include "transitions/TransitionEngine.h"
 
 namespace show {
@@ -24,17 +24,17 @@ struct Win32ConfigContext {
   std::filesystem::path tempFolder;  // the private folder of the temporary files
   TransitionEngine& engine;          // drives the effect preview
   SettingsStore* store;              // where the options are saved; null: they cannot be
-  Shell& shell;                      // opens the checked addresses of the links
+  UrlOpener& shell;                  // opens the checked addresses of the links
 };
 
 // The display settings' window for the configuration mode: the one named in "/c:HWND"
 // (decimal) when that is a window, else for a "/c" the window captioned "Display
 // Properties"; null when there is none (no argument: the panel was started on its own).
-[[nodiscard]] HWND ConfigOwnerFromArgument(const std::string& firstArgument);
+[[nodiscard]] HWND configOwnerFromArgument(const std::string& firstArgument);
 
 // Runs the configuration dialog until it is closed; the program's exit code. `owner` (may
 // be null) owns the dialog and is disabled while it is open, as the display settings'
 // window is for a screensaver's settings.
-int RunConfigurationBox(const Win32ConfigContext& context, HWND owner);
+int runConfigurationBox(const Win32ConfigContext& context, HWND owner);
 
 }  // namespace show

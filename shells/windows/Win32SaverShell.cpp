@@ -74,7 +74,7 @@ Rect Win32MainWindow::placement() const {
 WindowHandle Win32MainWindow::handle() {
   // Once closed the window is never made again: the display controls belong to it.
   if (!hwnd_ && !closed_) {
-    registerClass(kMainClass, &Win32MainWindow::WindowProc);
+    registerClass(kMainClass, &Win32MainWindow::windowProc);
     const Rect r = placement();
     CreateWindowExW(exStyle(), kMainClass, kCaption, style(), r.left, r.top, r.width(), r.height(), nullptr,
                     nullptr, GetModuleHandleW(nullptr), this);
@@ -178,7 +178,7 @@ bool Win32MainWindow::removeWindowProcHook() {
 void Win32MainWindow::runClose() {
   if (closed_) return;
   closed_ = true;
-  if (OnClose) OnClose();
+  if (onClose) onClose();
 }
 
 void Win32MainWindow::close() {
@@ -186,12 +186,12 @@ void Win32MainWindow::close() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-LRESULT CALLBACK Win32MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
-    if (self->OnCreated) self->OnCreated(hwnd);
+    if (self->onCreated) self->onCreated(hwnd);
   }
   auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self ? self->handleMessage(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -206,7 +206,7 @@ LRESULT Win32MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      if (OnPaint) OnPaint(dc, ps.rcPaint);
+      if (onPaint) onPaint(dc, ps.rcPaint);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -231,13 +231,13 @@ LRESULT Win32MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // --- the shell ---
 
 Win32SaverShell::Win32SaverShell() {
-  window_.OnCreated = [this](HWND hwnd) {
+  window_.onCreated = [this](HWND hwnd) {
     image32_ = std::make_unique<Win32Surface>(hwnd);
     panelDisplay_ = std::make_unique<Win32VideoPanel>(hwnd);
   };
-  window_.OnPaint = [this](HDC dc, const RECT& clip) {
+  window_.onPaint = [this](HDC dc, const RECT& clip) {
     if (image32_) image32_->paint(dc, clip);
-    if (OnPainted) OnPainted();
+    if (onPainted) onPainted();
   };
 }
 
@@ -248,8 +248,8 @@ Win32SaverShell::~Win32SaverShell() {
   if (mirrorForm_) DestroyWindow(mirrorForm_);
 }
 
-void Win32SaverShell::FilterMessage(const MSG& msg) {
-  if (filter_) filter_(TranslateInput(msg));
+void Win32SaverShell::filterMessage(const MSG& msg) {
+  if (filter_) filter_(translateInput(msg));
 }
 
 // Without its window the program has nothing to show; the entry reports the reason.
@@ -306,16 +306,16 @@ bool Win32SaverShell::followForeignParent() {
 }
 
 int Win32SaverShell::monitorCount() {
-  return int(Monitors().size());
+  return int(monitors().size());
 }
 
 std::optional<Rect> Win32SaverShell::monitorRect(int index) {
-  const std::vector<Rect> list = PrimaryFirst(Monitors());
+  const std::vector<Rect> list = primaryFirst(monitors());
   if (index < 0 || index >= int(list.size())) return std::nullopt;
   return list[std::size_t(index)];
 }
 
-LRESULT CALLBACK Win32SaverShell::MirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32SaverShell::mirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* surface = reinterpret_cast<Win32Surface*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
     case WM_PAINT: {
@@ -336,7 +336,7 @@ LRESULT CALLBACK Win32SaverShell::MirrorProc(HWND hwnd, UINT msg, WPARAM wParam,
 }
 
 Surface* Win32SaverShell::createMirrorWindow(const Rect& r) {
-  registerClass(kMirrorClass, &Win32SaverShell::MirrorProc);
+  registerClass(kMirrorClass, &Win32SaverShell::mirrorProc);
   mirrorForm_ =
       CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMirrorClass, kCaption, WS_POPUP, r.left, r.top,
                       r.width(), r.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -3,7 +3,7 @@
 // thread; it must outlive the SaverApp that uses it.
 //
 // Checklist of what maps onto what:
-//   main window TSSWindow        -> one window of our class; full screen is a top-most
+//   main window SlideShow        -> one window of our class; full screen is a top-most
 //                                   popup over the primary monitor, the preview a disabled
 //                                   child of the display settings' window
 //   Image32, PrImage             -> one Win32Surface painted on the main window (the
@@ -54,13 +54,13 @@ class Win32MainWindow final : public HostWindow {
   Win32MainWindow(const Win32MainWindow&) = delete;
   Win32MainWindow& operator=(const Win32MainWindow&) = delete;
 
-  // The close handler (the start's FormClose); runs once, before the window goes, however
+  // The close handler (the start's onWindowClosing); runs once, before the window goes, however
   // it goes: our own close, the user, or the destruction of the preview's host window.
-  std::function<void()> OnClose;
+  std::function<void()> onClose;
   // Paints the window's client area (the display control on it).
-  std::function<void(HDC, const RECT&)> OnPaint;
+  std::function<void(HDC, const RECT&)> onPaint;
   // Made with the window (the display controls need it).
-  std::function<void(HWND)> OnCreated;
+  std::function<void(HWND)> onCreated;
 
   void close();
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
@@ -92,7 +92,7 @@ class Win32MainWindow final : public HostWindow {
   bool removeWindowProcHook() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   [[nodiscard]] DWORD style() const;
   [[nodiscard]] DWORD exStyle() const;
@@ -119,15 +119,15 @@ class Win32SaverShell final : public SaverShell {
 
   [[nodiscard]] Win32MainWindow& window() { return window_; }
   // Runs after the main window has painted its display control (measurements).
-  std::function<void()> OnPainted;
+  std::function<void()> onPainted;
   // The application-wide input filter: the message loop shows it every queued message.
-  void FilterMessage(const MSG& msg);
+  void filterMessage(const MSG& msg);
 
   HostWindow& mainWindow() override { return window_; }
   Desktop& desktop() override { return desktop_; }
   Cursor& cursor() override { return cursor_; }
   PasswordService& password() override { return password_; }
-  Shell& shell() override { return shell_; }
+  UrlOpener& opener() override { return opener_; }
   MainThread& mainThread() override { return mainThread_; }
   Clock& clock() override { return clock_; }
   IntervalTimer& slideTimer() override { return timer_; }
@@ -140,7 +140,7 @@ class Win32SaverShell final : public SaverShell {
   Surface& image32() override;
   VideoPanel& panelDisplay() override;
   void showPreviewPicture(const Bitmap32& picture) override;
-  std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel&) override { return nullptr; }
+  std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel&) override { return nullptr; }
 
   void presentMainWindow() override;
   void hideMainWindow() override;
@@ -162,14 +162,14 @@ class Win32SaverShell final : public SaverShell {
   void showLoaderFailure(const std::string& why) override;
 
  private:
-  static LRESULT CALLBACK MirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK mirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   Win32MainThread mainThread_;
   Win32Clock clock_;
   Win32IntervalTimer timer_;
   Win32Cursor cursor_;
   Win32Desktop desktop_;
-  Win32Shell shell_;
+  Win32Opener opener_;
   Win32Password password_;
   Win32ScreenCapture capture_;
   Win32TextRenderer text_;

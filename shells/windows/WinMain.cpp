@@ -43,7 +43,7 @@ std::string narrow(const std::wstring& text) {
 }
 
 // This program's own file: the show is appended to it.
-fs::path SelfPath() {
+fs::path selfPath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
@@ -55,7 +55,7 @@ fs::path SelfPath() {
 
 // The arguments after the program's name. "/c:1234" stays one argument (the mode letter
 // reads only its first letter); "/p 1234" is two.
-std::vector<std::string> Arguments() {
+std::vector<std::string> arguments() {
   std::vector<std::string> args;
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -98,11 +98,11 @@ class PacingLog {
   std::chrono::steady_clock::time_point transitionStart_;
 };
 
-void MessageLoop(Win32SaverShell& shell) {
+void messageLoop(Win32SaverShell& shell) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     // Every queued message passes the exit rules before it is dispatched.
-    shell.FilterMessage(msg);
+    shell.filterMessage(msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -115,11 +115,11 @@ struct TimerPeriod {
   ~TimerPeriod() { timeEndPeriod(1); }
 };
 
-int Run() {
+int run() {
   const TimerPeriod period;
-  const fs::path self = SelfPath();
-  const std::vector<std::string> args = Arguments();
-  auto folder = GetTempFolder();
+  const fs::path self = selfPath();
+  const std::vector<std::string> args = arguments();
+  auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
     MessageBoxA(nullptr, kLoaderFailureMessage, "Screen Saver", MB_OK | MB_ICONERROR);
@@ -127,7 +127,7 @@ int Run() {
   }
   Win32SaverShell shell;
   const std::string first = args.empty() ? "" : args[0];
-  switch (ModeLetterOf(first)) {
+  switch (modeLetterOf(first)) {
     case 'S':
     case 'P':
     case 'A':
@@ -135,35 +135,35 @@ int Run() {
     default: {
       // "/c", "/c:HWND" (the display settings' window owns the panel) and no argument.
       TransitionEngine engine(shell.mainThread(), shell.clock());
-      return RunConfigurationBox({self, folder.value(), engine, shell.settingsStore(), shell.shell()},
-                                 ConfigOwnerFromArgument(first));
+      return runConfigurationBox({self, folder.value(), engine, shell.settingsStore(), shell.opener()},
+                                 configOwnerFromArgument(first));
     }
   }
   PacingLog pacing;
   SaverApp app(shell, self, folder.value(), args);
-  shell.window().OnClose = [&app] { app.FormClose(); };
+  shell.window().onClose = [&app] { app.onWindowClosing(); };
   if (pacing.on())
-    app.OnShowLoaded = [&](TSSWindow& player) {
-      shell.OnPainted = [&] { pacing.firstPicture(); };
-      player.Trace = [&](const std::string& line) {
+    app.onShowLoaded = [&](SlideShow& player) {
+      shell.onPainted = [&] { pacing.firstPicture(); };
+      player.traceSink = [&](const std::string& line) {
         if (line.rfind("transition ", 0) == 0) pacing.transitionStarted();
       };
-      player.OnSlideShown = [&] {
-        pacing.slideShown(app.Engine().LastEffectId(), app.Engine().LastFrameCount());
+      player.onSlideShown = [&] {
+        pacing.slideShown(app.engine().lastEffectId(), app.engine().lastFrameCount());
       };
     };
-  if (app.Start()) MessageLoop(shell);
-  if (!app.Closed()) app.FormClose();
-  shell.window().OnClose = nullptr;
-  shell.OnPainted = nullptr;
-  return app.ExitCode();
+  if (app.start()) messageLoop(shell);
+  if (!app.closed()) app.onWindowClosing();
+  shell.window().onClose = nullptr;
+  shell.onPainted = nullptr;
+  return app.exitCode();
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   try {
-    return Run();
+    return run();
   } catch (const std::exception& e) {
     MessageBoxA(nullptr, e.what(), "Screen Saver", MB_OK | MB_ICONERROR);
     return 1;

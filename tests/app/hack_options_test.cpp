@@ -15,13 +15,13 @@ TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
       parseHackOptions({"-root", "--seconds", "12", "-order", "random", "--effects", "3,1,116", "--speed",
                         "9", "--mute", "--no-loop", "-size", "center", "--verbose", "-window-id", "0x2a"});
   ASSERT_TRUE(o.ok()) << o.error();
-  const SettingsValues expected = {{"Seconds", SettingsValue::Int(12)},
-                                   {"DisplayOrder", SettingsValue::Int(1)},
-                                   {"Effect", SettingsValue::Str("\x03\x01\x74")},
-                                   {"EffectSpeed", SettingsValue::Int(9)},
-                                   {"Mute", SettingsValue::Int(1)},
-                                   {"Loop", SettingsValue::Int(0)},
-                                   {"Stretch", SettingsValue::Int(2)}};
+  const SettingsValues expected = {{"Seconds", SettingsValue::intValue(12)},
+                                   {"DisplayOrder", SettingsValue::intValue(1)},
+                                   {"Effect", SettingsValue::stringValue("\x03\x01\x74")},
+                                   {"EffectSpeed", SettingsValue::intValue(9)},
+                                   {"Mute", SettingsValue::intValue(1)},
+                                   {"Loop", SettingsValue::intValue(0)},
+                                   {"Stretch", SettingsValue::intValue(2)}};
   EXPECT_EQ(o->overrides, expected);
   EXPECT_TRUE(o->verbose);
   EXPECT_EQ(o->rest, (std::vector<std::string>{"-root", "-window-id", "0x2a"}));
@@ -29,8 +29,8 @@ TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
   auto all = parseHackOptions({"--effects", "all", "--no-mute", "--loop"});
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(all->overrides["Effect"].text.size(), 116u);
-  EXPECT_EQ(all->overrides["Mute"], SettingsValue::Int(0));
-  EXPECT_EQ(all->overrides["Loop"], SettingsValue::Int(1));
+  EXPECT_EQ(all->overrides["Mute"], SettingsValue::intValue(0));
+  EXPECT_EQ(all->overrides["Loop"], SettingsValue::intValue(1));
   EXPECT_TRUE(parseHackOptions({"/s"})->overrides.empty());
 }
 
@@ -54,15 +54,16 @@ TEST(HackOptions, OverridesAreReadOverTheStoreAndNeverWritten) {
     Result<std::optional<SettingsValues>> read(const std::string&) override { return saved; }
     Status write(const std::string&, const SettingsValues& v) override {
       saved = v;
-      return Ok();
+      return success();
     }
   } inner;
-  OverriddenSettings store(inner, {{"Seconds", SettingsValue::Int(30)}});
-  EXPECT_EQ(store.read("t").value(), (SettingsValues{{"Seconds", SettingsValue::Int(30)}}));
-  ASSERT_TRUE(store.write("t", {{"Seconds", SettingsValue::Int(4)}, {"Mute", SettingsValue::Int(1)}}));
-  EXPECT_EQ(inner.saved->at("Seconds"), SettingsValue::Int(4));
-  EXPECT_EQ(store.read("t").value()->at("Seconds"), SettingsValue::Int(30));
-  EXPECT_EQ(store.read("t").value()->at("Mute"), SettingsValue::Int(1));
+  OverriddenSettings store(inner, {{"Seconds", SettingsValue::intValue(30)}});
+  EXPECT_EQ(store.read("t").value(), (SettingsValues{{"Seconds", SettingsValue::intValue(30)}}));
+  ASSERT_TRUE(
+      store.write("t", {{"Seconds", SettingsValue::intValue(4)}, {"Mute", SettingsValue::intValue(1)}}));
+  EXPECT_EQ(inner.saved->at("Seconds"), SettingsValue::intValue(4));
+  EXPECT_EQ(store.read("t").value()->at("Seconds"), SettingsValue::intValue(30));
+  EXPECT_EQ(store.read("t").value()->at("Mute"), SettingsValue::intValue(1));
 }
 
 }  // namespace

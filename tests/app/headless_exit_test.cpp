@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InputScript, ParsesEveryEventAndRejectsNonsense) {
-  auto script = ParseInputScript(
+  auto script = parseInputScript(
       "# comment\n\n100 key down a\n150 key up ESCAPE\n200 mouse move 10 -3\r\n300 mouse down middle\n"
       "300 activate\n400 key down alt\n500 key down F12\n");
   ASSERT_TRUE(script.ok()) << script.error();
@@ -37,7 +37,7 @@ TEST(InputScript, ParsesEveryEventAndRejectsNonsense) {
   EXPECT_EQ(e[6].message.key, kKeyF1 + 11);
   for (const char* bad : {"x key down A", "100 key down NOPE", "100 key sideways A", "100 mouse move 1",
                           "100 mouse down thumb", "200 activate\n100 activate", "-5 activate", "100 jump"})
-    EXPECT_FALSE(ParseInputScript(bad).ok()) << bad;
+    EXPECT_FALSE(parseInputScript(bad).ok()) << bad;
 }
 
 // A small show run headless with input fed at simulated times.
@@ -67,7 +67,7 @@ class HeadlessExitTest : public ::testing::Test {
       w.Items.push_back(item);
     }
     std::ofstream(dir / "player.bin") << "player";
-    ASSERT_TRUE(w.Write(dir / "show.bin", dir / "player.bin").ok());
+    ASSERT_TRUE(w.write(dir / "show.bin", dir / "player.bin").ok());
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -86,7 +86,7 @@ class HeadlessExitTest : public ::testing::Test {
     picture.Record.Ext = ".png";
     picture.Data.assign(std::istreambuf_iterator<char>(in), {});
     w.Items = {video, picture};
-    ASSERT_TRUE(w.Write(dir / "show.bin", dir / "player.bin").ok());
+    ASSERT_TRUE(w.write(dir / "show.bin", dir / "player.bin").ok());
   }
 
   // Runs the show with `script` for `ms` simulated milliseconds; returns the trace lines
@@ -101,20 +101,20 @@ class HeadlessExitTest : public ::testing::Test {
     QtTextRenderer text;
     HeadlessPlayer player(o, text, [](const std::string& p, PictureSize s) { return readPicture(p, s); });
     std::vector<std::string> lines;
-    player.TraceLine = [&](const std::string& l) { lines.push_back(l.substr(l.find(' ') + 1)); };
-    EXPECT_TRUE(player.Load(dir / "show.bin"));
+    player.traceLine = [&](const std::string& l) { lines.push_back(l.substr(l.find(' ') + 1)); };
+    EXPECT_TRUE(player.load(dir / "show.bin"));
     HeadlessExit exits(player, {{0, 0}, password, dir, dir / "tmp", &text}, [&](const std::string& event) {
-      player.TraceLine(std::to_string(player.Clock().elapsed()) + " " + event);
+      player.traceLine(std::to_string(player.clock().elapsed()) + " " + event);
     });
-    auto events = ParseInputScript(script);
+    auto events = parseInputScript(script);
     EXPECT_TRUE(events.ok());
-    player.Start();
+    player.start();
     for (const ScriptEvent& e : events.value()) {
-      player.RunUntil(e.atMs, [&] { return exits.Closed(); });
-      exits.Feed(e);
+      player.runUntil(e.atMs, [&] { return exits.closed(); });
+      exits.feed(e);
     }
-    player.RunUntil(ms, [&] { return exits.Closed(); });
-    closed = exits.Closed();
+    player.runUntil(ms, [&] { return exits.closed(); });
+    closed = exits.closed();
     return lines;
   }
   static bool has(const std::vector<std::string>& lines, const std::string& line) {

@@ -30,7 +30,7 @@ class FakePanelView final : public ConfigPanelView {
   Surface& previewSurface() override { return preview; }
   void sync() override {}
   void startPreviewTimer() override { log_.push_back("panel.timer"); }
-  void showAbout(TAboutWindow&, std::function<void()>) override { log_.push_back("panel.about"); }
+  void showAbout(AboutWindow&, std::function<void()>) override { log_.push_back("panel.about"); }
   HeadlessSurface preview{119, 95};
 
  private:
@@ -38,7 +38,7 @@ class FakePanelView final : public ConfigPanelView {
 };
 
 // A shell that records what the start asks of it. Closing the main window runs the app's
-// FormClose, as a real window's close event does.
+// onWindowClosing, as a real window's close event does.
 class FakeSaverShell final : public SaverShell {
  public:
   explicit FakeSaverShell(Log& log) : log(log) {}
@@ -47,7 +47,7 @@ class FakeSaverShell final : public SaverShell {
   Desktop& desktop() override { return desk; }
   Cursor& cursor() override { return pointer; }
   PasswordService& password() override { return pass; }
-  Shell& shell() override { return opener; }
+  UrlOpener& opener() override { return opener; }
   MainThread& mainThread() override { return loop; }
   Clock& clock() override { return time; }
   IntervalTimer& slideTimer() override { return timer; }
@@ -63,9 +63,9 @@ class FakeSaverShell final : public SaverShell {
     previewPicture = picture;
     log.push_back("preview.picture");
   }
-  std::unique_ptr<ConfigPanelView> createConfigPanel(TConfigPanel& model) override {
+  std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) override {
     if (!withPanel) return nullptr;
-    window.panels[model.CfgBox.name] = {model.CfgBox.bounds.width(), model.CfgBox.bounds.height()};
+    window.panels[model.cfgBox.name] = {model.cfgBox.bounds.width(), model.cfgBox.bounds.height()};
     return std::make_unique<FakePanelView>(log);
   }
 
@@ -73,7 +73,7 @@ class FakeSaverShell final : public SaverShell {
   void hideMainWindow() override { log.push_back("hide"); }
   void closeMainWindow() override {
     log.push_back("close");
-    if (app) app->FormClose();
+    if (app) app->onWindowClosing();
   }
 
   std::optional<WindowSize> foreignParentSize() override {
@@ -119,7 +119,7 @@ class FakeSaverShell final : public SaverShell {
   fake::FakeDesktop desk{log};
   fake::FakeCursor pointer{log};
   fake::FakePassword pass{log};
-  fake::FakeShell opener{log};
+  fake::FakeOpener opener{log};
   HeadlessMainLoop loop;
   VirtualClock time;
   VirtualTimer timer{time};
@@ -139,7 +139,7 @@ class FakeSaverShell final : public SaverShell {
   SaverApp* app = nullptr;
 };
 
-bool Has(const Log& log, const std::string& line) {
+bool has(const Log& log, const std::string& line) {
   return std::find(log.begin(), log.end(), line) != log.end();
 }
 
@@ -155,7 +155,7 @@ struct SaverRun {
     ensureQtGui();
     show = dir.path / "show";
     std::ofstream(dir.path / "player") << "player program";
-    EXPECT_TRUE(w.Write(show, dir.path / "player").ok());
+    EXPECT_TRUE(w.write(show, dir.path / "player").ok());
     temp = dir.path / "tmp";
     fs::create_directory(temp);
     settings = std::make_unique<SettingsFile>(dir.path / "config");
@@ -164,7 +164,7 @@ struct SaverRun {
   bool start(std::vector<std::string> args, SaverOptions o = {}) {
     app = std::make_unique<SaverApp>(shell, show, temp, std::move(args), o);
     shell.app = app.get();
-    return app->Start();
+    return app->start();
   }
   ~SaverRun() {
     app.reset();
@@ -190,12 +190,12 @@ TEST_P(MainSaverMonitors, FirstItemOnEveryScreenAndAKeyEndsTheShow) {
   SaverRun r(w);
   if (GetParam().monitors == 2) r.shell.monitors.push_back(Rect::fromSize(1024, 0, 800, 600));
   ASSERT_TRUE(r.start({"/s"}));
-  EXPECT_TRUE(r.app->SaverActive());
-  EXPECT_FALSE(r.app->PreviewActive());
+  EXPECT_TRUE(r.app->saverActive());
+  EXPECT_FALSE(r.app->previewActive());
   ASSERT_TRUE(r.shell.filter) << "the exit rules see every input message";
   EXPECT_EQ(r.shell.screen.bitmap().width(), 1024);
   EXPECT_EQ(centre(r.shell.screen.bitmap()), kItemColours[0]);
-  EXPECT_EQ(Has(r.log, "mirror.create 1024,0 800x600"), GetParam().mirror);
+  EXPECT_EQ(has(r.log, "mirror.create 1024,0 800x600"), GetParam().mirror);
   if (GetParam().mirror) {
     EXPECT_EQ(centre(r.shell.mirror->bitmap()), kItemColours[0]);
   }
@@ -203,17 +203,17 @@ TEST_P(MainSaverMonitors, FirstItemOnEveryScreenAndAKeyEndsTheShow) {
   EXPECT_EQ(r.log.back(), "present");
 
   r.shell.filter({InputKind::KeyDown, 'A'});
-  EXPECT_TRUE(r.app->Closed());
-  EXPECT_TRUE(Has(r.log, "filter.remove"));
+  EXPECT_TRUE(r.app->closed());
+  EXPECT_TRUE(has(r.log, "filter.remove"));
   if (GetParam().mirror) {
-    EXPECT_TRUE(Has(r.log, "mirror.close"));
+    EXPECT_TRUE(has(r.log, "mirror.close"));
   }
   EXPECT_TRUE(r.shell.window.terminated);
   EXPECT_GE(r.shell.pointer.count, 0) << "the pointer is shown again";
-  EXPECT_EQ(r.app->ExitCode(), 0);
+  EXPECT_EQ(r.app->exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, MainSaverMonitors,
+INSTANTIATE_TEST_SUITE_P(monitors, MainSaverMonitors,
                          ::testing::Values(MonitorCase{1, false}, MonitorCase{2, true}));
 
 TEST(SaverApp, CloseDeletesTheCurrentMelodysFileAndTheShowsTemporaryFiles) {
@@ -225,7 +225,7 @@ TEST(SaverApp, CloseDeletesTheCurrentMelodysFileAndTheShowsTemporaryFiles) {
   const auto during = r.tempFiles();
   EXPECT_NE(std::find(during.begin(), during.end(), "SSSND.wav"), during.end()) << "the first melody plays";
   // The system ends the show (SIGTERM on Linux): the close alone must clean up.
-  r.app->FormClose();
+  r.app->onWindowClosing();
   EXPECT_EQ(r.shell.mplay.fileName(), "");
   for (const auto& name : r.tempFiles()) EXPECT_EQ(name.rfind("SSSND", 0), std::string::npos) << name;
   for (const auto& name : r.tempFiles()) EXPECT_EQ(name.rfind("SSIMG", 0), std::string::npos) << name;
@@ -237,18 +237,18 @@ TEST(SaverApp, PreviewShowsItsPictureAndEndsWithItsHostWindow) {
   SaverRun r(w);
   r.shell.parentAlive = true;
   ASSERT_TRUE(r.start({"/p", "4242"}));
-  EXPECT_TRUE(r.app->PreviewActive());
-  EXPECT_TRUE(Has(r.log, "window.embed 4242"));
+  EXPECT_TRUE(r.app->previewActive());
+  EXPECT_TRUE(has(r.log, "window.embed 4242"));
   ASSERT_TRUE(r.shell.previewPicture);
   EXPECT_EQ(centre(*r.shell.previewPicture), kItemColours[4]);
   EXPECT_TRUE(r.tempFiles().empty()) << "the preview's file is deleted after reading";
   EXPECT_FALSE(r.shell.filter) << "the preview takes no input";
 
   r.shell.runUntil(2000);
-  EXPECT_FALSE(r.app->Closed()) << "its host window is still there";
+  EXPECT_FALSE(r.app->closed()) << "its host window is still there";
   r.shell.parentAlive = false;
   r.shell.runUntil(3000);
-  EXPECT_TRUE(r.app->Closed());
+  EXPECT_TRUE(r.app->closed());
   EXPECT_TRUE(r.shell.window.terminated);
 }
 
@@ -257,21 +257,21 @@ TEST(SaverApp, PreviewWhoseHostWindowIsAlreadyGoneEnds) {
   r.shell.parentAlive = false;
   ASSERT_TRUE(r.start({"/p", "4242"}));
   r.shell.runUntil(1000);
-  EXPECT_TRUE(r.app->Closed());
+  EXPECT_TRUE(r.app->closed());
 }
 
 TEST(SaverApp, PreviewWithoutAHostWindowStays) {
   SaverRun r(solidShow(1));
   ASSERT_TRUE(r.start({"/p", "none"}));
   r.shell.runUntil(5000);
-  EXPECT_FALSE(r.app->Closed()) << "an ordinary window: the user closes it";
+  EXPECT_FALSE(r.app->closed()) << "an ordinary window: the user closes it";
 }
 
 TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {
   SaverRun r(solidShow(2));
   r.shell.parentAlive = true;
   SaverOptions o;
-  o.Hosted = true;
+  o.hosted = true;
   ASSERT_TRUE(r.start({"/s"}, o));
   EXPECT_FALSE(r.shell.filter) << "the daemon owns the input";
   EXPECT_EQ(r.shell.screen.bitmap().width(), 320);
@@ -280,7 +280,7 @@ TEST(SaverApp, HostedShowDrawsAtItsHostWindowsSizeWithoutFilterAndEndsWithIt) {
   EXPECT_FALSE(r.shell.window.stayOnTop);
   r.shell.parentAlive = false;
   r.shell.runUntil(1000);
-  EXPECT_TRUE(r.app->Closed());
+  EXPECT_TRUE(r.app->closed());
 }
 
 TEST(SaverApp, ConfigurationPanelFillsFromTheShowAndSavesOnClose) {
@@ -288,16 +288,16 @@ TEST(SaverApp, ConfigurationPanelFillsFromTheShowAndSavesOnClose) {
   w.Header.Seconds = 7;
   SaverRun r(w);
   ASSERT_TRUE(r.start({"/c"}));
-  EXPECT_FALSE(r.app->SaverActive());
-  EXPECT_TRUE(Has(r.log, "panel.front CfgBox"));
-  EXPECT_TRUE(Has(r.log, "panel.timer"));
+  EXPECT_FALSE(r.app->saverActive());
+  EXPECT_TRUE(has(r.log, "panel.front CfgBox"));
+  EXPECT_TRUE(has(r.log, "panel.timer"));
   EXPECT_FALSE(r.shell.filter);
   EXPECT_FALSE(r.settings->read("Player test show").value()) << "nothing saved before the close";
-  r.app->Panel().btnCloseClick();
-  EXPECT_TRUE(r.app->Closed());
+  r.app->panel().onCloseButtonClick();
+  EXPECT_TRUE(r.app->closed());
   auto saved = r.settings->read("Player test show");
   ASSERT_TRUE(saved && saved.value());
-  EXPECT_EQ(saved.value()->at("Seconds"), SettingsValue::Int(7));
+  EXPECT_EQ(saved.value()->at("Seconds"), SettingsValue::intValue(7));
   EXPECT_EQ(saved.value()->size(), 14u);
 }
 
@@ -305,15 +305,15 @@ TEST(SaverApp, WithoutPanelWidgetsTheConfigurationIsAMessageBox) {
   SaverRun r(solidShow(1));
   r.shell.withPanel = false;
   r.start({});
-  EXPECT_TRUE(Has(r.log, std::string("app.message ") + kDefaultConfigurationBoxMessage));
+  EXPECT_TRUE(has(r.log, std::string("app.message ") + kDefaultConfigurationBoxMessage));
   EXPECT_TRUE(r.shell.window.terminated);
 }
 
 TEST(SaverApp, PasswordModeEndsWithoutAWindow) {
   SaverRun r(solidShow(1));
   EXPECT_FALSE(r.start({"/a"}));
-  EXPECT_TRUE(Has(r.log, "password.change 0"));
-  EXPECT_FALSE(Has(r.log, "present"));
+  EXPECT_TRUE(has(r.log, "password.change 0"));
+  EXPECT_FALSE(has(r.log, "present"));
 }
 
 TEST(SaverApp, UnreadableShowEndsWithTheLoaderMessageInEveryMode) {
@@ -321,9 +321,9 @@ TEST(SaverApp, UnreadableShowEndsWithTheLoaderMessageInEveryMode) {
     SaverRun r(solidShow(1));
     std::ofstream(r.show, std::ios::trunc) << "no show here";
     EXPECT_FALSE(r.start({mode})) << mode;
-    EXPECT_TRUE(Has(r.log, "loader-failure")) << mode;
-    EXPECT_EQ(r.app->ExitCode(), 1) << mode;
-    EXPECT_FALSE(Has(r.log, "mirror.create 1024,0 800x600"));
+    EXPECT_TRUE(has(r.log, "loader-failure")) << mode;
+    EXPECT_EQ(r.app->exitCode(), 1) << mode;
+    EXPECT_FALSE(has(r.log, "mirror.create 1024,0 800x600"));
     r.app.reset();
     EXPECT_FALSE(fs::exists(r.dir.path / "config")) << mode << ": no options are written";
   }

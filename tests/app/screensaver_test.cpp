@@ -16,7 +16,7 @@ struct Saver {
   explicit Saver(std::vector<std::string> args) : saver(services(), std::move(args)) {}
   HostServices services() { return {m.window, m.desktop, m.cursor, m.password}; }
   FakeMachine m;
-  TScreenSaver saver;
+  ScreenSaverHost saver;
 };
 
 bool contains(const Log& log, const std::string& line) {
@@ -35,14 +35,14 @@ TEST_P(SelectModeTest, LetterAndRoutine) {
   const ModeCase& c = GetParam();
   Saver s(c.args);
   std::vector<std::string> raised;
-  auto note = [&](const char* name) { return [&raised, name](TScreenSaver&) { raised.push_back(name); }; };
-  s.saver.PasswordSetting = true;
-  s.saver.OnPreviewActive = note("preview");
-  s.saver.OnMainSaverActive = note("main");
-  s.saver.OnConfigBoxActive = note("config");
-  s.saver.OnPasswordSet = note("password");
-  EXPECT_EQ(s.saver.ModeLetter(), c.letter);
-  s.saver.SelectMode();
+  auto note = [&](const char* name) { return [&raised, name](ScreenSaverHost&) { raised.push_back(name); }; };
+  s.saver.passwordSetting = true;
+  s.saver.onPreviewActive = note("preview");
+  s.saver.onMainSaverActive = note("main");
+  s.saver.onConfigBoxActive = note("config");
+  s.saver.onPasswordSet = note("password");
+  EXPECT_EQ(s.saver.modeLetter(), c.letter);
+  s.saver.selectMode();
   ASSERT_FALSE(raised.empty());
   for (const auto& r : raised) EXPECT_EQ(r, c.event);
 }
@@ -57,42 +57,42 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, SelectModeTest,
                                            ModeCase{{}, '\0', "config"}, ModeCase{{"/"}, '\0', "config"},
                                            ModeCase{{"/Screensaver"}, 'S', "main"}));
 
-TEST(ParseWindowHandle, DecimalOnly) {
-  EXPECT_EQ(ParseWindowHandle("123"), 123);
-  EXPECT_EQ(ParseWindowHandle("-1"), -1);
-  EXPECT_EQ(ParseWindowHandle("0"), 0);
-  EXPECT_FALSE(ParseWindowHandle(""));
-  EXPECT_FALSE(ParseWindowHandle("12x"));
-  EXPECT_FALSE(ParseWindowHandle(" 12"));
-  EXPECT_FALSE(ParseWindowHandle("0x1F"));
-  EXPECT_FALSE(ParseWindowHandle("99999999999999999999999"));
+TEST(parseWindowHandle, DecimalOnly) {
+  EXPECT_EQ(parseWindowHandle("123"), 123);
+  EXPECT_EQ(parseWindowHandle("-1"), -1);
+  EXPECT_EQ(parseWindowHandle("0"), 0);
+  EXPECT_FALSE(parseWindowHandle(""));
+  EXPECT_FALSE(parseWindowHandle("12x"));
+  EXPECT_FALSE(parseWindowHandle(" 12"));
+  EXPECT_FALSE(parseWindowHandle("0x1F"));
+  EXPECT_FALSE(parseWindowHandle("99999999999999999999999"));
 }
 
 TEST(ScreenSaver, DefaultsAsDesigned) {
   Saver s({});
-  const TScreenSaver& d = s.saver;
-  EXPECT_TRUE(d.AutoEnable && d.AutoMaximize && d.AutoBorderLess && d.AutoOnTop && d.AutoMouseHide &&
-              d.AutoPanelHide && d.PreviewWindow && d.MainScreenSaver && d.ConfigurationBox &&
-              d.SystemKeysDisabled && d.PasswordSetting);
-  EXPECT_EQ(d.ConfigurationBoxStyle, TConfigBoxStyle::cbsMessageDlg);
-  EXPECT_TRUE(d.ConfigurationBoxPanel.empty());
-  EXPECT_FALSE(d.ConfigurationBoxMessage.empty());
-  EXPECT_FALSE(d.OnPreviewActive || d.OnMainSaverActive || d.OnConfigBoxActive || d.OnPasswordSet ||
-               d.OnBeforePreviewActive || d.OnBeforeMainSaverActive || d.OnBeforeConfigBoxActive ||
-               d.OnBeforePasswordSet);
-  EXPECT_STREQ(TFormNotOwner().what(),
+  const ScreenSaverHost& d = s.saver;
+  EXPECT_TRUE(d.autoEnable && d.autoMaximize && d.autoBorderLess && d.autoOnTop && d.autoMouseHide &&
+              d.autoPanelHide && d.previewWindow && d.mainScreenSaver && d.configurationBox &&
+              d.systemKeysDisabled && d.passwordSetting);
+  EXPECT_EQ(d.configurationBoxStyle, ConfigBoxStyle::cbsMessageDlg);
+  EXPECT_TRUE(d.configurationBoxPanel.empty());
+  EXPECT_FALSE(d.configurationBoxMessage.empty());
+  EXPECT_FALSE(d.onPreviewActive || d.onMainSaverActive || d.onConfigBoxActive || d.onPasswordSet ||
+               d.onBeforePreviewActive || d.onBeforeMainSaverActive || d.onBeforeConfigBoxActive ||
+               d.onBeforePasswordSet);
+  EXPECT_STREQ(FormNotOwner().what(),
                "The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?");
-  EXPECT_STREQ(TDuplicateComponent().what(),
+  EXPECT_STREQ(DuplicateComponent().what(),
                "Why would you want more than 1 TScreenSaver component on a Form?");
 }
 
 TEST(ScreenSaver, MainSaverStepsInOrderAndUndoneByDestructor) {
   FakeMachine m;
   {
-    TScreenSaver saver({m.window, m.desktop, m.cursor, m.password}, {"/s"});
-    saver.OnBeforeMainSaverActive = [&](TScreenSaver&) { m.log.push_back("event before"); };
-    saver.OnMainSaverActive = [&](TScreenSaver&) { m.log.push_back("event main"); };
-    saver.DoMainSaver();
+    ScreenSaverHost saver({m.window, m.desktop, m.cursor, m.password}, {"/s"});
+    saver.onBeforeMainSaverActive = [&](ScreenSaverHost&) { m.log.push_back("event before"); };
+    saver.onMainSaverActive = [&](ScreenSaverHost&) { m.log.push_back("event main"); };
+    saver.doMainSaver();
     EXPECT_EQ(m.log,
               (Log{"event before", "app.hide", "desktop.saver-running on", "cursor.hide", "window.maximized",
                    "window.border none", "window.ontop", "window.create", "hook.install", "event main"}));
@@ -105,14 +105,14 @@ TEST(ScreenSaver, MainSaverStepsInOrderAndUndoneByDestructor) {
 
 TEST(ScreenSaver, MainSaverWithoutWindowStepsStillHooks) {
   Saver s({"/s"});
-  s.saver.MainScreenSaver = false;
-  s.saver.DoMainSaver();
+  s.saver.mainScreenSaver = false;
+  s.saver.doMainSaver();
   EXPECT_EQ(s.m.log, (Log{"window.create", "hook.install"}));
 }
 
 TEST(ScreenSaver, WindowProcAnswersOnlyTheScreensaveCommand) {
   Saver s({"/s"});
-  s.saver.DoMainSaver();
+  s.saver.doMainSaver();
   ASSERT_TRUE(s.m.window.hook);
   EXPECT_EQ(s.m.window.hook({kWmSysCommand, kScScreenSave, 0}), std::optional<std::int64_t>(0));
   EXPECT_EQ(s.m.window.hook({kWmSysCommand, 0xF020, 0}), std::nullopt);             // minimise passes
@@ -122,13 +122,13 @@ TEST(ScreenSaver, WindowProcAnswersOnlyTheScreensaveCommand) {
 
 TEST(ScreenSaver, DestructorRunsInEveryModeButUnhooksOnlyWhatWasHooked) {
   FakeMachine m;
-  { TScreenSaver saver({m.window, m.desktop, m.cursor, m.password}, {"/p", "5"}); }
+  { ScreenSaverHost saver({m.window, m.desktop, m.cursor, m.password}, {"/p", "5"}); }
   EXPECT_EQ(m.log, (Log{"desktop.saver-running off", "cursor.show"}));
 }
 
 TEST(ScreenSaver, PreviewEmbedsAt152x112WhateverTheParent) {
   Saver s({"/p", "4242"});
-  s.saver.DoPreview();
+  s.saver.doPreview();
   EXPECT_EQ(s.m.log,
             (Log{"app.hide", "app.style tool+topmost", "window.create", "window.embed 4242",
                  "window.bounds 100,50 1024x768", "window.scale 152/1024", "window.bounds 0,0 152x112"}));
@@ -136,8 +136,8 @@ TEST(ScreenSaver, PreviewEmbedsAt152x112WhateverTheParent) {
 
 TEST(ScreenSaver, PreviewWithoutMaximizeScalesFromOwnWidth) {
   Saver s({"/p", "9"});
-  s.saver.AutoMaximize = false;
-  s.saver.DoPreview();
+  s.saver.autoMaximize = false;
+  s.saver.doPreview();
   EXPECT_TRUE(contains(s.m.log, "window.scale 152/640"));
   EXPECT_FALSE(contains(s.m.log, "window.bounds 100,50 1024x768"));
 }
@@ -146,8 +146,8 @@ TEST(ScreenSaver, PreviewWithBadOrMissingHandleShowsNormalWindow) {
   for (std::vector<std::string> args : {std::vector<std::string>{"/p"}, {"/p", "-1"}, {"/p", "abc"}}) {
     Saver s(args);
     bool raised = false;
-    s.saver.OnPreviewActive = [&](TScreenSaver&) { raised = true; };
-    s.saver.DoPreview();
+    s.saver.onPreviewActive = [&](ScreenSaverHost&) { raised = true; };
+    s.saver.doPreview();
     EXPECT_EQ(s.m.log, (Log{"app.hide", "app.style tool+topmost", "window.create"})) << args.size();
     EXPECT_TRUE(raised);
   }
@@ -155,12 +155,12 @@ TEST(ScreenSaver, PreviewWithBadOrMissingHandleShowsNormalWindow) {
 
 TEST(ScreenSaver, LoadedFallsBackToMessageBoxWithoutPanel) {
   Saver s({"/c"});
-  s.saver.AutoEnable = false;
-  s.saver.ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
-  s.saver.ConfigurationBoxPanel = "CfgBox";
-  s.saver.Loaded();
-  EXPECT_EQ(s.saver.ConfigurationBoxStyle, TConfigBoxStyle::cbsMessageDlg);
-  EXPECT_TRUE(s.saver.ConfigurationBoxPanel.empty());
+  s.saver.autoEnable = false;
+  s.saver.configurationBoxStyle = ConfigBoxStyle::cbsPanel;
+  s.saver.configurationBoxPanel = "CfgBox";
+  s.saver.loaded();
+  EXPECT_EQ(s.saver.configurationBoxStyle, ConfigBoxStyle::cbsMessageDlg);
+  EXPECT_TRUE(s.saver.configurationBoxPanel.empty());
   EXPECT_TRUE(s.m.log.empty());
 }
 
@@ -170,11 +170,11 @@ TEST(ScreenSaver, PanelStyleKeepsDisplayPropertiesDisabledUntilDestroyed) {
   m.desktop.displayProperties = 31;
   int configEvents = 0;
   {
-    TScreenSaver saver({m.window, m.desktop, m.cursor, m.password}, {"/c:1234"});
-    saver.ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
-    saver.ConfigurationBoxPanel = "CfgBox";
-    saver.OnConfigBoxActive = [&](TScreenSaver&) { ++configEvents; };
-    saver.Loaded();
+    ScreenSaverHost saver({m.window, m.desktop, m.cursor, m.password}, {"/c:1234"});
+    saver.configurationBoxStyle = ConfigBoxStyle::cbsPanel;
+    saver.configurationBoxPanel = "CfgBox";
+    saver.onConfigBoxActive = [&](ScreenSaverHost&) { ++configEvents; };
+    saver.loaded();
     EXPECT_EQ(m.log, (Log{"panel.hide CfgBox", "panel.hide-others CfgBox", "panel.front CfgBox",
                           "window.normal", "window.border dialog", "window.client 505x381", "window.centre",
                           "desktop.disable 31", "desktop.foreground 31"}));
@@ -190,10 +190,10 @@ TEST(ScreenSaver, PanelStyleWithoutLetterCLeavesDisplayPropertiesAlone) {
   m.window.panels["CfgBox"] = {505, 312};
   m.desktop.displayProperties = 31;
   {
-    TScreenSaver saver({m.window, m.desktop, m.cursor, m.password}, {});
-    saver.ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
-    saver.ConfigurationBoxPanel = "CfgBox";
-    saver.Loaded();
+    ScreenSaverHost saver({m.window, m.desktop, m.cursor, m.password}, {});
+    saver.configurationBoxStyle = ConfigBoxStyle::cbsPanel;
+    saver.configurationBoxPanel = "CfgBox";
+    saver.loaded();
   }
   for (const auto& line : m.log) EXPECT_EQ(line.find("desktop.disable"), std::string::npos);
   EXPECT_FALSE(contains(m.log, "desktop.enable 31"));
@@ -203,10 +203,10 @@ TEST(ScreenSaver, MessageBoxStyleRaisesTwiceAndTerminates) {
   Saver s({"/c:99"});
   s.m.desktop.displayProperties = 8;
   s.m.window.state = WindowState::Maximized;
-  s.saver.ConfigurationBoxMessage = "No options";
-  s.saver.OnConfigBoxActive = [&](TScreenSaver&) { s.m.log.push_back("event config"); };
-  s.saver.OnBeforeConfigBoxActive = [&](TScreenSaver&) { s.m.log.push_back("event before"); };
-  s.saver.DoConfigBox();
+  s.saver.configurationBoxMessage = "No options";
+  s.saver.onConfigBoxActive = [&](ScreenSaverHost&) { s.m.log.push_back("event config"); };
+  s.saver.onBeforeConfigBoxActive = [&](ScreenSaverHost&) { s.m.log.push_back("event before"); };
+  s.saver.doConfigBox();
   EXPECT_EQ(s.m.log, (Log{"event before", "desktop.disable 8", "window.normal",
                           "window.bounds -740,50 640x480", "app.message No options", "event config",
                           "desktop.enable 8", "desktop.foreground 8", "app.terminate", "event config"}));
@@ -214,10 +214,10 @@ TEST(ScreenSaver, MessageBoxStyleRaisesTwiceAndTerminates) {
 
 TEST(ScreenSaver, ConfigurationBoxOffOnlyRaisesEvents) {
   Saver s({});
-  s.saver.ConfigurationBox = false;
+  s.saver.configurationBox = false;
   int n = 0;
-  s.saver.OnConfigBoxActive = [&](TScreenSaver&) { ++n; };
-  s.saver.DoConfigBox();
+  s.saver.onConfigBoxActive = [&](ScreenSaverHost&) { ++n; };
+  s.saver.doConfigBox();
   EXPECT_TRUE(s.m.log.empty());
   EXPECT_EQ(n, 1);
 }
@@ -227,8 +227,8 @@ TEST(ScreenSaver, PasswordSetAskedWithOwnerAndTerminates) {
                              {{"/a", "5150"}, "5150"},
                              {{"/a", "junk"}, "0"}}) {
     Saver s(args);
-    s.saver.OnPasswordSet = [&](TScreenSaver&) { s.m.log.push_back("event password"); };
-    s.saver.DoPasswordSet();
+    s.saver.onPasswordSet = [&](ScreenSaverHost&) { s.m.log.push_back("event password"); };
+    s.saver.doPasswordSet();
     EXPECT_EQ(s.m.log, (Log{"app.hide", "window.minimized", "app.style tool+topmost",
                             "password.change " + owner, "event password", "app.terminate"}));
   }
@@ -236,8 +236,8 @@ TEST(ScreenSaver, PasswordSetAskedWithOwnerAndTerminates) {
 
 TEST(ScreenSaver, PasswordSetOffOnlyRaisesEvent) {
   Saver s({"/a", "1"});
-  s.saver.PasswordSetting = false;
-  s.saver.DoPasswordSet();
+  s.saver.passwordSetting = false;
+  s.saver.doPasswordSet();
   EXPECT_TRUE(s.m.log.empty());
 }
 
@@ -264,7 +264,7 @@ TEST(ScreenSaver, VerifyPasswordRules) {
     s.m.password.sw = c.sw;
     s.m.password.check = c.check;
     s.m.cursor.showCursor(false);
-    EXPECT_EQ(s.saver.VerifyPassword(), c.result) << c.arg << int(c.sw) << int(c.check);
+    EXPECT_EQ(s.saver.verifyPassword(), c.result) << c.arg << int(c.sw) << int(c.check);
     EXPECT_EQ(s.m.cursor.count, c.cursorCount);
     EXPECT_EQ(contains(s.m.log, "password.verify 606"), c.asked);
   }
@@ -272,10 +272,10 @@ TEST(ScreenSaver, VerifyPasswordRules) {
 
 TEST(ScreenSaver, VerifyPasswordWithoutMouseHideLeavesCursorAlone) {
   Saver s({"/s"});
-  s.saver.AutoMouseHide = false;
+  s.saver.autoMouseHide = false;
   s.m.password.sw = PasswordSwitch::On;
   s.m.password.check = PasswordCheck::Refused;
-  EXPECT_FALSE(s.saver.VerifyPassword());
+  EXPECT_FALSE(s.saver.verifyPassword());
   EXPECT_EQ(s.m.cursor.count, 0);
 }
 

@@ -15,20 +15,20 @@ TEST(Arith, RoundHalvesToEven) {
       {0.5, 0},     {1.5, 2},     {2.5, 2},    {-0.5, 0},  {-1.5, -2},          {-2.5, -2},
       {262.5, 262}, {337.5, 338}, {2.4999, 2}, {-2.6, -3}, {1e300, 2147483647}, {-1e300, -2147483647 - 1},
       {NAN, 0}};
-  for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
+  for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.v), c.r) << c.v;
 }
 
 TEST(Arith, TruncCeilDiv) {
-  EXPECT_EQ(Trunc(-2.7), -2);
-  EXPECT_EQ(Trunc(2.7), 2);
-  EXPECT_EQ(Ceil(-2.7), -2);
-  EXPECT_EQ(Ceil(2.1), 3);
-  EXPECT_EQ(Ceil(3.0), 3);
-  EXPECT_EQ(Div(-101, 2), -50);
-  EXPECT_EQ(Div(101, -2), -50);
-  EXPECT_EQ(FloorDiv(-3, 2), -2);
-  EXPECT_EQ(CeilDiv(-3, 2), -1);
-  EXPECT_EQ(CeilDiv(3, 2), 2);
+  EXPECT_EQ(truncToInt(-2.7), -2);
+  EXPECT_EQ(truncToInt(2.7), 2);
+  EXPECT_EQ(ceilToInt(-2.7), -2);
+  EXPECT_EQ(ceilToInt(2.1), 3);
+  EXPECT_EQ(ceilToInt(3.0), 3);
+  EXPECT_EQ(truncDiv(-101, 2), -50);
+  EXPECT_EQ(truncDiv(101, -2), -50);
+  EXPECT_EQ(floorDiv(-3, 2), -2);
+  EXPECT_EQ(ceilDiv(-3, 2), -1);
+  EXPECT_EQ(ceilDiv(3, 2), 2);
 }
 
 TEST(Arith, MulDivRoundsHalvesAwayFromZero) {
@@ -53,10 +53,10 @@ TEST(Arith, MulDivRoundsHalvesAwayFromZero) {
       {2000000000, 2000000000, 2000000000, 2000000000},  // 64-bit intermediate
       {150, 255, 300, 128},                              // 127.5 -> 128
   };
-  for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
+  for (const auto& c : cases) EXPECT_EQ(mulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
 }
 
-TEST(Blend, MasterAlphaTable) {
+TEST(blend, MasterAlphaTable) {
   // Opaque source over opaque destination: channel = d + (s - d) * a / 255, rounded.
   const struct {
     unsigned a;
@@ -72,7 +72,7 @@ TEST(Blend, MasterAlphaTable) {
   }
 }
 
-TEST(Blend, SourceAlphaTimesMasterAndTransparentDestination) {
+TEST(blend, SourceAlphaTimesMasterAndTransparentDestination) {
   // The fade to black: a destination of value 0 (black, alpha 0) under an opaque source.
   Bitmap32 black(4, 1, 0);
   blendDraw(black, 0, 0, Bitmap32(4, 1, rgb(200, 100, 50)), 65);
@@ -96,7 +96,7 @@ TEST(Blend, SourceAlphaTimesMasterAndTransparentDestination) {
   }
 }
 
-TEST(Blend, ClipsAtAnOffset) {
+TEST(blend, ClipsAtAnOffset) {
   Bitmap32 dst(4, 4, kBlack);
   blendDraw(dst, 3, -2, Bitmap32(3, 3, kWhite), 255);
   for (int y = 0; y < 4; ++y)
@@ -169,7 +169,7 @@ TEST(Bilinear, ClipsDestinationAndClampsSource) {
 }
 
 // An opaque picture of scattered colours, different for each seed.
-static Bitmap32 ScatteredPicture(int w, int h, unsigned seed) {
+static Bitmap32 scatteredPicture(int w, int h, unsigned seed) {
   Bitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -179,9 +179,9 @@ static Bitmap32 ScatteredPicture(int w, int h, unsigned seed) {
 
 // The one-pass fade frames give exactly the pixels of the copy-then-blend they replace,
 // over odd widths (the vector loops' tails) and bitmaps of different sizes (clipping).
-TEST(Blend, MixAndScaleEqualCopyThenBlend) {
-  const Bitmap32 bottom = ScatteredPicture(19, 7, 1), top = ScatteredPicture(19, 7, 2),
-                 small = ScatteredPicture(5, 3, 3);
+TEST(blend, MixAndScaleEqualCopyThenBlend) {
+  const Bitmap32 bottom = scatteredPicture(19, 7, 1), top = scatteredPicture(19, 7, 2),
+                 small = scatteredPicture(5, 3, 3);
   for (unsigned a : {0u, 1u, 77u, 128u, 254u, 255u, 300u}) {
     Bitmap32 expected, mixed(19, 7, kBlack);
     expected.assign(bottom);
@@ -206,16 +206,16 @@ TEST(Blend, MixAndScaleEqualCopyThenBlend) {
 // mask and the picture over R, the mask's blue becomes the alpha, blend onto the frame.
 // R inside, across and beyond the frame's edges; masks with grey ramps and smaller or
 // larger than R.
-TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
+TEST(blend, MaskedBilinearEqualsLayersThenBlend) {
   Bitmap32 ramp(9, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 9; ++x) ramp.setPixel(x, y, x < 3 ? kBlack : x > 6 ? kWhite : rgb(0, 0, 40 * x + y));
-  const Bitmap32 pic = ScatteredPicture(23, 17, 5), bigMask = ScatteredPicture(50, 40, 9);
+  const Bitmap32 pic = scatteredPicture(23, 17, 5), bigMask = scatteredPicture(50, 40, 9);
   const Rect rects[] = {Rect(2, 3, 30, 20), Rect(-6, -4, 12, 30), Rect(20, 10, 60, 50), Rect(0, 0, 1, 1)};
   const Bitmap32* masks[] = {&ramp, &bigMask};
   for (const Bitmap32* mask : masks) {
     for (const Rect& R : rects) {
-      const Bitmap32 frame0 = ScatteredPicture(33, 25, 1);
+      const Bitmap32 frame0 = scatteredPicture(33, 25, 1);
       Bitmap32 expected = frame0, oneStep = frame0;
       const Rect visible = R.intersected(expected.boundsRect());
       if (!visible.isEmpty()) {
@@ -231,7 +231,7 @@ TEST(Blend, MaskedBilinearEqualsLayersThenBlend) {
       EXPECT_EQ(oneStep, expected) << R.left << "," << R.top << "," << R.right << "," << R.bottom;
     }
   }
-  Bitmap32 untouched = ScatteredPicture(33, 25, 1);
+  Bitmap32 untouched = scatteredPicture(33, 25, 1);
   drawBilinearMasked(untouched, Rect(0, 0, 33, 25), pic, Bitmap32());
-  EXPECT_EQ(untouched, ScatteredPicture(33, 25, 1));
+  EXPECT_EQ(untouched, scatteredPicture(33, 25, 1));
 }

@@ -18,13 +18,13 @@ constexpr std::uint8_t kStyles[] = {1, 0, 2, 3, 4, 5, 10, 12};
 
 Bitmap32 gradient(std::uint8_t style, std::uint32_t c1, std::uint32_t c2, int w, int h) {
   Bitmap32 b(w, h, rgb(1, 2, 3));
-  DrawGradient(b, style, c1, c2, {0, 0, w, h});
+  drawGradient(b, style, c1, c2, {0, 0, w, h});
   return b;
 }
 
 // Band i of 255 between red and blue: red falls, blue rises.
 Pixel redToBlue(int i, int n = 255) {
-  return rgb(unsigned(255 + MulDiv(i, -255, n)) & 255, 0, unsigned(MulDiv(i, 255, n)) & 255);
+  return rgb(unsigned(255 + mulDiv(i, -255, n)) & 255, 0, unsigned(mulDiv(i, 255, n)) & 255);
 }
 
 // The nested styles painted literally, every band over the previous ones, as the oracle
@@ -36,17 +36,17 @@ Bitmap32 paintedInOrder(std::uint8_t style, int W, int H) {
     const double dx = (W / 4.0 + W / 2.0) / 155, dy = (H / 4.0 + H / 2.0) / 155;
     for (int i = 0; i <= 155; ++i) {
       x1 += dx, x2 -= dx, y1 += dy, y2 -= dy;
-      fillEllipse(b, {Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)}, redToBlue(i, 155));
+      fillEllipse(b, {truncToInt(x1), truncToInt(y1), truncToInt(x2), truncToInt(y2)}, redToBlue(i, 155));
     }
   } else if (style == 3) {
     double x1 = 0, x2 = W, y1 = 0, y2 = H;
     for (int i = 0; i <= 255; ++i) {
-      b.fillRect({Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)}, redToBlue(i));
+      b.fillRect({truncToInt(x1), truncToInt(y1), truncToInt(x2), truncToInt(y2)}, redToBlue(i));
       x1 += W / 2.0 / 255, x2 -= W / 2.0 / 255, y1 += H / 2.0 / 255, y2 -= H / 2.0 / 255;
     }
   } else if (style == 12) {
     for (int i = 0; i <= 255; ++i) {
-      const int x = MulDiv(i, W / 2, 255), y = MulDiv(i, H / 2, 255);
+      const int x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
       const std::array<Vertex, 4> q{{{x, y}, {0, H}, {W - x, H - y}, {W, 0}}};
       fillPolygon(b, q, redToBlue(i));
     }
@@ -58,10 +58,10 @@ Bitmap32 paintedInOrder(std::uint8_t style, int W, int H) {
 
 TEST(Gradient, PlayerStyleTable) {
   const std::uint8_t expect[] = {1, 0, 2, 3, 4, 5, 10, 12};
-  for (int g = 1; g <= 8; ++g) EXPECT_EQ(GradientStyleToStyle(g), expect[g - 1]) << g;
-  EXPECT_EQ(GradientStyleToStyle(0), 1);
-  EXPECT_EQ(GradientStyleToStyle(9), 1);
-  EXPECT_EQ(GradientStyleToStyle(-3), 1);
+  for (int g = 1; g <= 8; ++g) EXPECT_EQ(gradientStyleToStyle(g), expect[g - 1]) << g;
+  EXPECT_EQ(gradientStyleToStyle(0), 1);
+  EXPECT_EQ(gradientStyleToStyle(9), 1);
+  EXPECT_EQ(gradientStyleToStyle(-3), 1);
 }
 
 TEST(Gradient, EqualColoursGiveAUniformFill) {
@@ -107,7 +107,7 @@ TEST(Gradient, EllipticCornersAreCoveredFromThirtyTwoPixels) {
     for (const auto& [x, y] :
          {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
       EXPECT_NE(b.pixel(x, y), kBlack) << w << "x" << h << " at " << x << "," << y;
-    EXPECT_LE(blueOf(b.pixel(0, 0)), unsigned(MulDiv(8, 255, 155))) << w << "x" << h;
+    EXPECT_LE(blueOf(b.pixel(0, 0)), unsigned(mulDiv(8, 255, 155))) << w << "x" << h;
     // Towards the centre (W/2 + 2, H/2 + 2) the colour closes in on the second one.
     EXPECT_GT(blueOf(b.pixel(w / 2 + 2, h / 2 + 2)), 245u) << w << "x" << h;
   }
@@ -138,7 +138,7 @@ TEST(Gradient, DegenerateAreas) {
   for (std::uint8_t style : kStyles)
     for (const Rect area : {Rect(0, 0, 0, 10), Rect(0, 0, 10, 0), Rect(5, 5, -3, 4)}) {
       Bitmap32 b(4, 4, rgb(1, 2, 3));
-      DrawGradient(b, style, kRed, kBlue, area);
+      drawGradient(b, style, kRed, kBlue, area);
       EXPECT_EQ(b, Bitmap32(4, 4, rgb(1, 2, 3))) << int(style);
     }
   // Styles 4 and 5 across fewer than two pixels: MulDiv's -1 empties every band, and the
@@ -147,10 +147,10 @@ TEST(Gradient, DegenerateAreas) {
   EXPECT_EQ(gradient(5, kRed, kBlue, 1, 6), Bitmap32(1, 6, kBlack));
   // Only Area's right and bottom count, and the copy is clipped to the canvas.
   Bitmap32 small(3, 2, rgb(1, 2, 3));
-  DrawGradient(small, 1, kRed, kRed, {50, 50, 10, 10});
+  drawGradient(small, 1, kRed, kRed, {50, 50, 10, 10});
   EXPECT_EQ(small, Bitmap32(3, 2, fromColorRef(kRed)));
   Bitmap32 big(6, 6, rgb(1, 2, 3));
-  DrawGradient(big, 0, kRed, kRed, {0, 0, 4, 3});
+  drawGradient(big, 0, kRed, kRed, {0, 0, 4, 3});
   EXPECT_EQ(big.pixel(3, 2), fromColorRef(kRed));
   EXPECT_EQ(big.pixel(4, 2), rgb(1, 2, 3));
   EXPECT_EQ(big.pixel(3, 3), rgb(1, 2, 3));
@@ -195,11 +195,11 @@ TEST(Gradient, NestedStylesMatchPaintingEveryBandInOrder) {
 TEST(Gradient, ReusedScratchGivesTheSameResult) {
   Bitmap32 scratch, a(50, 40), b(50, 40);
   for (std::uint8_t style : kStyles) {
-    DrawGradient(a, style, 0x00102030, 0x00F0E0D0, {0, 0, 50, 40}, scratch);
-    DrawGradient(b, style, 0x00102030, 0x00F0E0D0, {0, 0, 50, 40});
+    drawGradient(a, style, 0x00102030, 0x00F0E0D0, {0, 0, 50, 40}, scratch);
+    drawGradient(b, style, 0x00102030, 0x00F0E0D0, {0, 0, 50, 40});
     EXPECT_EQ(a, b) << int(style);
   }
   Bitmap32 c(4, 4);
-  DrawGradient(c, 99, kRed, kBlue, {0, 0, 4, 4}, scratch);
+  drawGradient(c, 99, kRed, kBlue, {0, 0, 4, 4}, scratch);
   EXPECT_EQ(c, Bitmap32(4, 4, kBlack)) << "unknown style: the unpainted bitmap";
 }

@@ -16,20 +16,20 @@ namespace show::test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& path) {
+inline std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline void WriteAll(const fs::path& path, const std::string& bytes) {
+inline void writeAll(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh folder inside the process's private temporary folder.
-inline fs::path ScratchDir() {
+inline fs::path scratchDir() {
   static std::atomic<int> counter{0};
-  auto root = GetTempFolder();
+  auto root = getTempFolder();
   EXPECT_TRUE(root.ok()) << root.error();
   const fs::path dir = root.value() / std::string("t").append(std::to_string(counter++));
   fs::create_directories(dir);
@@ -37,7 +37,7 @@ inline fs::path ScratchDir() {
 }
 
 // Bytes standing in for the player program in front of the package.
-inline std::string FakePlayer() {
+inline std::string fakePlayer() {
   return std::string(
              "\x7f"
              "ELF fake player\n",
@@ -45,7 +45,7 @@ inline std::string FakePlayer() {
          std::string(300, 'p');
 }
 
-inline std::string Pattern(size_t n, unsigned seed) {
+inline std::string pattern(size_t n, unsigned seed) {
   std::string s(n, '\0');
   unsigned x = seed * 2654435761u + 1;
   for (auto& c : s) {
@@ -56,7 +56,7 @@ inline std::string Pattern(size_t n, unsigned seed) {
 }
 
 // A small show with one of everything, some compressed and some plain.
-inline PackageWriter SampleWriter() {
+inline PackageWriter sampleWriter() {
   PackageWriter w;
   w.Header.Seconds = 7;
   w.Header.PlayOneRandom = true;
@@ -64,24 +64,24 @@ inline PackageWriter SampleWriter() {
   w.Texts[15] = std::string("\x01\x02\x74", 3);
   PackageWriter::Item a;
   a.Record.Ext = ".jpg";
-  a.Data = std::string(3000, 'a') + Pattern(500, 1);
+  a.Data = std::string(3000, 'a') + pattern(500, 1);
   PackageWriter::Item b;
   b.Record.Ext = ".png";
-  b.Data = Pattern(2000, 2);
+  b.Data = pattern(2000, 2);
   b.Compress = false;
   w.Items = {a, b};
-  w.Masks = {{1, Pattern(300, 3) + std::string(300, 'm'), true}};
-  w.Melodies = {{".mp3", Pattern(700, 4), false}, {".wav", std::string(900, 'w'), true}};
-  w.Background = std::string(800, 'g') + Pattern(100, 5);
+  w.Masks = {{1, pattern(300, 3) + std::string(300, 'm'), true}};
+  w.Melodies = {{".mp3", pattern(700, 4), false}, {".wav", std::string(900, 'w'), true}};
+  w.Background = std::string(800, 'g') + pattern(100, 5);
   w.BackgroundExt = ".bmp";
-  w.Preview = std::string("BM").append(Pattern(400, 6));
+  w.Preview = std::string("BM").append(pattern(400, 6));
   return w;
 }
 
-inline std::string BuildShow(const PackageWriter& w) {
-  auto pkg = w.Build();
+inline std::string buildShow(const PackageWriter& w) {
+  auto pkg = w.build();
   EXPECT_TRUE(pkg.ok()) << pkg.error();
-  return FakePlayer() + (pkg.ok() ? pkg.value() : std::string());
+  return fakePlayer() + (pkg.ok() ? pkg.value() : std::string());
 }
 
 }  // namespace show::test

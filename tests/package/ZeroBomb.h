@@ -12,7 +12,7 @@
 
 namespace show::test {
 
-inline std::string ZeroBombStream(int64_t size) {
+inline std::string zeroBombStream(int64_t size) {
   constexpr size_t kMiB = 1 << 20;
   std::vector<unsigned char> zeros(kMiB, 0), buf(kMiB);
   z_stream z{};

@@ -21,13 +21,13 @@ namespace {
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kGiB = int64_t{1} << 30;
 
-void PutI32(std::string& s, int64_t at, int32_t v) {
+void putI32(std::string& s, int64_t at, int32_t v) {
   for (int k = 0; k < 4; ++k)
     s[static_cast<size_t>(at + k)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * k));
 }
 
-const std::string& ZeroBomb() {
-  static const std::string bomb = ZeroBombStream(kGiB);
+const std::string& zeroBomb() {
+  static const std::string bomb = zeroBombStream(kGiB);
   return bomb;
 }
 
@@ -37,25 +37,25 @@ struct Fixture {
   std::string bytes;
   ShowPackage good;
   int64_t header = 0;  // file offset of the PackageHeader
-  int64_t item(size_t i) const { return good.ItemAreaStart() + static_cast<int64_t>(i) * kSlideRecordSize; }
-  int64_t mask(size_t i) const { return good.MaskAreaStart() + static_cast<int64_t>(i) * kMaskRecordSize; }
+  int64_t item(size_t i) const { return good.itemAreaStart() + static_cast<int64_t>(i) * kSlideRecordSize; }
+  int64_t mask(size_t i) const { return good.maskAreaStart() + static_cast<int64_t>(i) * kMaskRecordSize; }
   int64_t melody(size_t i) const {
-    return good.MusicAreaStart() + static_cast<int64_t>(i) * kMelodyRecordSize;
+    return good.musicAreaStart() + static_cast<int64_t>(i) * kMelodyRecordSize;
   }
 };
 
 const Fixture& Sample() {
   static const Fixture f = [] {
-    PackageWriter w = SampleWriter();
+    PackageWriter w = sampleWriter();
     PackageWriter::Item bomb;
     bomb.Record.Ext = ".bmp";
-    bomb.Data = ZeroBomb();
+    bomb.Data = zeroBomb();
     bomb.Compress = false;
     w.Items.push_back(bomb);
     Fixture x;
-    x.bytes = BuildShow(w);
-    const fs::path path = ScratchDir() / "sample.scr";
-    WriteAll(path, x.bytes);
+    x.bytes = buildShow(w);
+    const fs::path path = scratchDir() / "sample.scr";
+    writeAll(path, x.bytes);
     x.good = readShowPackage(path, false).value();
     x.header = static_cast<int64_t>(x.bytes.size()) - kTrailerSize;
     return x;
@@ -73,39 +73,39 @@ struct HostileCase {
 
 // Every blob the package names, streamed through a counting sink; returns false on the
 // first one that is delivered beyond its declared size.
-bool ExtractEverything(const ShowPackage& p, const fs::path& path) {
+bool extractEverything(const ShowPackage& p, const fs::path& path) {
   auto drain = [&](const Result<BlobRef>& b) {
     if (!b) return true;
     int64_t got = 0;
     Status s =
-        ReadBlob(path, b->Compressed, b->Position, b->StoredSize, b->FullSize, [&](const char*, size_t n) {
+        readBlob(path, b->Compressed, b->Position, b->StoredSize, b->FullSize, [&](const char*, size_t n) {
           got += static_cast<int64_t>(n);
-          return Ok();
+          return success();
         });
     return got <= b->FullSize;
   };
   bool ok = true;
-  for (size_t i = 0; i < p.Items.size(); ++i) ok &= drain(p.ItemBlob(i));
-  for (size_t i = 0; i < p.Masks.size(); ++i) ok &= drain(p.MaskBlob(i));
-  for (size_t i = 0; i < p.Melodies.size(); ++i) ok &= drain(p.MelodyBlob(i));
-  ok &= drain(p.BackgroundBlob());
-  ok &= drain(p.PreviewBlob());
+  for (size_t i = 0; i < p.Items.size(); ++i) ok &= drain(p.itemBlob(i));
+  for (size_t i = 0; i < p.Masks.size(); ++i) ok &= drain(p.maskBlob(i));
+  for (size_t i = 0; i < p.Melodies.size(); ++i) ok &= drain(p.melodyBlob(i));
+  ok &= drain(p.backgroundBlob());
+  ok &= drain(p.previewBlob());
   return ok;
 }
 
 auto Header(int field, int64_t value) {
-  return [=](std::string& s, const Fixture& f) { PutI32(s, f.header + field, static_cast<int32_t>(value)); };
+  return [=](std::string& s, const Fixture& f) { putI32(s, f.header + field, static_cast<int32_t>(value)); };
 }
-auto ItemField(size_t item, int field, int64_t value) {
+auto itemField(size_t item, int field, int64_t value) {
   return
-      [=](std::string& s, const Fixture& f) { PutI32(s, f.item(item) + field, static_cast<int32_t>(value)); };
+      [=](std::string& s, const Fixture& f) { putI32(s, f.item(item) + field, static_cast<int32_t>(value)); };
 }
 
-std::vector<HostileCase> Cases() {
+std::vector<HostileCase> cases() {
   const Fixture& f = Sample();
   const int64_t len = static_cast<int64_t>(f.bytes.size());
   const int64_t bombStart = f.good.Items[2].Start;
-  const auto bombSize = static_cast<int32_t>(ZeroBomb().size());
+  const auto bombSize = static_cast<int32_t>(zeroBomb().size());
   std::vector<HostileCase> c = {
       {"DataSize 0", Header(0, 0), Outcome::LoadFails},
       {"DataSize -1", Header(0, -1), Outcome::LoadFails},
@@ -115,8 +115,8 @@ std::vector<HostileCase> Cases() {
       {"ItemCount 2^31-1", Header(8, kMax), Outcome::LoadFails},
       {"ItemCount x 572 above 2^31",
        [](std::string& s, const Fixture& x) {
-         PutI32(s, x.header + 8, 3754718);  // 3754718 x 572 wraps a 32-bit product
-         PutI32(s, x.header + 28, kMax);
+         putI32(s, x.header + 8, 3754718);  // 3754718 x 572 wraps a 32-bit product
+         putI32(s, x.header + 28, kMax);
        },
        Outcome::LoadFails},
       {"MelodyCount 2^31-1", Header(12, kMax), Outcome::LoadFails},
@@ -135,8 +135,8 @@ std::vector<HostileCase> Cases() {
       {"BannerSize 2^31-1", Header(56, kMax), Outcome::LoadFails},
       {"LeadSize + PreviewSize wrap 32 bits",
        [](std::string& s, const Fixture& x) {
-         PutI32(s, x.header + 60, kMax);
-         PutI32(s, x.header + 44, kMax);
+         putI32(s, x.header + 60, kMax);
+         putI32(s, x.header + 44, kMax);
        },
        Outcome::LoadFails},
       {"blocks reach into the header", Header(60, f.good.Header.LeadSize + 175), Outcome::LoadFails},
@@ -149,43 +149,43 @@ std::vector<HostileCase> Cases() {
          s[static_cast<size_t>(x.good.ExtraDataStart + 1)] = '\xff';
        },
        Outcome::LoadFails},
-      {"item Start -1", ItemField(0, 0, -1), Outcome::ItemFails},
-      {"item Start 0 (lead block)", ItemField(1, 0, 0), Outcome::Loads},
-      {"item Start at the file end", ItemField(1, 0, len), Outcome::ItemFails},
-      {"item Start 2^31-1", ItemField(1, 0, kMax), Outcome::ItemFails},
+      {"item Start -1", itemField(0, 0, -1), Outcome::ItemFails},
+      {"item Start 0 (lead block)", itemField(1, 0, 0), Outcome::Loads},
+      {"item Start at the file end", itemField(1, 0, len), Outcome::ItemFails},
+      {"item Start 2^31-1", itemField(1, 0, kMax), Outcome::ItemFails},
       {"item Start + Size wraps",
        [](std::string& s, const Fixture& x) {
-         PutI32(s, x.item(1) + 0, kMax - 10);
-         PutI32(s, x.item(1) + 4, 100);
+         putI32(s, x.item(1) + 0, kMax - 10);
+         putI32(s, x.item(1) + 4, 100);
        },
        Outcome::ItemFails},
-      {"item Size -1", ItemField(1, 4, -1), Outcome::ItemFails},
-      {"item Size 2^31-1 plain", ItemField(1, 4, kMax), Outcome::ItemFails},
-      {"item CompressedSize -1", ItemField(0, 8, -1), Outcome::ItemFails},
-      {"item overlaps the texts and trailer", ItemField(1, 0, f.good.ExtraDataStart - f.good.DataStart - 10),
+      {"item Size -1", itemField(1, 4, -1), Outcome::ItemFails},
+      {"item Size 2^31-1 plain", itemField(1, 4, kMax), Outcome::ItemFails},
+      {"item CompressedSize -1", itemField(0, 8, -1), Outcome::ItemFails},
+      {"item overlaps the texts and trailer", itemField(1, 0, f.good.ExtraDataStart - f.good.DataStart - 10),
        Outcome::ItemFails},
-      {"two items share one blob", ItemField(1, 0, f.good.Items[0].Start), Outcome::Loads},
-      {"item blob overlaps the mask records", ItemField(1, 0, f.good.MaskAreaStart() - f.good.DataStart - 4),
+      {"two items share one blob", itemField(1, 0, f.good.Items[0].Start), Outcome::Loads},
+      {"item blob overlaps the mask records", itemField(1, 0, f.good.maskAreaStart() - f.good.DataStart - 4),
        Outcome::Loads},
-      {"mask Start 2^31-1", [](std::string& s, const Fixture& x) { PutI32(s, x.mask(0), kMax); },
+      {"mask Start 2^31-1", [](std::string& s, const Fixture& x) { putI32(s, x.mask(0), kMax); },
        Outcome::MaskFails},
-      {"melody Start -1", [](std::string& s, const Fixture& x) { PutI32(s, x.melody(0), -1); },
+      {"melody Start -1", [](std::string& s, const Fixture& x) { putI32(s, x.melody(0), -1); },
        Outcome::MelodyFails},
       {"melody Start from DataStart instead of block 7",
        [](std::string& s, const Fixture& x) {
-         PutI32(s, x.melody(1), static_cast<int32_t>(x.good.ExtraDataStart - x.good.DataStart));
+         putI32(s, x.melody(1), static_cast<int32_t>(x.good.ExtraDataStart - x.good.DataStart));
        },
        Outcome::MelodyFails},
       {"1 GiB zlib bomb declared as 1 GiB",
        [=](std::string& s, const Fixture& x) {
-         PutI32(s, x.item(2) + 4, static_cast<int32_t>(kGiB));
-         PutI32(s, x.item(2) + 8, bombSize);
+         putI32(s, x.item(2) + 4, static_cast<int32_t>(kGiB));
+         putI32(s, x.item(2) + 8, bombSize);
        },
        Outcome::ItemFails},
       {"1 GiB zlib bomb declared as 1 MiB",
        [=](std::string& s, const Fixture& x) {
-         PutI32(s, x.item(2) + 4, 1 << 20);
-         PutI32(s, x.item(2) + 8, bombSize);
+         putI32(s, x.item(2) + 4, 1 << 20);
+         putI32(s, x.item(2) + 8, bombSize);
        },
        Outcome::Loads},
   };
@@ -193,7 +193,7 @@ std::vector<HostileCase> Cases() {
   return c;
 }
 
-long CurrentRssKb() {
+long currentRssKb() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -204,12 +204,12 @@ long CurrentRssKb() {
 
 // Runs `fn` in a child process and returns how far its peak resident size rose above
 // where it started, in KiB, so earlier tests' peaks cannot hide this one's.
-long PeakGrowthKb(const std::function<void()>& fn) {
+long peakGrowthKb(const std::function<void()>& fn) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
-    const long before = CurrentRssKb();
+    const long before = currentRssKb();
     fn();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -228,12 +228,12 @@ long PeakGrowthKb(const std::function<void()>& fn) {
 
 TEST(HostilePackage, EachIsRefusedWithoutCrashOrOverrun) {
   const Fixture& f = Sample();
-  const fs::path path = ScratchDir() / "hostile.scr";
-  for (const HostileCase& c : Cases()) {
+  const fs::path path = scratchDir() / "hostile.scr";
+  for (const HostileCase& c : cases()) {
     SCOPED_TRACE(c.name);
     std::string bytes = f.bytes;
     c.patch(bytes, f);
-    WriteAll(path, bytes);
+    writeAll(path, bytes);
     auto p = readShowPackage(path, false);
     if (c.expect == Outcome::LoadFails) {
       EXPECT_FALSE(p.ok());
@@ -242,31 +242,31 @@ TEST(HostilePackage, EachIsRefusedWithoutCrashOrOverrun) {
     ASSERT_TRUE(p.ok()) << p.error();
     EXPECT_TRUE(readShowPackage(path, true).ok());
     bool itemFails = false, maskFails = false, melodyFails = false;
-    for (size_t i = 0; i < p->Items.size(); ++i) itemFails |= !p->ItemBlob(i).ok();
-    for (size_t i = 0; i < p->Masks.size(); ++i) maskFails |= !p->MaskBlob(i).ok();
-    for (size_t i = 0; i < p->Melodies.size(); ++i) melodyFails |= !p->MelodyBlob(i).ok();
+    for (size_t i = 0; i < p->Items.size(); ++i) itemFails |= !p->itemBlob(i).ok();
+    for (size_t i = 0; i < p->Masks.size(); ++i) maskFails |= !p->maskBlob(i).ok();
+    for (size_t i = 0; i < p->Melodies.size(); ++i) melodyFails |= !p->melodyBlob(i).ok();
     EXPECT_EQ(itemFails, c.expect == Outcome::ItemFails);
     EXPECT_EQ(maskFails, c.expect == Outcome::MaskFails);
     EXPECT_EQ(melodyFails, c.expect == Outcome::MelodyFails);
-    EXPECT_TRUE(ExtractEverything(p.value(), path));
+    EXPECT_TRUE(extractEverything(p.value(), path));
   }
 }
 
 TEST(HostilePackage, BombIsCutAtItsDeclaredSize) {
   const Fixture& f = Sample();
   std::string bytes = f.bytes;
-  PutI32(bytes, f.item(2) + 4, 1 << 20);
-  PutI32(bytes, f.item(2) + 8, static_cast<int32_t>(ZeroBomb().size()));
-  const fs::path path = ScratchDir() / "bomb.scr";
-  WriteAll(path, bytes);
+  putI32(bytes, f.item(2) + 4, 1 << 20);
+  putI32(bytes, f.item(2) + 8, static_cast<int32_t>(zeroBomb().size()));
+  const fs::path path = scratchDir() / "bomb.scr";
+  writeAll(path, bytes);
   auto p = readShowPackage(path, false);
   ASSERT_TRUE(p.ok()) << p.error();
-  const fs::path out = ScratchDir() / "SSIMG.bmp";
-  ASSERT_TRUE(ExtractBlob(path, out, p->ItemBlob(2).value()).ok());
+  const fs::path out = scratchDir() / "SSIMG.bmp";
+  ASSERT_TRUE(extractBlob(path, out, p->itemBlob(2).value()).ok());
   EXPECT_EQ(fs::file_size(out), 1u << 20);
-  EXPECT_EQ(ReadAll(out), std::string(1 << 20, '\0'));
+  EXPECT_EQ(readAll(out), std::string(1 << 20, '\0'));
   // Asked for directly, a declared gigabyte is over the cap and refused.
-  EXPECT_FALSE(ExtractBlob(path, out, true, p->ItemBlob(2)->Position, p->ItemBlob(2)->StoredSize, kGiB).ok());
+  EXPECT_FALSE(extractBlob(path, out, true, p->itemBlob(2)->Position, p->itemBlob(2)->StoredSize, kGiB).ok());
 }
 
 // Every header field at every edge value: nothing may crash or run over, whatever the
@@ -276,26 +276,26 @@ TEST(HostilePackage, EdgeValueSweepStaysSmall) {
   const int64_t len = static_cast<int64_t>(f.bytes.size());
   const int fields[] = {0, 8, 12, 16, 28, 32, 36, 40, 44, 48, 56, 60};
   const int64_t values[] = {0, -1, len, len - kTrailerSize, kMax, std::numeric_limits<int32_t>::min()};
-  const fs::path path = ScratchDir() / "sweep.scr";
-  const fs::path records = ScratchDir() / "records.scr";
+  const fs::path path = scratchDir() / "sweep.scr";
+  const fs::path records = scratchDir() / "records.scr";
   int failures = 0;
-  const long growthKb = PeakGrowthKb([&] {
+  const long growthKb = peakGrowthKb([&] {
     for (int field : fields)
       for (int64_t v : values) {
         std::string bytes = f.bytes;
-        PutI32(bytes, f.header + field, static_cast<int32_t>(v));
-        WriteAll(path, bytes);
+        putI32(bytes, f.header + field, static_cast<int32_t>(v));
+        writeAll(path, bytes);
         auto p = readShowPackage(path, false);
-        if (p && !ExtractEverything(p.value(), path)) ++failures;
+        if (p && !extractEverything(p.value(), path)) ++failures;
       }
     for (int field : {0, 4, 8})
       for (int64_t v : values) {
         std::string bytes = f.bytes;
-        PutI32(bytes, f.item(0) + field, static_cast<int32_t>(v));
-        PutI32(bytes, f.melody(0) + field, static_cast<int32_t>(v));
-        WriteAll(records, bytes);
+        putI32(bytes, f.item(0) + field, static_cast<int32_t>(v));
+        putI32(bytes, f.melody(0) + field, static_cast<int32_t>(v));
+        writeAll(records, bytes);
         auto p = readShowPackage(records, false);
-        if (p && !ExtractEverything(p.value(), records)) ++failures;
+        if (p && !extractEverything(p.value(), records)) ++failures;
       }
     if (failures) _exit(3);
   });

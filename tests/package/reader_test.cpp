@@ -32,7 +32,7 @@ struct Bytes {
 
 // One item (".MPEG", no NUL), one mask of Format 7, one melody, a 65535-byte text, empty
 // texts, junk between the texts and the header and a stale stored file length.
-std::string HandLaidShow() {
+std::string handLaidShow() {
   Bytes b;
   b.raw("PLAYER");  // DataStart = 6
   b.raw("LLL");     // block 1
@@ -117,9 +117,9 @@ std::string HandLaidShow() {
 }
 
 TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
-  const fs::path path = ScratchDir() / "hand.scr";
-  const std::string bytes = HandLaidShow();
-  WriteAll(path, bytes);
+  const fs::path path = scratchDir() / "hand.scr";
+  const std::string bytes = handLaidShow();
+  writeAll(path, bytes);
   auto r = readShowPackage(path, false);
   ASSERT_TRUE(r.ok()) << r.error();
   const ShowPackage& p = r.value();
@@ -153,13 +153,13 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
   EXPECT_EQ(h.EffectSpeed, 9);
   EXPECT_EQ(h.BackgroundExt, ".tiff");
 
-  EXPECT_EQ(p.LeadStart(), 6);
-  EXPECT_EQ(p.PreviewStart(), 9);
-  EXPECT_EQ(p.BannerStart(), 13);
-  EXPECT_EQ(p.ItemAreaStart(), 15);
-  EXPECT_EQ(p.MaskAreaStart(), 592);
-  EXPECT_EQ(p.BackgroundStart(), 608);
-  EXPECT_EQ(p.MusicAreaStart(), 608);
+  EXPECT_EQ(p.leadStart(), 6);
+  EXPECT_EQ(p.previewStart(), 9);
+  EXPECT_EQ(p.bannerStart(), 13);
+  EXPECT_EQ(p.itemAreaStart(), 15);
+  EXPECT_EQ(p.maskAreaStart(), 592);
+  EXPECT_EQ(p.backgroundStart(), 608);
+  EXPECT_EQ(p.musicAreaStart(), 608);
   EXPECT_EQ(p.ExtraDataStart, 1184);
 
   EXPECT_EQ(p.Title(), "Title!");
@@ -177,7 +177,7 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
   EXPECT_EQ(s.Size, 5);
   EXPECT_EQ(s.CompressedSize, 0);
   EXPECT_EQ(s.Ext, ".MPEG");
-  EXPECT_TRUE(IsVideoExtension(s.Ext));
+  EXPECT_TRUE(isVideoExtension(s.Ext));
   EXPECT_EQ(s.CaptionPosition, 4);
   EXPECT_EQ(s.CaptionColor, 0x00112233u);
   EXPECT_EQ(s.CaptionMargin, 12);
@@ -198,16 +198,16 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
   EXPECT_EQ(p.Melodies[0].Ext, ".mid");
 
   // Blobs: items and masks from DataStart, melodies from block 7.
-  const fs::path out = ScratchDir() / "blob";
-  ASSERT_TRUE(ExtractBlob(path, out, p.ItemBlob(0).value()).ok());
-  EXPECT_EQ(ReadAll(out), "hello");
-  ASSERT_TRUE(ExtractBlob(path, out, p.MaskBlob(0).value()).ok());
-  EXPECT_EQ(ReadAll(out), "hello");
-  ASSERT_TRUE(ExtractBlob(path, out, p.MelodyBlob(0).value()).ok());
-  EXPECT_EQ(ReadAll(out), "tune");
-  ASSERT_TRUE(ExtractBlob(path, out, p.PreviewBlob().value()).ok());
-  EXPECT_EQ(ReadAll(out), "BMpv");
-  EXPECT_FALSE(p.BackgroundBlob().ok());
+  const fs::path out = scratchDir() / "blob";
+  ASSERT_TRUE(extractBlob(path, out, p.itemBlob(0).value()).ok());
+  EXPECT_EQ(readAll(out), "hello");
+  ASSERT_TRUE(extractBlob(path, out, p.maskBlob(0).value()).ok());
+  EXPECT_EQ(readAll(out), "hello");
+  ASSERT_TRUE(extractBlob(path, out, p.melodyBlob(0).value()).ok());
+  EXPECT_EQ(readAll(out), "tune");
+  ASSERT_TRUE(extractBlob(path, out, p.previewBlob().value()).ok());
+  EXPECT_EQ(readAll(out), "BMpv");
+  EXPECT_FALSE(p.backgroundBlob().ok());
 
   auto settings = readShowPackage(path, true);
   ASSERT_TRUE(settings.ok()) << settings.error();
@@ -216,7 +216,7 @@ TEST(ShowPackageReader, ReadsEveryFieldOfAHandLaidPackage) {
 }
 
 TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
-  PackageWriter w = SampleWriter();
+  PackageWriter w = sampleWriter();
   PackageHeader& h = w.Header;
   h.Seconds = 13;
   h.DisplayOrder = 1;
@@ -251,11 +251,11 @@ TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
   r.MaskIndex = 0;
   w.Lead = "lead";
   w.Banner = "banner!";
-  const fs::path path = ScratchDir() / "round.scr";
-  ASSERT_TRUE(w.Write(path,
+  const fs::path path = scratchDir() / "round.scr";
+  ASSERT_TRUE(w.write(path,
                       [] {
-                        const fs::path player = ScratchDir() / "player";
-                        WriteAll(player, FakePlayer());
+                        const fs::path player = scratchDir() / "player";
+                        writeAll(player, fakePlayer());
                         return player;
                       }())
                   .ok());
@@ -263,7 +263,7 @@ TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
   auto read = readShowPackage(path, false);
   ASSERT_TRUE(read.ok()) << read.error();
   const ShowPackage& p = read.value();
-  EXPECT_EQ(p.DataStart, static_cast<int64_t>(FakePlayer().size()));
+  EXPECT_EQ(p.DataStart, static_cast<int64_t>(fakePlayer().size()));
   EXPECT_EQ(p.Header.FileLength, static_cast<int32_t>(fs::file_size(path)));
   const PackageHeader& g = p.Header;
   EXPECT_EQ(g.Seconds, 13);
@@ -317,22 +317,22 @@ TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
   EXPECT_EQ(p.Melodies[1].Ext, ".wav");
 
   // Every blob comes back as it went in.
-  const fs::path out = ScratchDir() / "blob";
+  const fs::path out = scratchDir() / "blob";
   auto same = [&](const Result<BlobRef>& blob, const std::string& expected) {
     ASSERT_TRUE(blob.ok()) << blob.error();
-    ASSERT_TRUE(ExtractBlob(path, out, blob.value()).ok());
-    EXPECT_EQ(ReadAll(out), expected);
+    ASSERT_TRUE(extractBlob(path, out, blob.value()).ok());
+    EXPECT_EQ(readAll(out), expected);
   };
-  same(p.ItemBlob(0), w.Items[0].Data);
-  same(p.ItemBlob(1), w.Items[1].Data);
-  same(p.MaskBlob(0), w.Masks[0].Data);
-  same(p.MelodyBlob(0), w.Melodies[0].Data);
-  same(p.MelodyBlob(1), w.Melodies[1].Data);
-  same(p.BackgroundBlob(), w.Background);
-  same(p.PreviewBlob(), w.Preview);
+  same(p.itemBlob(0), w.Items[0].Data);
+  same(p.itemBlob(1), w.Items[1].Data);
+  same(p.maskBlob(0), w.Masks[0].Data);
+  same(p.melodyBlob(0), w.Melodies[0].Data);
+  same(p.melodyBlob(1), w.Melodies[1].Data);
+  same(p.backgroundBlob(), w.Background);
+  same(p.previewBlob(), w.Preview);
 
   // A copy under another name, with the stored length now wrong, reads the same.
-  const fs::path copy = ScratchDir() / "renamed copy.scr";
+  const fs::path copy = scratchDir() / "renamed copy.scr";
   fs::copy_file(path, copy);
   auto again = readShowPackage(copy, false);
   ASSERT_TRUE(again.ok()) << again.error();
@@ -341,33 +341,33 @@ TEST(ShowPackageReader, WriterOutputReadsBackFieldForField) {
 }
 
 TEST(ShowPackageReader, MarkIsComparedCaseSensitively) {
-  std::string bytes = BuildShow(SampleWriter());
-  const fs::path path = ScratchDir() / "mark.scr";
+  std::string bytes = buildShow(sampleWriter());
+  const fs::path path = scratchDir() / "mark.scr";
   bytes.replace(bytes.size() - 10, 10, "PAVONETRIX");
-  WriteAll(path, bytes);
+  writeAll(path, bytes);
   EXPECT_FALSE(readShowPackage(path, true).ok());
   bytes.replace(bytes.size() - 10, 10, "Pavonetrix");
-  WriteAll(path, bytes);
+  writeAll(path, bytes);
   EXPECT_TRUE(readShowPackage(path, true).ok());
 }
 
 TEST(ShowPackageReader, BarePlayerAndMissingFileFail) {
-  const fs::path path = ScratchDir() / "bare";
-  WriteAll(path, FakePlayer());
+  const fs::path path = scratchDir() / "bare";
+  writeAll(path, fakePlayer());
   auto r = readShowPackage(path, false);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("mark"), std::string::npos);
-  EXPECT_FALSE(readShowPackage(ScratchDir() / "absent", false).ok());
+  EXPECT_FALSE(readShowPackage(scratchDir() / "absent", false).ok());
 }
 
 TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
-  const fs::path path = ScratchDir() / "melodies.scr";
-  PackageWriter w = SampleWriter();
+  const fs::path path = scratchDir() / "melodies.scr";
+  PackageWriter w = sampleWriter();
   w.Melodies.push_back({".ogg", "third", false});
-  WriteAll(path, BuildShow(w));
+  writeAll(path, buildShow(w));
   auto p = readShowPackage(path, false).value();
   int asked = 0;
-  KeepOneRandomMelody(p, [&](int n) {
+  keepOneRandomMelody(p, [&](int n) {
     asked = n;
     return 2;
   });
@@ -375,14 +375,14 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   ASSERT_EQ(p.Melodies.size(), 1u);
   EXPECT_EQ(p.Header.MelodyCount, 1);
   EXPECT_EQ(p.Melodies[0].Ext, ".ogg");
-  ASSERT_TRUE(ExtractBlob(path, ScratchDir() / "m", p.MelodyBlob(0).value()).ok());
+  ASSERT_TRUE(extractBlob(path, scratchDir() / "m", p.melodyBlob(0).value()).ok());
 
   // A single melody: nothing is drawn and nothing changes.
   w.Melodies.resize(1);
-  WriteAll(path, BuildShow(w));
+  writeAll(path, buildShow(w));
   auto one = readShowPackage(path, false).value();
   bool drawn = false;
-  KeepOneRandomMelody(one, [&](int) {
+  keepOneRandomMelody(one, [&](int) {
     drawn = true;
     return 0;
   });
@@ -390,11 +390,11 @@ TEST(ShowPackageReader, PlayOneRandomKeepsOneChosenMelody) {
   EXPECT_EQ(one.Melodies.size(), 1u);
 
   // Without PlayOneRandom every melody stays.
-  w = SampleWriter();
+  w = sampleWriter();
   w.Header.PlayOneRandom = false;
-  WriteAll(path, BuildShow(w));
+  writeAll(path, buildShow(w));
   auto all = readShowPackage(path, false).value();
-  KeepOneRandomMelody(all, [](int) { return 1; });
+  keepOneRandomMelody(all, [](int) { return 1; });
   EXPECT_EQ(all.Melodies.size(), 2u);
 }
 
@@ -402,10 +402,10 @@ TEST(ShowPackageReader, ExtensionsAreReducedToLettersAndDigits) {
   const std::pair<std::string, std::string> cases[] = {
       {".jpg", ".jpg"}, {".MPEG", ".MPEG"}, {"../x", ".x"}, {"/etc", ".etc"},
       {".a b", ".ab"},  {"", ""},           {"...", ""},    {std::string(".\xe9p", 3), ".p"}};
-  for (const auto& [raw, safe] : cases) EXPECT_EQ(SafeExtension(raw), safe) << raw;
-  EXPECT_TRUE(IsVideoExtension(".avi"));
-  EXPECT_TRUE(IsVideoExtension(".Mpg"));
-  EXPECT_FALSE(IsVideoExtension(".mp4"));
+  for (const auto& [raw, safe] : cases) EXPECT_EQ(safeExtension(raw), safe) << raw;
+  EXPECT_TRUE(isVideoExtension(".avi"));
+  EXPECT_TRUE(isVideoExtension(".Mpg"));
+  EXPECT_FALSE(isVideoExtension(".mp4"));
 }
 
 }  // namespace

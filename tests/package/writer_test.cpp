@@ -20,19 +20,19 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 
 // The show file as the writer lays it out: player, package, and the real length recorded.
 std::string ExpectedFile(const PackageWriter& w, const std::string& player) {
-  std::string file = player + w.Build().value();
-  bytes::PutI32(reinterpret_cast<unsigned char*>(file.data()) + file.size() - kTrailerSize + 4,
+  std::string file = player + w.build().value();
+  bytes::putI32(reinterpret_cast<unsigned char*>(file.data()) + file.size() - kTrailerSize + 4,
                 static_cast<int32_t>(file.size()));
   return file;
 }
 
 // The sample show with its items, masks and melodies moved to files named by source.
 PackageWriter FromFiles(const fs::path& dir) {
-  PackageWriter w = SampleWriter();
+  PackageWriter w = sampleWriter();
   int n = 0;
   auto move = [&](std::string& data, fs::path& source) {
     source = dir / ("part" + std::to_string(n++));
-    WriteAll(source, data);
+    writeAll(source, data);
     data.clear();
   };
   for (auto& i : w.Items) move(i.Data, i.source);
@@ -42,18 +42,18 @@ PackageWriter FromFiles(const fs::path& dir) {
 }
 
 TEST(PackageWriterFile, PartsFromFilesGiveTheSameBytesAsPartsInMemory) {
-  const fs::path dir = ScratchDir();
-  WriteAll(dir / "player", FakePlayer());
-  const PackageWriter inMemory = SampleWriter();
+  const fs::path dir = scratchDir();
+  writeAll(dir / "player", fakePlayer());
+  const PackageWriter inMemory = sampleWriter();
   PackageWriter fromFiles = FromFiles(dir);
-  EXPECT_EQ(fromFiles.Build().value(), inMemory.Build().value());
+  EXPECT_EQ(fromFiles.build().value(), inMemory.build().value());
 
   std::vector<size_t> progress;
   fromFiles.onPartWritten = [&](size_t done, size_t total, int64_t) {
     progress.push_back(done * 100 + total);
   };
-  ASSERT_TRUE(fromFiles.Write(dir / "show", dir / "player"));
-  EXPECT_EQ(ReadAll(dir / "show"), ExpectedFile(inMemory, FakePlayer()));
+  ASSERT_TRUE(fromFiles.write(dir / "show", dir / "player"));
+  EXPECT_EQ(readAll(dir / "show"), ExpectedFile(inMemory, fakePlayer()));
   EXPECT_EQ(progress, (std::vector<size_t>{105, 205, 305, 405, 505}));
   EXPECT_TRUE(fs::status(dir / "show").permissions() ==
               (fs::status(dir / "show").permissions() | fs::perms::owner_exec));
@@ -63,8 +63,8 @@ TEST(PackageWriterFile, PartsFromFilesGiveTheSameBytesAsPartsInMemory) {
 
 // Each failure keeps the earlier show and leaves no temporary file beside it.
 TEST(PackageWriterFile, AFailedWriteLeavesTheOldShowAndNothingElse) {
-  const fs::path dir = ScratchDir();
-  WriteAll(dir / "player", FakePlayer());
+  const fs::path dir = scratchDir();
+  writeAll(dir / "player", fakePlayer());
   struct Case {
     const char* what;
     std::function<void(PackageWriter&)> spoil;
@@ -74,11 +74,11 @@ TEST(PackageWriterFile, AFailedWriteLeavesTheOldShowAndNothingElse) {
        "gone.wav"},
       {"a loader that fails",
        [](PackageWriter& w) {
-         w.loadSource = [](const fs::path&) -> Result<std::string> { return Fail("cannot shrink"); };
+         w.loadSource = [](const fs::path&) -> Result<std::string> { return fail("cannot shrink"); };
        },
        "cannot shrink"},
       // The format's 2 GiB limit, brought down to this show's size.
-      {"past the size limit", [](PackageWriter& w) { w.sizeLimit = int64_t(FakePlayer().size()) + 5000; },
+      {"past the size limit", [](PackageWriter& w) { w.sizeLimit = int64_t(fakePlayer().size()) + 5000; },
        "2 GiB"},
   };
   for (const Case& c : cases) {
@@ -86,11 +86,11 @@ TEST(PackageWriterFile, AFailedWriteLeavesTheOldShowAndNothingElse) {
     fs::create_directories(parts);
     PackageWriter w = FromFiles(parts);
     c.spoil(w);
-    WriteAll(dir / "show", "the old show");
-    const Status s = w.Write(dir / "show", dir / "player");
+    writeAll(dir / "show", "the old show");
+    const Status s = w.write(dir / "show", dir / "player");
     ASSERT_FALSE(s) << c.what;
     EXPECT_NE(s.error().find(c.reason), std::string::npos) << c.what << ": " << s.error();
-    EXPECT_EQ(ReadAll(dir / "show"), "the old show") << c.what;
+    EXPECT_EQ(readAll(dir / "show"), "the old show") << c.what;
     fs::remove_all(parts);
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"player", "show"})) << c.what;
   }
@@ -99,18 +99,18 @@ TEST(PackageWriterFile, AFailedWriteLeavesTheOldShowAndNothingElse) {
 // A real full disk: a 1 MiB tmpfs, when this run may mount one (root in a namespace that
 // allows it); skipped otherwise.
 TEST(PackageWriterFile, AFullDiskIsReportedAndLeavesNothing) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = scratchDir();
   const fs::path small = dir / "small";
   fs::create_directories(small);
   if (std::system(("mount -t tmpfs -o size=1m tmpfs '" + small.string() + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here";
-  WriteAll(dir / "player", FakePlayer());
+  writeAll(dir / "player", fakePlayer());
   PackageWriter w;
   PackageWriter::Item big;
   big.Record.Ext = ".jpg";
-  big.Data = Pattern(3 << 20, 9);  // does not compress: 3 MiB into 1 MiB
+  big.Data = pattern(3 << 20, 9);  // does not compress: 3 MiB into 1 MiB
   w.Items = {big};
-  const Status s = w.Write(small / "show", dir / "player");
+  const Status s = w.write(small / "show", dir / "player");
   const auto left = FilesIn(small);
   std::system(("umount '" + small.string() + "'").c_str());
   ASSERT_FALSE(s);

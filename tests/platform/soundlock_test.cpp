@@ -12,7 +12,7 @@ namespace show {
 namespace {
 
 TEST(SoundLock, OneCopyPlaysUntilItEnds) {
-  const auto file = GetTempFolder().value() / "locks" / "sound.lock";
+  const auto file = getTempFolder().value() / "locks" / "sound.lock";
   auto first = std::make_unique<SoundLock>(file);
   SoundLock second(file);
   EXPECT_TRUE(first->plays());

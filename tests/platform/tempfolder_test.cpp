@@ -9,8 +9,8 @@ namespace show::test {
 namespace {
 
 TEST(TempFolder, IsPrivateStableAndNamedAfterTheProcess) {
-  auto a = GetTempFolder();
-  auto b = GetTempFolder();
+  auto a = getTempFolder();
+  auto b = getTempFolder();
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(a.value(), b.value());
   struct stat st;
@@ -22,7 +22,7 @@ TEST(TempFolder, IsPrivateStableAndNamedAfterTheProcess) {
   EXPECT_EQ(name.rfind("showplayer-" + std::to_string(getpid()) + "-", 0), 0u) << name;
 }
 
-pid_t DeadPid() {
+pid_t deadPid() {
   const pid_t pid = fork();
   if (pid == 0) _exit(0);
   waitpid(pid, nullptr, 0);
@@ -30,27 +30,27 @@ pid_t DeadPid() {
 }
 
 TEST(TempFolder, StaleFoldersOfDeadProcessesAreRemovedAndNothingElse) {
-  const fs::path root = ScratchDir();
-  const std::string dead = std::to_string(DeadPid());
+  const fs::path root = scratchDir();
+  const std::string dead = std::to_string(deadPid());
   const std::string alive = std::to_string(getppid());
   fs::create_directories(root / ("showplayer-" + dead + "-abc") / "sub");
-  WriteAll(root / ("showplayer-" + dead + "-abc") / "sub" / "SSIMG.jpg", "x");
+  writeAll(root / ("showplayer-" + dead + "-abc") / "sub" / "SSIMG.jpg", "x");
   fs::create_directory(root / ("showplayer-" + alive + "-def"));
   fs::create_directory(root / "unrelated");
   fs::create_directory(root / ("showplayer-" + dead));  // not our naming: no random part
   // A link named like a stale folder, pointing at something to keep.
   fs::create_directory(root / "keep");
-  WriteAll(root / "keep" / "file", "keep me");
+  writeAll(root / "keep" / "file", "keep me");
   fs::create_directory_symlink(root / "keep", root / ("showplayer-" + dead + "-lnk"));
 
-  RemoveStaleTempFolders(root);
+  removeStaleTempFolders(root);
 
   EXPECT_FALSE(fs::exists(root / ("showplayer-" + dead + "-abc")));
   EXPECT_TRUE(fs::exists(root / ("showplayer-" + alive + "-def")));
   EXPECT_TRUE(fs::exists(root / "unrelated"));
   EXPECT_TRUE(fs::exists(root / ("showplayer-" + dead)));
   EXPECT_TRUE(fs::is_symlink(root / ("showplayer-" + dead + "-lnk")));
-  EXPECT_EQ(ReadAll(root / "keep" / "file"), "keep me");
+  EXPECT_EQ(readAll(root / "keep" / "file"), "keep me");
 }
 
 }  // namespace

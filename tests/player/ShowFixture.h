@@ -77,7 +77,7 @@ struct PlayerRun {
     const auto show = dir.path / "show.scr";
     const auto player = dir.path / "player";
     std::ofstream(player) << "player program";
-    const Status s = w.Write(show, player);
+    const Status s = w.write(show, player);
     EXPECT_TRUE(s.ok()) << s.error();
     std::filesystem::create_directory(dir.path / "tmp");
     o.tempFolder = dir.path / "tmp";
@@ -86,20 +86,20 @@ struct PlayerRun {
           ++decodes;
           return readPicture(path, max);
         });
-    this->player->TraceLine = [this](const std::string& line) { trace.push_back(line); };
-    this->player->Window().OnSlideShown = [this] {
-      screens.push_back(this->player->ScreenPicture());
-      if (auto* m = this->player->Mirror()) mirrors.push_back(m->bitmap());
+    this->player->traceLine = [this](const std::string& line) { trace.push_back(line); };
+    this->player->window().onSlideShown = [this] {
+      screens.push_back(this->player->screenPicture());
+      if (auto* m = this->player->mirror()) mirrors.push_back(m->bitmap());
     };
-    loaded = this->player->Load(show);
+    loaded = this->player->load(show);
   }
   bool loaded = false;
   // The player goes first: its close still traces into the members above.
   ~PlayerRun() { player.reset(); }
 
   void run(std::int64_t ms) {
-    player->Start();
-    player->RunUntil(ms);
+    player->start();
+    player->runUntil(ms);
   }
   // The trace lines that start with `event` (after the time).
   [[nodiscard]] std::vector<std::string> events(const std::string& event) const {

@@ -10,36 +10,36 @@
 namespace show {
 namespace {
 
-TEST(Caption, OriginTable) {
+TEST(caption, OriginTable) {
   struct Case {
     int position;
     Point p;
   } cases[] = {{0, {15, 15}},   {1, {809, 15}},  {2, {412, 15}},  {3, {15, 733}},  {4, {809, 733}},
                {5, {412, 733}}, {6, {412, 374}}, {9, {412, 374}}, {-1, {412, 374}}};
-  for (const auto& c : cases) EXPECT_EQ(CaptionOrigin(c.position, 10, 1024, 768, 200, 20), c.p) << c.position;
+  for (const auto& c : cases) EXPECT_EQ(captionOrigin(c.position, 10, 1024, 768, 200, 20), c.p) << c.position;
   // div truncates: (1024 - 1025) / 2 is 0, not -1.
-  EXPECT_EQ(CaptionOrigin(6, 0, 1024, 768, 1025, 769), (Point{0, 0}));
+  EXPECT_EQ(captionOrigin(6, 0, 1024, 768, 1025, 769), (Point{0, 0}));
 }
 
-TEST(Caption, LinesBreakAtEveryKindOfLineEnd) {
+TEST(caption, LinesBreakAtEveryKindOfLineEnd) {
   EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (std::vector<std::string_view>{"a", "b", "c", "d"}));
   EXPECT_EQ(splitLines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
   EXPECT_EQ(splitLines("one"), (std::vector<std::string_view>{"one"}));
 }
 
-TEST(Caption, BoxIsFivePixelsLargerAndPositionFourSitsBottomRight) {
+TEST(caption, BoxIsFivePixelsLargerAndPositionFourSitsBottomRight) {
   FakeText text;
   Bitmap32 frame(1024, 768, kBlack);
   CaptionSpec c;
-  c.Text = std::string(20, 'x');  // 200 x 20 with the fake metrics
+  c.text = std::string(20, 'x');  // 200 x 20 with the fake metrics
   c.Position = 4;
-  c.Margin = 10;
+  c.margin = 10;
   c.BackColor = 0x0000FF;  // red, as 0x00BBGGRR
-  c.Color = 0xFF0000;      // blue
-  const CaptionLayout l = LayoutCaption(c, 1024, 768, text);
+  c.color = 0xFF0000;      // blue
+  const CaptionLayout l = layoutCaption(c, 1024, 768, text);
   EXPECT_EQ(l.block, Rect(809, 733, 1009, 753));
   EXPECT_EQ(l.box, Rect(804, 728, 1014, 758));
-  DrawCaption(frame, c, text);
+  drawCaption(frame, c, text);
   EXPECT_EQ(frame.pixel(804, 728), rgb(255, 0, 0));
   EXPECT_EQ(frame.pixel(1013, 757), rgb(255, 0, 0));
   EXPECT_EQ(frame.pixel(803, 728), kBlack);
@@ -47,16 +47,16 @@ TEST(Caption, BoxIsFivePixelsLargerAndPositionFourSitsBottomRight) {
   EXPECT_EQ(frame.pixel(809, 733), rgb(0, 0, 255));
 }
 
-TEST(Caption, AntialiasedLinesStepByTheHeightOfA) {
+TEST(caption, AntialiasedLinesStepByTheHeightOfA) {
   FakeText text;
   Bitmap32 frame(1024, 768, kBlack);
   CaptionSpec c;
-  c.Text = "ab\r\nlonger line\nc";
+  c.text = "ab\r\nlonger line\nc";
   c.Position = 6;
-  c.Antialias = true;
-  c.Shadow = true;
-  c.Transparent = true;
-  DrawCaption(frame, c, text);
+  c.antialias = true;
+  c.shadow = true;
+  c.transparent = true;
+  drawCaption(frame, c, text);
   // Block 110 x 60, centred: (457, 354).
   ASSERT_EQ(text.calls.size(), 6u);
   const int ys[] = {354, 374, 394};
@@ -75,14 +75,14 @@ TEST(Caption, AntialiasedLinesStepByTheHeightOfA) {
   EXPECT_EQ(frame.pixel(452, 354), kBlack);
 }
 
-TEST(Caption, PlainModeDrawsTheWholeBlockOnceWithItsShadow) {
+TEST(caption, PlainModeDrawsTheWholeBlockOnceWithItsShadow) {
   FakeText text;
   Bitmap32 frame(200, 100, kBlack);
   CaptionSpec c;
-  c.Text = "a\nb";
-  c.Shadow = true;
-  c.Color = 0x00FF00;
-  DrawCaption(frame, c, text);
+  c.text = "a\nb";
+  c.shadow = true;
+  c.color = 0x00FF00;
+  drawCaption(frame, c, text);
   ASSERT_EQ(text.calls.size(), 2u);
   EXPECT_EQ(text.calls[0].x, 6);
   EXPECT_EQ(text.calls[0].y, 6);
@@ -95,20 +95,20 @@ TEST(Caption, PlainModeDrawsTheWholeBlockOnceWithItsShadow) {
   EXPECT_EQ(frame.pixel(15, 6), kBlack);
 }
 
-TEST(Caption, EmptyTextDrawsNothingNotEvenTheBox) {
+TEST(caption, EmptyTextDrawsNothingNotEvenTheBox) {
   FakeText text;
   Bitmap32 frame(100, 100, kBlack);
   CaptionSpec c;
   c.BackColor = 0xFFFFFF;
-  DrawCaption(frame, c, text);
+  drawCaption(frame, c, text);
   EXPECT_TRUE(text.calls.empty());
   EXPECT_EQ(frame, Bitmap32(100, 100, kBlack));
 }
 
-TEST(Caption, SystemColoursResolve) {
-  EXPECT_EQ(ResolveColor(0x00FF8000), rgb(0, 0x80, 0xFF));
-  EXPECT_EQ(ResolveColor(0x80000005), kWhite);  // window background
-  EXPECT_EQ(ResolveColor(0x80000008), kBlack);  // window text
+TEST(caption, SystemColoursResolve) {
+  EXPECT_EQ(resolveColor(0x00FF8000), rgb(0, 0x80, 0xFF));
+  EXPECT_EQ(resolveColor(0x80000005), kWhite);  // window background
+  EXPECT_EQ(resolveColor(0x80000008), kBlack);  // window text
 }
 
 // The Linux renderer: measuring follows lines, style bits change the glyphs, plain text

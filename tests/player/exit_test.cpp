@@ -29,19 +29,19 @@ InputMessage move(int x, int y) {
   return {InputKind::MouseMove, 0, x, y};
 }
 
-TEST(DecideExit, MouseThreshold) {
+TEST(decideExit, MouseThreshold) {
   const ScreenPoint start{100, 100};
   const PlayerSettings on = exits(true, false, false, false);
-  EXPECT_FALSE(DecideExit(move(105, 105), on, start, {105, 105}).ends);
-  EXPECT_FALSE(DecideExit(move(95, 95), on, start, {95, 95}).ends);
-  EXPECT_TRUE(DecideExit(move(106, 100), on, start, {106, 100}).ends);
-  EXPECT_TRUE(DecideExit(move(100, 94), on, start, {100, 94}).ends);
+  EXPECT_FALSE(decideExit(move(105, 105), on, start, {105, 105}).ends);
+  EXPECT_FALSE(decideExit(move(95, 95), on, start, {95, 95}).ends);
+  EXPECT_TRUE(decideExit(move(106, 100), on, start, {106, 100}).ends);
+  EXPECT_TRUE(decideExit(move(100, 94), on, start, {100, 94}).ends);
   const PlayerSettings off = exits(false, true, true, true);
-  EXPECT_EQ(DecideExit(move(106, 100), off, start, {106, 100}), (ExitDecision{false, true, false, false}));
-  EXPECT_EQ(DecideExit(move(105, 100), off, start, {105, 100}), ExitDecision{});
+  EXPECT_EQ(decideExit(move(106, 100), off, start, {106, 100}), (ExitDecision{false, true, false, false}));
+  EXPECT_EQ(decideExit(move(105, 100), off, start, {105, 100}), ExitDecision{});
 }
 
-TEST(DecideExit, MessagesByOption) {
+TEST(decideExit, MessagesByOption) {
   struct Case {
     InputKind kind;
     int key;
@@ -84,26 +84,26 @@ TEST(DecideExit, MessagesByOption) {
       {InputKind::SysKeyUp, kKeyF2, keyboard, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DecideExit(key(c.kind, c.key), c.settings, {}, {}), c.expected) << int(c.kind) << " " << c.key;
+    EXPECT_EQ(decideExit(key(c.kind, c.key), c.settings, {}, {}), c.expected) << int(c.kind) << " " << c.key;
 }
 
 class FakeExitWindow : public ExitWindow {
  public:
   explicit FakeExitWindow(Log& log) : log_(log) {}
-  void StopTimer() override {
+  void stopTimer() override {
     timer = false;
     log_.push_back("timer.stop");
   }
-  void EnableTimer() override {
+  void enableTimer() override {
     timer = true;
     log_.push_back("timer.enable");
   }
-  void CloseMediaAndDeleteFile() override { log_.push_back("media.close"); }
-  void CloseMainWindow() override {
+  void closeMediaAndDeleteFile() override { log_.push_back("media.close"); }
+  void closeMainWindow() override {
     closed = true;
     log_.push_back("window.close");
   }
-  void SetCurrentImageAsWallpaper() override { log_.push_back("wallpaper"); }
+  void setCurrentImageAsWallpaper() override { log_.push_back("wallpaper"); }
   bool timer = true;
   bool closed = false;
 
@@ -113,7 +113,7 @@ class FakeExitWindow : public ExitWindow {
 
 struct Fixture {
   explicit Fixture(PlayerSettings s) : settings(s) {
-    rules.VerifyPassword = [this] {
+    rules.verifyPassword = [this] {
       log.push_back(std::string("password ") + (accept ? "accept" : "refuse"));
       return accept;
     };
@@ -131,7 +131,7 @@ struct Fixture {
 
 TEST(ExitRules, KeyEndsAfterPasswordInOrder) {
   Fixture f(exits(false, false, true, false));
-  f.rules.DeactivateScrSaver(key(InputKind::KeyUp, 'Q'));
+  f.rules.onInput(key(InputKind::KeyUp, 'Q'));
   EXPECT_EQ(f.log, (Log{"timer.stop", "password accept", "timer.enable", "media.close", "window.close"}));
 }
 
@@ -139,61 +139,61 @@ TEST(ExitRules, RefusedPasswordKeepsTheShowGoing) {
   Fixture f(exits(false, false, true, false));
   f.accept = false;
   f.window.timer = false;
-  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, 'Q'));
+  f.rules.onInput(key(InputKind::KeyDown, 'Q'));
   EXPECT_EQ(f.log, (Log{"timer.stop", "password refuse", "timer.enable"}));
   EXPECT_TRUE(f.window.timer);  // enabled whatever it was before
-  EXPECT_FALSE(f.rules.Suspended);
+  EXPECT_FALSE(f.rules.suspended);
 }
 
 TEST(ExitRules, SuspendedIgnoresEverything) {
   Fixture f(exits(true, true, true, true));
-  f.rules.Suspended = true;
-  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyEscape));
-  f.rules.DeactivateScrSaver(move(500, 500));
+  f.rules.suspended = true;
+  f.rules.onInput(key(InputKind::KeyDown, kKeyEscape));
+  f.rules.onInput(move(500, 500));
   EXPECT_TRUE(f.log.empty());
 }
 
 TEST(ExitRules, MouseMoveWithExitOffShowsCursorEachTime) {
   Fixture f(exits(false, false, true, false));
   f.cursor.pos = {10, 10};
-  f.rules.FormShow();
-  EXPECT_EQ(f.rules.StartCursorPos, (ScreenPoint{10, 10}));
+  f.rules.onWindowShown();
+  EXPECT_EQ(f.rules.startCursorPos, (ScreenPoint{10, 10}));
   f.cursor.count = -1;
-  f.rules.DeactivateScrSaver(move(15, 15));
+  f.rules.onInput(move(15, 15));
   EXPECT_EQ(f.cursor.count, -1);
-  f.rules.DeactivateScrSaver(move(16, 10));
-  f.rules.DeactivateScrSaver(move(30, 30));
+  f.rules.onInput(move(16, 10));
+  f.rules.onInput(move(30, 30));
   EXPECT_EQ(f.cursor.count, 1);
   EXPECT_FALSE(f.window.closed);
 }
 
 TEST(ExitRules, SecondMonitorUsesTheSystemPointer) {
   Fixture f(exits(true, false, false, false));
-  f.rules.SecondMonitor = true;
-  f.rules.StartCursorPos = {0, 0};
+  f.rules.secondMonitor = true;
+  f.rules.startCursorPos = {0, 0};
   f.cursor.pos = {3, 3};
-  f.rules.DeactivateScrSaver(move(900, 900));  // mirror-window coordinates: not used
+  f.rules.onInput(move(900, 900));  // mirror-window coordinates: not used
   EXPECT_FALSE(f.window.closed);
   f.cursor.pos = {0, 6};
-  f.rules.DeactivateScrSaver(move(0, 0));
+  f.rules.onInput(move(0, 0));
   EXPECT_TRUE(f.window.closed);
 }
 
 TEST(ExitRules, F1OpensHomePageF2SetsWallpaper) {
   Fixture f(exits(false, false, true, false));
   f.rules.Exitlink = "https://example.com/goodbye";
-  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyF2));
+  f.rules.onInput(key(InputKind::KeyDown, kKeyF2));
   EXPECT_EQ(f.log, (Log{"wallpaper"}));
   EXPECT_EQ(f.rules.Exitlink, "https://example.com/goodbye");
-  f.rules.DeactivateScrSaver(key(InputKind::KeyDown, kKeyF1));
+  f.rules.onInput(key(InputKind::KeyDown, kKeyF1));
   EXPECT_EQ(f.rules.Exitlink, std::string(kHomePage));
   EXPECT_TRUE(f.window.closed);
 }
 
 TEST(ExitRules, NoComponentNoPasswordCheck) {
   Fixture f(exits(false, true, false, false));
-  f.rules.VerifyPassword = nullptr;
-  f.rules.DeactivateScrSaver(key(InputKind::ActivateApp, 0));
+  f.rules.verifyPassword = nullptr;
+  f.rules.onInput(key(InputKind::ActivateApp, 0));
   EXPECT_EQ(f.log, (Log{"timer.stop", "timer.enable", "media.close", "window.close"}));
 }
 
@@ -205,17 +205,17 @@ TEST(ExitRules, KeyDuringTransition) {
     f.accept = accept;
     HeadlessSurface screen(64, 48, kBlack);
     const Bitmap32 white(64, 48, kWhite);
-    f.engine.RunTransition(screen, white, 115, 40, 64);  // a slow crossfade
-    ASSERT_TRUE(f.engine.TransBusy);
-    f.rules.DeactivateScrSaver(key(InputKind::KeyDown, 'K'));
+    f.engine.runTransition(screen, white, 115, 40, 64);  // a slow crossfade
+    ASSERT_TRUE(f.engine.transBusy);
+    f.rules.onInput(key(InputKind::KeyDown, 'K'));
     EXPECT_EQ(f.log, (Log{"media.close"}));  // no password while the screen still moves
-    EXPECT_TRUE(f.engine.TransAbort && f.engine.TransSkipFinalCopy);
-    f.engine.WaitIdle();
+    EXPECT_TRUE(f.engine.transAbort && f.engine.transSkipFinalCopy);
+    f.engine.waitIdle();
     EXPECT_NE(screen.bitmap().pixel(0, 0), kWhite);  // no final full copy
-    if (f.engine.TransAbort) f.rules.FinishScreenSaver(true);
+    if (f.engine.transAbort) f.rules.finishScreenSaver(true);
     EXPECT_EQ(f.window.closed, accept);
     if (!accept) {
-      EXPECT_FALSE(f.engine.TransAbort || f.engine.TransSkipFinalCopy);
+      EXPECT_FALSE(f.engine.transAbort || f.engine.transSkipFinalCopy);
       EXPECT_TRUE(f.window.timer);
     }
   }
@@ -230,20 +230,20 @@ namespace {
 class FakeCloseSteps : public CloseSteps {
  public:
   explicit FakeCloseSteps(fake::Log& log) : log_(log) {}
-  void StopTimer() override { log_.push_back("timer.stop"); }
-  void HideMainWindow() override { log_.push_back("window.hide"); }
-  void ShowCursor() override { log_.push_back("cursor.show"); }
-  void DeleteTempFile(const std::string& name) override { log_.push_back("delete " + name); }
-  void ReleaseHostComponent() override { log_.push_back("host.release"); }
-  void OpenAddress(const std::string& address) override { log_.push_back("open " + address); }
-  void SaveOptions() override { log_.push_back("save"); }
-  void ReleaseShow() override { log_.push_back("release"); }
+  void stopTimer() override { log_.push_back("timer.stop"); }
+  void hideMainWindow() override { log_.push_back("window.hide"); }
+  void showCursor() override { log_.push_back("cursor.show"); }
+  void deleteTempFile(const std::string& name) override { log_.push_back("delete " + name); }
+  void releaseHostComponent() override { log_.push_back("host.release"); }
+  void openAddress(const std::string& address) override { log_.push_back("open " + address); }
+  void saveOptions() override { log_.push_back("save"); }
+  void releaseShow() override { log_.push_back("release"); }
 
  private:
   fake::Log& log_;
 };
 
-TEST(FormClose, StepsByMode) {
+TEST(onWindowClosing, StepsByMode) {
   struct Case {
     CloseFacts facts;
     fake::Log tail;  // after the common first steps
@@ -261,8 +261,8 @@ TEST(FormClose, StepsByMode) {
     HeadlessMainLoop loop;
     RealClock clock;
     TransitionEngine engine(loop, clock);
-    FormClose(steps, engine, c.facts);
-    EXPECT_TRUE(engine.TransAbort);
+    onWindowClosing(steps, engine, c.facts);
+    EXPECT_TRUE(engine.transAbort);
     fake::Log expected{"timer.stop", "window.hide", "cursor.show", "delete SSDATA.DAT", "host.release"};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(log, expected);

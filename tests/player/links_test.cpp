@@ -38,8 +38,8 @@ TEST(Links, OnlyWebAndMailAddressesReachTheShell) {
   };
   for (const Case& c : cases) {
     fake::Log log;
-    fake::FakeShell shell(log);
-    EXPECT_EQ(OpenAddress(shell, c.address, 5, ShowMode::Normal), c.opened) << c.address;
+    fake::FakeOpener shell(log);
+    EXPECT_EQ(openAddress(shell, c.address, 5, ShowMode::Normal), c.opened) << c.address;
     EXPECT_EQ(shell.opened.size(), c.opened ? 1u : 0u) << c.address;
     EXPECT_EQ(shell.refused.size(), c.opened ? 0u : 1u) << c.address;
   }
@@ -60,15 +60,15 @@ TEST(Links, WebsitePrefixOnlyWithoutScheme) {
       {"localhost:8080", "http://localhost:8080"},
       {"example.com/a:b", "http://example.com/a:b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WithWebPrefix(c.website), c.result) << c.website;
+  for (const Case& c : cases) EXPECT_EQ(withWebPrefix(c.website), c.result) << c.website;
   // A text with a scheme the shell must not get keeps it, and the open then refuses it.
-  EXPECT_FALSE(IsOpenableAddress(WithWebPrefix("file:///x")));
-  EXPECT_TRUE(IsOpenableAddress(WithWebPrefix("www.example.com")));
+  EXPECT_FALSE(isOpenableAddress(withWebPrefix("file:///x")));
+  EXPECT_TRUE(isOpenableAddress(withWebPrefix("www.example.com")));
 }
 
 TEST(Links, HomePageIsAnOpenableBuilderPage) {
   const std::string home(kHomePage);
-  EXPECT_TRUE(IsOpenableAddress(home));
+  EXPECT_TRUE(isOpenableAddress(home));
   EXPECT_NE(home.find("/pavonetrix/"), std::string::npos);
   const auto query = home.find('?');
   ASSERT_NE(query, std::string::npos);

@@ -14,27 +14,27 @@ namespace {
 // A media device that remembers what it played; plays succeed unless the file is bad.
 class FakeMelodyWindow : public MelodyWindow {
  public:
-  std::optional<std::string> ExtractMelody(int index) override {
+  std::optional<std::string> extractMelody(int index) override {
     if (badMelodies.count(index)) return std::nullopt;
-    return MelodyFile(index);
+    return melodyFile(index);
   }
-  std::string MelodyFile(int index) override { return "SSSND" + std::to_string(index) + ".mp3"; }
-  bool PlayMedia(const std::string& file) override {
+  std::string melodyFile(int index) override { return "SSSND" + std::to_string(index) + ".mp3"; }
+  bool playMedia(const std::string& file) override {
     open = file;
     played.push_back(file);
     return true;
   }
-  void CloseMedia() override {
+  void closeMedia() override {
     ++closes;
     open.clear();
   }
-  std::string MediaFileName() override { return open; }
-  bool VideoPlaying() override { return video; }
-  void VideoFinished() override {
+  std::string mediaFileName() override { return open; }
+  bool videoPlaying() override { return video; }
+  void videoFinished() override {
     video = false;
     ++videosFinished;
   }
-  void DeleteFile(const std::string& path) override { deleted.push_back(path); }
+  void deleteFile(const std::string& path) override { deleted.push_back(path); }
 
   // The order of melodies played, as indices.
   std::vector<int> order() const {
@@ -59,8 +59,8 @@ struct Rig {
   }
   // Starts the list and lets `ends` melodies play to their end.
   std::vector<int> run(int ends) {
-    playlist.Start();
-    for (int i = 0; i < ends; ++i) playlist.MPlayNotify(MediaNotify::Successful);
+    playlist.start();
+    for (int i = 0; i < ends; ++i) playlist.onMediaNotify(MediaNotify::Successful);
     return window.order();
   }
   fake::Log log;
@@ -75,7 +75,7 @@ TEST(Melody, InOrderWithAndWithoutLoop) {
   EXPECT_EQ(Rig(3, true, false).run(6), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
   Rig once(3, false, false);
   EXPECT_EQ(once.run(6), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(once.playlist.state.CurrentMelody, 6);
+  EXPECT_EQ(once.playlist.state.currentMelody, 6);
 }
 
 TEST(Melody, ShuffleWithLoopPlaysEachOncePerPass) {
@@ -99,12 +99,12 @@ TEST(Melody, ShuffleWithoutLoopThenSilenceForGood) {
   std::vector<int> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(r.playlist.state.CurrentMelody, -1);
-  EXPECT_TRUE(r.playlist.state.MelodyBagSpent);
+  EXPECT_EQ(r.playlist.state.currentMelody, -1);
+  EXPECT_TRUE(r.playlist.state.melodyBagSpent);
   // A video ending later starts nothing either, and the slide timer still fires at once.
   r.window.video = true;
   r.window.open = "SSIMG.avi";
-  r.playlist.MPlayNotify(MediaNotify::Successful);
+  r.playlist.onMediaNotify(MediaNotify::Successful);
   EXPECT_EQ(r.window.order().size(), 3u);
   EXPECT_EQ(r.window.videosFinished, 1);
 }
@@ -117,7 +117,7 @@ TEST(Melody, OneRandomOfFour) {
     package.Header.PlayOneRandom = true;
     for (int i = 0; i < 4; ++i) package.Melodies.push_back({i * 100, 100, 0, ".mp" + std::to_string(i)});
     Random random(seed);
-    KeepOneRandomMelody(package, [&](int n) { return random(n); });
+    keepOneRandomMelody(package, [&](int n) { return random(n); });
     ASSERT_EQ(package.Header.MelodyCount, 1);
     chosen.insert(package.Melodies[0].Start / 100);
     for (bool loop : {true, false}) {
@@ -134,7 +134,7 @@ TEST(Melody, MuteStaysSilentAlsoAfterVideo) {
   EXPECT_TRUE(r.window.played.empty());
   r.window.video = true;
   r.window.open = "SSIMG.mpg";
-  r.playlist.MPlayNotify(MediaNotify::Successful);
+  r.playlist.onMediaNotify(MediaNotify::Successful);
   EXPECT_TRUE(r.window.played.empty());
   EXPECT_EQ(r.window.videosFinished, 1);
   EXPECT_EQ(r.window.deleted, (std::vector<std::string>{"SSIMG.mpg"}));
@@ -145,11 +145,11 @@ TEST(Melody, VideoInterruptingMelodyOneOfThree) {
   r.run(1);  // melody 0 ended, melody 1 plays
   ASSERT_EQ(r.window.order(), (std::vector<int>{0, 1}));
   // The video item takes the device over (closed without a successful end).
-  r.playlist.MPlayNotify(MediaNotify::Aborted);
+  r.playlist.onMediaNotify(MediaNotify::Aborted);
   r.window.video = true;
   r.window.open = "SSIMG.avi";
   r.log.clear();
-  r.playlist.MPlayNotify(MediaNotify::Successful);
+  r.playlist.onMediaNotify(MediaNotify::Successful);
   EXPECT_EQ(r.log, (fake::Log{"taskbar.hide", "taskbar.show"}));
   EXPECT_EQ(r.window.order(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(r.window.deleted, (std::vector<std::string>{"SSSND0.mp3", "SSIMG.avi", "SSSND1.mp3"}));
@@ -159,7 +159,7 @@ TEST(Melody, OnlySuccessfulEndsMoveOn) {
   Rig r(3, true, false);
   r.run(0);
   for (MediaNotify n : {MediaNotify::Superseded, MediaNotify::Aborted, MediaNotify::Failure})
-    r.playlist.MPlayNotify(n);
+    r.playlist.onMediaNotify(n);
   EXPECT_EQ(r.window.order(), (std::vector<int>{0}));
   EXPECT_EQ(r.window.closes, 0);
 }
@@ -171,9 +171,9 @@ TEST(Melody, FailingVideoIsFinishedLikeItsEnd) {
   r.run(0);
   r.window.video = true;
   r.window.open = "SSIMG.avi";
-  for (MediaNotify n : {MediaNotify::Superseded, MediaNotify::Aborted}) r.playlist.MPlayNotify(n);
+  for (MediaNotify n : {MediaNotify::Superseded, MediaNotify::Aborted}) r.playlist.onMediaNotify(n);
   EXPECT_EQ(r.window.videosFinished, 0);
-  r.playlist.MPlayNotify(MediaNotify::Failure);
+  r.playlist.onMediaNotify(MediaNotify::Failure);
   EXPECT_EQ(r.window.videosFinished, 1);
   EXPECT_FALSE(r.window.video);
   EXPECT_EQ(r.window.order(), (std::vector<int>{0, 1}));
@@ -184,9 +184,9 @@ TEST(Melody, BadMelodyStopsTheListUntilAVideoEnds) {
   r.window.badMelodies = {1};
   r.run(1);
   EXPECT_EQ(r.window.order(), (std::vector<int>{0}));
-  EXPECT_EQ(r.playlist.state.CurrentMelody, 1);
+  EXPECT_EQ(r.playlist.state.currentMelody, 1);
   r.window.video = true;
-  r.playlist.MPlayNotify(MediaNotify::Successful);
+  r.playlist.onMediaNotify(MediaNotify::Successful);
   EXPECT_EQ(r.window.order(), (std::vector<int>{0, 2}));
 }
 

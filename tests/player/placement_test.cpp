@@ -19,7 +19,7 @@ TEST(Placement, FitRectExamples) {
       {800, 600, 0, 300, {0, 0, 800, 600}},
       {0, 600, 10, 10, {0, 0, 0, 600}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FitRect(c.W, c.H, c.w, c.h), c.r) << c.w << "x" << c.h;
+  for (const auto& c : cases) EXPECT_EQ(fitRect(c.W, c.H, c.w, c.h), c.r) << c.w << "x" << c.h;
 }
 
 TEST(Placement, SizeModeRectangles) {
@@ -37,14 +37,14 @@ TEST(Placement, SizeModeRectangles) {
   };
   for (const auto& c : cases) {
     Random random(1);
-    EXPECT_EQ(PlacementRect(c.mode, c.W, c.H, c.w, c.h, random), c.r) << "mode " << c.mode;
+    EXPECT_EQ(placementRect(c.mode, c.W, c.H, c.w, c.h, random), c.r) << "mode " << c.mode;
   }
 }
 
 TEST(Placement, RandomPlaceStaysInsideTheFrame) {
   Random random(11);
   for (int k = 0; k < 200; ++k) {
-    const Rect r = PlacementRect(3, 800, 600, 300, 200, random);
+    const Rect r = placementRect(3, 800, 600, 300, 200, random);
     ASSERT_EQ(r.width(), 300);
     ASSERT_EQ(r.height(), 200);
     ASSERT_GE(r.left, 0);
@@ -53,9 +53,9 @@ TEST(Placement, RandomPlaceStaysInsideTheFrame) {
     ASSERT_LT(r.bottom, 600);
   }
   // Exactly as wide as the frame: x is 0.
-  EXPECT_EQ(PlacementRect(3, 800, 600, 800, 100, random).left, 0);
+  EXPECT_EQ(placementRect(3, 800, 600, 800, 100, random).left, 0);
   // Larger: fitted first, then placed inside.
-  const Rect big = PlacementRect(7, 800, 600, 1000, 700, random);
+  const Rect big = placementRect(7, 800, 600, 1000, 700, random);
   EXPECT_EQ(big.width(), 800);
   EXPECT_EQ(big.height(), 560);
   EXPECT_EQ(big.left, 0);
@@ -65,19 +65,19 @@ TEST(Placement, RandomPlaceStaysInsideTheFrame) {
 
 TEST(Placement, PictureWithoutPixelsGetsNothing) {
   Random random(1);
-  for (int mode = 0; mode < 4; ++mode) EXPECT_TRUE(PlacementRect(mode, 800, 600, 0, 10, random).isEmpty());
+  for (int mode = 0; mode < 4; ++mode) EXPECT_TRUE(placementRect(mode, 800, 600, 0, 10, random).isEmpty());
 }
 
 TEST(Placement, PlaceVideoExamples) {
   Random random(1);
-  EXPECT_EQ(PlaceVideo(1, 1024, 768, {0, 0, 320, 240}, random), Rect(0, 0, 1024, 768));
-  EXPECT_EQ(PlaceVideo(2, 1024, 768, {0, 0, 320, 240}, random), Rect::fromSize(352, 264, 321, 241));
-  EXPECT_EQ(PlaceVideo(0, 1024, 768, {0, 0, 640, 480}, random), Rect::fromSize(0, 0, 1024, 769));
+  EXPECT_EQ(placeVideo(1, 1024, 768, {0, 0, 320, 240}, random), Rect(0, 0, 1024, 768));
+  EXPECT_EQ(placeVideo(2, 1024, 768, {0, 0, 320, 240}, random), Rect::fromSize(352, 264, 321, 241));
+  EXPECT_EQ(placeVideo(0, 1024, 768, {0, 0, 640, 480}, random), Rect::fromSize(0, 0, 1024, 769));
   // Centre mode with a video larger than the screen falls back to the fitted panel.
-  EXPECT_EQ(PlaceVideo(2, 1024, 768, {0, 0, 2000, 1000}, random),
-            PlaceVideo(0, 1024, 768, {0, 0, 2000, 1000}, random));
+  EXPECT_EQ(placeVideo(2, 1024, 768, {0, 0, 2000, 1000}, random),
+            placeVideo(0, 1024, 768, {0, 0, 2000, 1000}, random));
   for (int k = 0; k < 50; ++k) {
-    const Rect r = PlaceVideo(3, 1024, 768, {0, 0, 320, 240}, random);
+    const Rect r = placeVideo(3, 1024, 768, {0, 0, 320, 240}, random);
     ASSERT_EQ(r.width(), 321);
     ASSERT_EQ(r.height(), 241);
     ASSERT_GE(r.left, 0);

@@ -43,7 +43,7 @@ struct RenderRun {
 
   explicit RenderRun(const PackageWriter& w) {
     std::ofstream(dir.path / "player") << "player";
-    EXPECT_TRUE(w.Write(show, dir.path / "player").ok());
+    EXPECT_TRUE(w.write(show, dir.path / "player").ok());
   }
   int run(const std::string& options) {
     const std::string cmd = "'" + showtool() + "' render '" + show.string() + "' --out '" + out.string() +

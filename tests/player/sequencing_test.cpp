@@ -16,12 +16,12 @@ std::vector<int> showOrder(int n, int order, bool opening, int slides, std::stri
   SequenceState s;
   std::vector<int> shown;
   if (opening && n > 0)
-    s.CurrentItem = 0;
+    s.currentItem = 0;
   else
-    ChooseNextCounter(s, n, order, opening, effect, random);
+    chooseNextCounter(s, n, order, opening, effect, random);
   for (int k = 0; k < slides; ++k) {
-    shown.push_back(s.CurrentItem);
-    ChooseNextCounter(s, n, order, opening, effect, random);
+    shown.push_back(s.currentItem);
+    chooseNextCounter(s, n, order, opening, effect, random);
   }
   return shown;
 }
@@ -52,13 +52,13 @@ TEST(Sequencing, OrderTables) {
 TEST(Sequencing, OpeningItemWithTwoKeepsTheEffectForTheSecondSlideOnly) {
   Random random(1);
   SequenceState s;
-  s.CurrentItem = 0;  // StartShow shows item 0
+  s.currentItem = 0;  // StartShow shows item 0
   std::string effect = "\x10";
-  ChooseNextCounter(s, 2, kOrderRandom, true, effect, random);
-  EXPECT_EQ(s.CurrentItem, 1);
+  chooseNextCounter(s, 2, kOrderRandom, true, effect, random);
+  EXPECT_EQ(s.currentItem, 1);
   EXPECT_EQ(effect, "\x10");  // 0 -> 1 still has its transition
-  ChooseNextCounter(s, 2, kOrderRandom, true, effect, random);
-  EXPECT_EQ(s.CurrentItem, 1);
+  chooseNextCounter(s, 2, kOrderRandom, true, effect, random);
+  EXPECT_EQ(s.currentItem, 1);
   EXPECT_TRUE(effect.empty());  // 1 replaced by itself from now on
 }
 
@@ -110,16 +110,16 @@ TEST(Sequencing, NoItemsLeavesCurrentItemAndClearsEffect) {
   Random random(3);
   SequenceState s;
   std::string effect = "\x01";
-  ChooseNextCounter(s, 0, kOrderMixed, true, effect, random);
-  EXPECT_EQ(s.CurrentItem, -1);
+  chooseNextCounter(s, 0, kOrderMixed, true, effect, random);
+  EXPECT_EQ(s.currentItem, -1);
   EXPECT_TRUE(effect.empty());
 }
 
 TEST(Sequencing, RandomEffectPicksOnlySelectedEffects) {
   Random random(5);
-  EXPECT_EQ(RandomEffect("", random), 0);
+  EXPECT_EQ(randomEffect("", random), 0);
   std::set<int> seen;
-  for (int k = 0; k < 200; ++k) seen.insert(RandomEffect("\x03\x45\x74", random));
+  for (int k = 0; k < 200; ++k) seen.insert(randomEffect("\x03\x45\x74", random));
   EXPECT_EQ(seen, (std::set<int>{3, 0x45, 116}));
 }
 
@@ -147,7 +147,7 @@ TEST(Sequencing, TransitionStepsTables) {
       {10, 10, 4},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TransitionSteps(c.width, c.speed), c.steps) << c.width << " at " << c.speed;
+    EXPECT_EQ(transitionSteps(c.width, c.speed), c.steps) << c.width << " at " << c.speed;
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ std::string allBytes() {
 TEST(SettingsFile, RoundTripsTypesAndEveryByte) {
   TempDir dir;
   SettingsFile store(dir.path / "Pavonetrix");
-  SettingsValues v{{"Seconds", SettingsValue::Int(-7)},
-                   {"Big", SettingsValue::Int(INT32_MIN)},
-                   {"Effect", SettingsValue::Str(allBytes())},
-                   {"Empty", SettingsValue::Str("")}};
+  SettingsValues v{{"Seconds", SettingsValue::intValue(-7)},
+                   {"Big", SettingsValue::intValue(INT32_MIN)},
+                   {"Effect", SettingsValue::stringValue(allBytes())},
+                   {"Empty", SettingsValue::stringValue("")}};
   ASSERT_TRUE(store.write("My Show", v).ok());
   auto back = store.read("My Show");
   ASSERT_TRUE(back.ok()) << back.error();
@@ -54,12 +54,14 @@ TEST(SettingsFile, MissingFileIsNoSettingsAndWritesKeepOtherValues) {
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.value().has_value());
 
-  ASSERT_TRUE(store.write("S", {{"Other", SettingsValue::Int(1)}, {"Seconds", SettingsValue::Int(3)}}).ok());
-  ASSERT_TRUE(store.write("S", {{"Seconds", SettingsValue::Int(9)}}).ok());
+  ASSERT_TRUE(
+      store.write("S", {{"Other", SettingsValue::intValue(1)}, {"Seconds", SettingsValue::intValue(3)}})
+          .ok());
+  ASSERT_TRUE(store.write("S", {{"Seconds", SettingsValue::intValue(9)}}).ok());
   auto back = store.read("S");
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.value()->at("Other"), SettingsValue::Int(1));
-  EXPECT_EQ(back.value()->at("Seconds"), SettingsValue::Int(9));
+  EXPECT_EQ(back.value()->at("Other"), SettingsValue::intValue(1));
+  EXPECT_EQ(back.value()->at("Seconds"), SettingsValue::intValue(9));
   // No temporary file is left beside it.
   int files = 0;
   for (auto& e : fs::directory_iterator(dir.path)) files += e.is_regular_file();
@@ -79,7 +81,7 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
                                 std::string(300, 'x') + "y"};
   std::set<std::string> names;
   for (const auto& t : titles) {
-    const std::string n = SafeTitleFileName(t);
+    const std::string n = safeTitleFileName(t);
     EXPECT_FALSE(n.empty());
     EXPECT_EQ(n.find('/'), std::string::npos) << t;
     EXPECT_NE(n[0], '.') << t;
@@ -87,8 +89,8 @@ TEST(SettingsFile, TitlesBecomeSafeDistinctFileNames) {
     names.insert(n);
   }
   EXPECT_EQ(names.size(), std::size(titles));
-  EXPECT_EQ(SafeTitleFileName("A b-c_(1)"), "A b-c_(1)");
-  EXPECT_EQ(SafeTitleFileName("a/b"), "a%2Fb");
+  EXPECT_EQ(safeTitleFileName("A b-c_(1)"), "A b-c_(1)");
+  EXPECT_EQ(safeTitleFileName("a/b"), "a%2Fb");
 
   TempDir dir;
   SettingsFile store(dir.path);
@@ -99,8 +101,8 @@ TEST(SettingsFile, DamagedFilesAreErrors) {
   const char* bad[] = {"Seconds 5\n",      "Seconds int five\n",   "Seconds int 99999999999\n",
                        "Effect str abc\n", "Effect str \"\\q\"\n", "Effect str \"\\x4\"\n",
                        "Bad-name int 1\n", "Seconds float 1\n",    "Effect str \"a\"b\"\n"};
-  for (const char* text : bad) EXPECT_FALSE(ParseSettings(text).ok()) << text;
-  auto ok = ParseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
+  for (const char* text : bad) EXPECT_FALSE(parseSettings(text).ok()) << text;
+  auto ok = parseSettings("# note\r\n\nSeconds int 4294967295\r\nEffect str \"\\x01\\x5C\"\n");
   ASSERT_TRUE(ok.ok()) << ok.error();
   EXPECT_EQ(ok.value().at("Seconds").integer, -1);
   EXPECT_EQ(ok.value().at("Effect").text, "\x01\\");
@@ -122,7 +124,7 @@ ShowPackage packageWith(const std::string& title) {
 TEST(PlayerSettings, PackageDefaultsWithoutStoredValues) {
   TempDir dir;
   SettingsFile store(dir.path);
-  auto s = ReadPlayerSettings(packageWith("T"), &store);
+  auto s = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().Seconds, 5);
   EXPECT_EQ(s.value().Stretch, 2);
@@ -137,19 +139,19 @@ TEST(PlayerSettings, StoredValuesOverrideOnlyWhatTheyHoldAndStayPerTitle) {
   TempDir dir;
   SettingsFile store(dir.path);
   ASSERT_TRUE(store
-                  .write("T", {{"Seconds", SettingsValue::Int(12)},
-                               {"Loop", SettingsValue::Int(0)},
-                               {"Mute", SettingsValue::Int(7)},
-                               {"Effect", SettingsValue::Str("")}})
+                  .write("T", {{"Seconds", SettingsValue::intValue(12)},
+                               {"Loop", SettingsValue::intValue(0)},
+                               {"Mute", SettingsValue::intValue(7)},
+                               {"Effect", SettingsValue::stringValue("")}})
                   .ok());
-  auto s = ReadPlayerSettings(packageWith("T"), &store);
+  auto s = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().Seconds, 12);
   EXPECT_FALSE(s.value().Loop);
   EXPECT_TRUE(s.value().Mute);  // any non-zero integer is true
   EXPECT_TRUE(s.value().Effect.empty());
   EXPECT_EQ(s.value().Stretch, 2);  // not stored: the package's
-  auto other = ReadPlayerSettings(packageWith("Other show"), &store);
+  auto other = readPlayerSettings(packageWith("Other show"), &store);
   ASSERT_TRUE(other.ok());
   EXPECT_EQ(other.value().Seconds, 5);
 }
@@ -174,8 +176,8 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
   for (const auto& c : cases) {
     TempDir dir;
     SettingsFile store(dir.path);
-    ASSERT_TRUE(store.write("T", {{c.name, SettingsValue::Int(c.stored)}}).ok());
-    auto s = ReadPlayerSettings(packageWith("T"), &store);
+    ASSERT_TRUE(store.write("T", {{c.name, SettingsValue::intValue(c.stored)}}).ok());
+    auto s = readPlayerSettings(packageWith("T"), &store);
     ASSERT_TRUE(s.ok());
     EXPECT_EQ(s.value().*c.field, c.expected) << c.name << " " << c.stored;
   }
@@ -183,21 +185,21 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
 
 TEST(PlayerSettings, WrongTypesAndImpossibleEffectsFailTheLoad) {
   const SettingsValues bad[] = {
-      {{"Seconds", SettingsValue::Str("5")}},
-      {{"Effect", SettingsValue::Int(3)}},
-      {{"Effect", SettingsValue::Str(std::string("\x01\x00", 2))}},
-      {{"Effect", SettingsValue::Str("\x75")}},  // 117
+      {{"Seconds", SettingsValue::stringValue("5")}},
+      {{"Effect", SettingsValue::intValue(3)}},
+      {{"Effect", SettingsValue::stringValue(std::string("\x01\x00", 2))}},
+      {{"Effect", SettingsValue::stringValue("\x75")}},  // 117
   };
   for (const auto& v : bad) {
     TempDir dir;
     SettingsFile store(dir.path);
     ASSERT_TRUE(store.write("T", v).ok());
-    EXPECT_FALSE(ReadPlayerSettings(packageWith("T"), &store).ok()) << v.begin()->first;
+    EXPECT_FALSE(readPlayerSettings(packageWith("T"), &store).ok()) << v.begin()->first;
   }
   TempDir dir;
   std::ofstream(dir.path / "T.conf") << "garbage\n";
   SettingsFile store(dir.path);
-  EXPECT_FALSE(ReadPlayerSettings(packageWith("T"), &store).ok());
+  EXPECT_FALSE(readPlayerSettings(packageWith("T"), &store).ok());
 }
 
 TEST(PlayerSettings, SavedValuesReadBackUnchanged) {
@@ -210,8 +212,8 @@ TEST(PlayerSettings, SavedValuesReadBackUnchanged) {
   s.Effect = "\x01\x74";
   s.EffectSpeed = 9;
   s.ShuffleMelody = s.ExitESC = true;
-  ASSERT_TRUE(store.write("T", SettingsToValues(s)).ok());
-  auto back = ReadPlayerSettings(packageWith("T"), &store);
+  ASSERT_TRUE(store.write("T", settingsToValues(s)).ok());
+  auto back = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value(), s);
 }

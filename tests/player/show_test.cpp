@@ -25,7 +25,7 @@ std::vector<Pixel> centres(const std::vector<Bitmap32>& screens) {
 
 TEST(Show, SequentialItemsAtTheSlideInterval) {
   PlayerRun r(solidShow(3), small());
-  ASSERT_TRUE(r.loaded) << r.player->Window().LoadError;
+  ASSERT_TRUE(r.loaded) << r.player->window().loadError;
   r.run(21000);
   EXPECT_EQ(centres(r.screens), (std::vector<Pixel>{kItemColours[0], kItemColours[1], kItemColours[2],
                                                     kItemColours[0], kItemColours[1]}));
@@ -77,7 +77,7 @@ TEST(Show, OneItemShowsOnceMoreAsAPlainCopyThenTheTimerStays) {
   EXPECT_EQ(r.events("load"), (std::vector<std::string>{"0 load 0", "5000 load 0"}));
   // Effect was emptied at the first choice: the second showing is an instant copy.
   EXPECT_EQ(r.events("transition"), (std::vector<std::string>{"5000 transition 0 16"}));
-  EXPECT_FALSE(r.player->Timer().enabled());
+  EXPECT_FALSE(r.player->timer().enabled());
   // The picture was decoded once; its second showing came from the cache.
   EXPECT_EQ(r.decodes, 1);
 }
@@ -108,7 +108,7 @@ TEST(Show, DesktopStartShowsTheDesktopThenTheFirstItemOneMillisecondLater) {
   PlayerRun r(w, small(2));
   r.run(1000);
   Bitmap32 desktop(160, 120);
-  HeadlessDesktop().CaptureDesktop(desktop);
+  HeadlessDesktop().captureDesktop(desktop);
   ASSERT_GE(r.screens.size(), 2u);
   EXPECT_EQ(r.screens[0], desktop);
   EXPECT_EQ(r.mirrors[0], desktop);
@@ -131,7 +131,7 @@ TEST(Show, ABrokenItemIsSkippedAndTheShowGoesOn) {
             (std::vector<std::string>{"0 load 0", "5000 load 1", "10000 load 2", "15000 load 0"}));
   EXPECT_EQ(centres(r.screens), (std::vector<Pixel>{kItemColours[0], kItemColours[2], kItemColours[0]}));
   // The broken item's file is left behind (and written again next time); its slot stays empty.
-  EXPECT_FALSE(r.player->Window().ImageCache.loaded(1));
+  EXPECT_FALSE(r.player->window().imageCache.loaded(1));
 }
 
 TEST(Show, MaskShowsThePictureWhereWhiteAndTheBackgroundWhereBlack) {
@@ -208,15 +208,15 @@ TEST(Show, VideoPlaysInItsPanelAndHoldsTheTimerUntilItEnds) {
   o.width = 1024;
   o.height = 768;
   PlayerRun r(w, o);
-  r.player->Start();
-  r.player->RunUntil(5000);
-  EXPECT_TRUE(r.player->Window().VideoPlaying);
-  EXPECT_FALSE(r.player->Timer().enabled());
-  EXPECT_TRUE(r.player->Panel().visible());
-  EXPECT_EQ(r.player->Panel().bounds(), Rect::fromSize(352, 264, 321, 241));
-  r.player->RunUntil(9000);
-  EXPECT_FALSE(r.player->Window().VideoPlaying);
-  EXPECT_FALSE(r.player->Panel().visible());
+  r.player->start();
+  r.player->runUntil(5000);
+  EXPECT_TRUE(r.player->window().videoPlaying);
+  EXPECT_FALSE(r.player->timer().enabled());
+  EXPECT_TRUE(r.player->panel().visible());
+  EXPECT_EQ(r.player->panel().bounds(), Rect::fromSize(352, 264, 321, 241));
+  r.player->runUntil(9000);
+  EXPECT_FALSE(r.player->window().videoPlaying);
+  EXPECT_FALSE(r.player->panel().visible());
   // The clip ended at 8000; the next slide follows 1 ms later.
   EXPECT_EQ(r.events("load"), (std::vector<std::string>{"0 load 0", "5000 load 1", "8001 load 0"}));
   const std::vector<std::string> media = [&] {
@@ -264,7 +264,7 @@ TEST(Show, CacheDecodesOnceUnlessItsBudgetDropsThePicture) {
     r.run(20000);
     EXPECT_EQ(r.decodes, 5);
     EXPECT_EQ(r.events("file-write SSIMG.bmp").size(), 5u);
-    EXPECT_LE(r.player->Window().ImageCache.bytes(), std::size_t(40 * 30 * 4));
+    EXPECT_LE(r.player->window().imageCache.bytes(), std::size_t(40 * 30 * 4));
     EXPECT_EQ(centres(r.screens), (std::vector<Pixel>{kItemColours[0], kItemColours[1], kItemColours[0],
                                                       kItemColours[1], kItemColours[0]}));
   }
@@ -288,7 +288,7 @@ TEST(Show, NoItemsLeavesTheTimerOffAndTheShowRuns) {
   ASSERT_TRUE(r.loaded);
   r.run(20000);
   EXPECT_EQ(r.events("load"), (std::vector<std::string>{"0 load -1"}));
-  EXPECT_FALSE(r.player->Timer().enabled());
+  EXPECT_FALSE(r.player->timer().enabled());
 }
 
 TEST(Show, SameSeedSameShow) {
@@ -312,8 +312,8 @@ TEST(Show, ABadPackageFailsTheLoad) {
   HeadlessPlayerOptions o = small();
   o.tempFolder = dir.path;
   HeadlessPlayer p(o, text, [](const std::string& path, PictureSize max) { return readPicture(path, max); });
-  EXPECT_FALSE(p.Load(dir.path / "bare"));
-  EXPECT_FALSE(p.Window().LoadError.empty());
+  EXPECT_FALSE(p.load(dir.path / "bare"));
+  EXPECT_FALSE(p.window().loadError.empty());
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 TEST(Wallpaper, ModeTable) {
-  EXPECT_EQ(WallpaperValuesFor(0, 7, 8), (WallpaperValues{"1", "0", "0", "0"}));
-  EXPECT_EQ(WallpaperValuesFor(1, 7, 8), (WallpaperValues{"0", "0", "0", "0"}));
-  EXPECT_EQ(WallpaperValuesFor(2, 7, 8), (WallpaperValues{"0", "2", "0", "0"}));
-  EXPECT_EQ(WallpaperValuesFor(3, 7, 8), (WallpaperValues{"0", "0", "7", "8"}));
-  EXPECT_EQ(WallpaperValuesFor(6, 7, 8), (WallpaperValues{"0", "6", "0", "0"}));
+  EXPECT_EQ(wallpaperValuesFor(0, 7, 8), (WallpaperValues{"1", "0", "0", "0"}));
+  EXPECT_EQ(wallpaperValuesFor(1, 7, 8), (WallpaperValues{"0", "0", "0", "0"}));
+  EXPECT_EQ(wallpaperValuesFor(2, 7, 8), (WallpaperValues{"0", "2", "0", "0"}));
+  EXPECT_EQ(wallpaperValuesFor(3, 7, 8), (WallpaperValues{"0", "0", "7", "8"}));
+  EXPECT_EQ(wallpaperValuesFor(6, 7, 8), (WallpaperValues{"0", "6", "0", "0"}));
   for (int stretch : {0, 1, 2, 3}) {
     PlayerSettings s;
     s.Stretch = stretch;
-    EXPECT_EQ(WallpaperModeFor(s), stretch == 1 ? 2 : 1);
+    EXPECT_EQ(wallpaperModeFor(s), stretch == 1 ? 2 : 1);
   }
 }
 
@@ -55,7 +55,7 @@ class WallpaperCommandTest : public ::testing::Test {
     bmp.Data = bmpBytes;
     w.Items = {jpg, bmp};
     std::ofstream(dir / "player.bin") << "player";
-    ASSERT_TRUE(w.Write(dir / "show.bin", dir / "player.bin").ok());
+    ASSERT_TRUE(w.write(dir / "show.bin", dir / "player.bin").ok());
     auto read = readShowPackage(dir / "show.bin", false);
     ASSERT_TRUE(read.ok()) << read.error();
     package = std::move(read.value());
@@ -77,7 +77,7 @@ TEST_F(WallpaperCommandTest, JpegIsConvertedToBmpOfItsOwnSize) {
   QtTextRenderer text;
   WallpaperCommand c = command();
   c.text = &text;
-  c.SetCurrentImageAsWallpaper(0);
+  c.setCurrentImageAsWallpaper(0);
   // The note is on the screen at (100, 200): white box, dark letters, flushed.
   EXPECT_EQ(screen.bitmap().pixel(100, 200), kWhite);
   int dark = 0;
@@ -95,14 +95,14 @@ TEST_F(WallpaperCommandTest, JpegIsConvertedToBmpOfItsOwnSize) {
 
 TEST_F(WallpaperCommandTest, BmpIsCopiedUnchangedAndStretchingShowStretches) {
   settings.Stretch = 1;
-  command().SetCurrentImageAsWallpaper(1);
+  command().setCurrentImageAsWallpaper(1);
   ASSERT_EQ(machine.log, (fake::Log{"wallpaper " + machine.desktop.wallpaperFile + " 2 0 0"}));
   EXPECT_EQ(slurp(machine.desktop.wallpaperFile), bmpBytes);
 }
 
 TEST_F(WallpaperCommandTest, NothingWithoutAPictureOnScreen) {
-  command().SetCurrentImageAsWallpaper(-1);
-  command().SetCurrentImageAsWallpaper(7);
+  command().setCurrentImageAsWallpaper(-1);
+  command().setCurrentImageAsWallpaper(7);
   EXPECT_TRUE(machine.log.empty());
   EXPECT_FALSE(std::filesystem::exists(machine.desktop.wallpaperFile));
 }
@@ -113,11 +113,11 @@ TEST_F(WallpaperCommandTest, UndecodablePictureEndsSilently) {
   bad.Record.Ext = ".png";
   bad.Data = "not a picture";
   w.Items = {bad};
-  ASSERT_TRUE(w.Write(dir / "bad.bin", dir / "player.bin").ok());
+  ASSERT_TRUE(w.write(dir / "bad.bin", dir / "player.bin").ok());
   auto read = readShowPackage(dir / "bad.bin", false);
   ASSERT_TRUE(read.ok());
   package = std::move(read.value());
-  command().SetCurrentImageAsWallpaper(0);
+  command().setCurrentImageAsWallpaper(0);
   EXPECT_TRUE(machine.log.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }

@@ -11,7 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Host.h"
 #include "platform/Password.h"
-#include "platform/Shell.h"
+#include "platform/UrlOpener.h"
 
 namespace show::fake {
 
@@ -177,9 +177,9 @@ class FakePassword : public PasswordService {
   Log& log_;
 };
 
-class FakeShell : public Shell {
+class FakeOpener : public UrlOpener {
  public:
-  explicit FakeShell(Log& log) : log_(log) {}
+  explicit FakeOpener(Log& log) : log_(log) {}
   void openAddress(const std::string& address, WindowHandle owner, ShowMode mode) override {
     opened.push_back(address);
     log_.push_back("shell.open " + address + " owner " + str(owner) +
@@ -202,7 +202,7 @@ struct FakeMachine {
   FakeDesktop desktop{log};
   FakeCursor cursor{log};
   FakePassword password{log};
-  FakeShell shell{log};
+  FakeOpener shell{log};
 };
 
 }  // namespace show::fake

@@ -15,7 +15,7 @@ struct ToolRun {
   std::string out;
 };
 
-inline ToolRun Showtool(const std::string& args) {
+inline ToolRun showtool(const std::string& args) {
   const char* tool = std::getenv("SHOWTOOL");
   const std::string cmd = std::string(tool ? tool : SHOW_BUILD_DIR "/tools/showtool") + " " + args + " 2>&1";
   ToolRun r{-1, {}};

@@ -41,7 +41,7 @@ class DemoShow : public ::testing::Test {
     EXPECT_TRUE(blob.ok()) << name << ": " << blob.error();
     const fs::path out = dir_ / name;
     if (blob.ok()) {
-      Status s = ExtractBlob(pkg.Path, out, blob.value());
+      Status s = extractBlob(pkg.Path, out, blob.value());
       EXPECT_TRUE(s.ok()) << name << ": " << s.error();
     }
     return out.string();
@@ -68,7 +68,7 @@ TEST_F(DemoShow, EveryPartIsUsable) {
   std::set<int> captionPositions;
   for (std::size_t i = 0; i < pkg.Items.size(); ++i) {
     const SlideRecord& item = pkg.Items[i];
-    const std::string file = extract(pkg, pkg.ItemBlob(i), "SSIMG" + SafeExtension(item.Ext));
+    const std::string file = extract(pkg, pkg.itemBlob(i), "SSIMG" + safeExtension(item.Ext));
     Result<Bitmap32> picture = readPicture(file);
     ASSERT_TRUE(picture.ok()) << item.Ext << ": " << picture.error();
     const int w = picture->width(), h = picture->height();
@@ -89,18 +89,18 @@ TEST_F(DemoShow, EveryPartIsUsable) {
 
   ASSERT_EQ(pkg.Masks.size(), 1u);
   EXPECT_TRUE(
-      readPicture(extract(pkg, pkg.MaskBlob(0), pkg.Masks[0].Format == 1 ? "SSMASK.png" : "SSMASK.gif"))
+      readPicture(extract(pkg, pkg.maskBlob(0), pkg.Masks[0].Format == 1 ? "SSMASK.png" : "SSMASK.gif"))
           .ok());
   EXPECT_TRUE(
-      readPicture(extract(pkg, pkg.BackgroundBlob(), "SSBG" + SafeExtension(pkg.Header.BackgroundExt))).ok());
-  EXPECT_TRUE(readPicture(extract(pkg, pkg.PreviewBlob(), "SSIMG.BMP")).ok());
+      readPicture(extract(pkg, pkg.backgroundBlob(), "SSBG" + safeExtension(pkg.Header.BackgroundExt))).ok());
+  EXPECT_TRUE(readPicture(extract(pkg, pkg.previewBlob(), "SSIMG.BMP")).ok());
   EXPECT_GE(pkg.Header.GradientStyle, 1);
   EXPECT_LE(pkg.Header.GradientStyle, 8);
   EXPECT_NE(pkg.Header.BackColor, pkg.Header.BackColor2);
 
   ASSERT_EQ(pkg.Melodies.size(), 2u);
   for (std::size_t i = 0; i < pkg.Melodies.size(); ++i) {
-    const std::string file = extract(pkg, pkg.MelodyBlob(i), "SSSND" + SafeExtension(pkg.Melodies[i].Ext));
+    const std::string file = extract(pkg, pkg.melodyBlob(i), "SSSND" + safeExtension(pkg.Melodies[i].Ext));
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 44u + 22050u);  // header and more than half a second

@@ -17,7 +17,7 @@ constexpr char kHandEdited[] =
     "# mine\nmode:\t\trandom\nselected:\t1\nprograms:\t\\\n\t\tmaze -root \\n\\\n\t\tqix -root \\n\n# end\n";
 
 struct Install : ::testing::Test {
-  fs::path dir = ScratchDir();
+  fs::path dir = scratchDir();
   fs::path home = dir / "home";
   fs::path file = home / ".xscreensaver";
   fs::path copy = home / "data/Pavonetrix/shows/summer/showplayer";
@@ -45,72 +45,72 @@ struct Install : ::testing::Test {
     item.Record.Ext = ".jpg";
     item.Data = "picture";
     w.Items = {item};
-    WriteAll(dir / "player", FakePlayer());
-    ASSERT_TRUE(w.Write(show, dir / "player"));
+    writeAll(dir / "player", fakePlayer());
+    ASSERT_TRUE(w.write(show, dir / "player"));
   }
 };
 
 TEST_F(Install, AHandEditedFileComesBackByteForByte) {
-  WriteAll(file, kHandEdited);
-  ToolRun r = Showtool("install " + Q(show) + " --select");
+  writeAll(file, kHandEdited);
+  ToolRun r = showtool("install " + Q(show) + " --select");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(ReadAll(copy), ReadAll(show));
-  const std::string installed = ReadAll(file);
+  EXPECT_EQ(readAll(copy), readAll(show));
+  const std::string installed = readAll(file);
   EXPECT_NE(installed.find("\"Summer\"  " + copy.string() + " -root"), std::string::npos) << installed;
   EXPECT_NE(installed.find("mode:\t\tone\nselected:\t2\n"), std::string::npos) << installed;
-  EXPECT_EQ(ReadAll(home / ".xscreensaver.showtool-backup"), kHandEdited);
+  EXPECT_EQ(readAll(home / ".xscreensaver.showtool-backup"), kHandEdited);
 
   // Installing again replaces the show, listed once.
-  r = Showtool("install " + Q(show) + " --select");
+  r = showtool("install " + Q(show) + " --select");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(ReadAll(file), installed);
+  EXPECT_EQ(readAll(file), installed);
 
-  r = Showtool("uninstall summer");
+  r = showtool("uninstall summer");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(ReadAll(file), kHandEdited);
+  EXPECT_EQ(readAll(file), kHandEdited);
   EXPECT_FALSE(fs::exists(copy.parent_path()));
-  EXPECT_EQ(Showtool("uninstall summer").status, 1);
+  EXPECT_EQ(showtool("uninstall summer").status, 1);
 }
 
 TEST_F(Install, AMissingFileStartsFromTheSystemListAndGoesAgain) {
-  ToolRun r = Showtool("install " + Q(show));
+  ToolRun r = showtool("install " + Q(show));
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string made = ReadAll(file);
+  const std::string made = readAll(file);
   EXPECT_NE(made.find("programs:"), std::string::npos);
   if (fs::exists("/etc/X11/app-defaults/XScreenSaver")) {
     EXPECT_NE(made.find("maze"), std::string::npos) << "the other hacks are kept";
   }
-  ASSERT_EQ(Showtool("uninstall Summer").status, 0);
+  ASSERT_EQ(showtool("uninstall Summer").status, 0);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(home / ".xscreensaver.showtool-backup"));
 }
 
 TEST_F(Install, ALinkedFileIsEditedWhereItLives) {
   fs::create_directories(home / "dotfiles");
-  WriteAll(home / "dotfiles/xscreensaver", kHandEdited);
+  writeAll(home / "dotfiles/xscreensaver", kHandEdited);
   fs::create_symlink("dotfiles/xscreensaver", file);
-  ASSERT_EQ(Showtool("install " + Q(show)).status, 0);
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
   EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_NE(ReadAll(home / "dotfiles/xscreensaver").find("Summer"), std::string::npos);
-  ASSERT_EQ(Showtool("uninstall summer").status, 0);
-  EXPECT_EQ(ReadAll(home / "dotfiles/xscreensaver"), kHandEdited);
+  EXPECT_NE(readAll(home / "dotfiles/xscreensaver").find("Summer"), std::string::npos);
+  ASSERT_EQ(showtool("uninstall summer").status, 0);
+  EXPECT_EQ(readAll(home / "dotfiles/xscreensaver"), kHandEdited);
 }
 
 TEST_F(Install, RefusalsChangeNothing) {
-  WriteAll(file, kHandEdited);
+  writeAll(file, kHandEdited);
   ::chmod(file.c_str(), 0444);
-  ToolRun r = Showtool("install " + Q(show) + " --select");
+  ToolRun r = showtool("install " + Q(show) + " --select");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("read-only"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadAll(file), kHandEdited);
+  EXPECT_EQ(readAll(file), kHandEdited);
   EXPECT_FALSE(fs::exists(home / "data"));
 
   ::chmod(file.c_str(), 0644);
-  WriteAll(dir / "photo.jpg", "not a show");
-  r = Showtool("install " + Q(dir / "photo.jpg"));
+  writeAll(dir / "photo.jpg", "not a show");
+  r = showtool("install " + Q(dir / "photo.jpg"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("is not a show"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadAll(file), kHandEdited);
+  EXPECT_EQ(readAll(file), kHandEdited);
 }
 
 }  // namespace

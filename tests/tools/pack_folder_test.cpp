@@ -19,28 +19,28 @@ namespace {
 using nlohmann::json;
 
 struct PackFolder : ::testing::Test {
-  fs::path dir = ScratchDir();
+  fs::path dir = scratchDir();
   fs::path photos = dir / "Holiday 2024";
   fs::path show = dir / "out.show";
 
   void SetUp() override {
     fs::create_directories(photos / "more");
-    WriteAll(dir / "player", FakePlayer());
+    writeAll(dir / "player", fakePlayer());
     picture("b10.jpg", 40, 30);
     picture("b2.png", 30, 20);
     picture("a.gif", 20, 20);
     picture("more/c.jpg", 10, 10);
     fs::copy_file(fs::path(SHOW_SOURCE_DIR) / "demo/chime.wav", photos / "chime.wav");
-    WriteAll(photos / "notes.txt", "not part of the show");
+    writeAll(photos / "notes.txt", "not part of the show");
   }
   void picture(const std::string& name, int w, int h) {
     ASSERT_TRUE(writePicture(Bitmap32(w, h, 0xFF204080u), (photos / name).string()));
   }
   ToolRun pack(const fs::path& input, const std::string& options = "") {
-    return Showtool("pack " + Q(input) + " -o " + Q(show) + " --player " + Q(dir / "player") + " " + options);
+    return showtool("pack " + Q(input) + " -o " + Q(show) + " --player " + Q(dir / "player") + " " + options);
   }
   json info() {
-    ToolRun r = Showtool("info " + Q(show) + " --json");
+    ToolRun r = showtool("info " + Q(show) + " --json");
     EXPECT_EQ(r.status, 0) << r.out;
     return json::parse(r.out, nullptr, false);
   }
@@ -72,25 +72,25 @@ TEST_F(PackFolder, PicturesInNameOrderMelodiesAsPlaylistEveryEffect) {
 
 TEST_F(PackFolder, InitWritesTheManifestThatPacksToTheSameShow) {
   ASSERT_EQ(pack(photos).status, 0);
-  const std::string fromFolder = ReadAll(show);
-  ToolRun init = Showtool("init " + Q(photos));
+  const std::string fromFolder = readAll(show);
+  ToolRun init = showtool("init " + Q(photos));
   ASSERT_EQ(init.status, 0) << init.out;
   ASSERT_EQ(pack(photos / "show.json").status, 0);
-  EXPECT_EQ(ReadAll(show), fromFolder);
-  json m = json::parse(ReadAll(photos / "show.json"));
+  EXPECT_EQ(readAll(show), fromFolder);
+  json m = json::parse(readAll(photos / "show.json"));
   EXPECT_EQ(m["items"].size(), 3u);
 
-  ToolRun again = Showtool("init " + Q(photos));
+  ToolRun again = showtool("init " + Q(photos));
   EXPECT_EQ(again.status, 1) << "an edited manifest is never replaced silently";
   EXPECT_NE(again.out.find("--force"), std::string::npos) << again.out;
 }
 
 // Existing manifests give the same bytes as before the writer streamed to a file.
 TEST_F(PackFolder, TheDemoManifestKeepsItsBytes) {
-  WriteAll(dir / "player", "fake player bytes\n");
+  writeAll(dir / "player", "fake player bytes\n");
   ToolRun r = pack(fs::path(SHOW_SOURCE_DIR) / "demo/show.json");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string bytes = ReadAll(show);
+  const std::string bytes = readAll(show);
   EXPECT_EQ(bytes.size(), 19780u);
   EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())),
             0xd1f22590u);
@@ -102,8 +102,8 @@ TEST_F(PackFolder, BadPicturesAreRefusedByNameOrLeftOutOnRequest) {
     std::function<void(const fs::path&)> make;
     const char* reason;
   } cases[] = {
-      {"empty.jpg", [](const fs::path& p) { WriteAll(p, ""); }, "empty"},
-      {"letter.jpg", [](const fs::path& p) { WriteAll(p, "Dear friend,\nthis is text.\n"); }, "jpeg"},
+      {"empty.jpg", [](const fs::path& p) { writeAll(p, ""); }, "empty"},
+      {"letter.jpg", [](const fs::path& p) { writeAll(p, "Dear friend,\nthis is text.\n"); }, "jpeg"},
       {"gone.png", [](const fs::path& p) { fs::create_symlink("nowhere.png", p); }, "No such file"},
   };
   for (const Case& c : cases) {
@@ -125,10 +125,10 @@ TEST_F(PackFolder, BadPicturesAreRefusedByNameOrLeftOutOnRequest) {
 
 TEST_F(PackFolder, AShowWithoutItemsIsAnError) {
   fs::create_directories(dir / "bare");
-  WriteAll(dir / "bare/song.mp3", Pattern(100, 1));
-  WriteAll(dir / "empty.json", "{}");
-  WriteAll(dir / "webp.json", R"({"items": ["x.webp"]})");
-  WriteAll(dir / "x.webp", Pattern(100, 2));
+  writeAll(dir / "bare/song.mp3", pattern(100, 1));
+  writeAll(dir / "empty.json", "{}");
+  writeAll(dir / "webp.json", R"({"items": ["x.webp"]})");
+  writeAll(dir / "x.webp", pattern(100, 2));
   for (const fs::path& input : {dir / "bare", dir / "empty.json"}) {
     ToolRun r = pack(input);
     EXPECT_EQ(r.status, 1) << input;
@@ -150,7 +150,7 @@ TEST_F(PackFolder, TextsLatin1CannotHoldAreSaidAndStoredNearest) {
       << r.out;
   EXPECT_EQ(info()["texts"]["Title"], "Été ?");
 
-  WriteAll(summer / "c.json", R"({"items": [{"file": "a.gif", "CaptionText": "Ωmega"}]})");
+  writeAll(summer / "c.json", R"({"items": [{"file": "a.gif", "CaptionText": "Ωmega"}]})");
   r = pack(summer / "c.json");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("stored \"?mega\""), std::string::npos) << r.out;
@@ -176,7 +176,7 @@ TEST_F(PackFolder, FitShrinksLargerPicturesKeepingTheirShape) {
   picture("wide.png", 400, 300);
   ToolRun r = pack(photos, "--fit 100x100");
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(Showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
+  ASSERT_EQ(showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
   auto wide = readPictureInfo((dir / "parts/item-003.png").string());
   ASSERT_TRUE(wide.ok()) << wide.error();
   EXPECT_EQ(wide->width, 100);
@@ -184,7 +184,7 @@ TEST_F(PackFolder, FitShrinksLargerPicturesKeepingTheirShape) {
   auto small = readPictureInfo((dir / "parts/item-002.jpg").string());
   ASSERT_TRUE(small.ok()) << small.error();
   EXPECT_EQ(small->width, 40) << "smaller pictures are kept as they are";
-  EXPECT_EQ(ReadAll(dir / "parts/item-002.jpg"), ReadAll(photos / "b10.jpg"));
+  EXPECT_EQ(readAll(dir / "parts/item-002.jpg"), readAll(photos / "b10.jpg"));
 
   EXPECT_EQ(pack(photos, "--fit 100").status, 2);
 }

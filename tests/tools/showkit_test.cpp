@@ -69,10 +69,10 @@ TEST(Showkit, MessagesSayTheFiguresAndTheWayOut) {
 
 // A left-out mask moves the later masks down: the items keep pointing at the same ones.
 TEST(Showkit, LeavingOutAMaskRenumbersTheItems) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = scratchDir();
   ASSERT_TRUE(writePicture(Bitmap32(8, 8, 0xFFFFFFFFu), (dir / "ok.png").string()));
   ASSERT_TRUE(writePicture(Bitmap32(8, 8, 0xFF000000u), (dir / "pic.png").string()));
-  WriteAll(dir / "bad.png", "no picture");
+  writeAll(dir / "bad.png", "no picture");
   PackageWriter w;
   w.Masks.resize(2);
   w.Masks[0].source = dir / "bad.png";

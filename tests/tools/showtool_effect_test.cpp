@@ -20,7 +20,7 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun Showtool(const char* args, const fs::path& out) {
+ToolRun showtool(const char* args, const fs::path& out) {
   const char* tool = std::getenv("SHOWTOOL");
   if (!tool) return {};
   ToolRun r;
@@ -39,7 +39,7 @@ ToolRun Showtool(const char* args, const fs::path& out) {
   return r;
 }
 
-int CountFrames(const fs::path& dir) {
+int countFrames(const fs::path& dir) {
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("frame_", 0) == 0;
   return n;
@@ -61,10 +61,10 @@ class ShowtoolEffect : public ::testing::Test {
 };
 
 TEST_F(ShowtoolEffect, WritesOneFilePerFrameAndTheFinalPicture) {
-  const ToolRun r = Showtool("--effect 5 --steps 4 --size 80x60", dir);
+  const ToolRun r = showtool("--effect 5 --steps 4 --size 80x60", dir);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "4\n");
-  EXPECT_EQ(CountFrames(dir), 4);
+  EXPECT_EQ(countFrames(dir), 4);
   ASSERT_TRUE(show::ensureQtGui());
   auto last = show::readPicture((dir / "frame_0004.png").string());
   auto final = show::readPicture((dir / "final.png").string());
@@ -77,20 +77,20 @@ TEST_F(ShowtoolEffect, WritesOneFilePerFrameAndTheFinalPicture) {
 }
 
 TEST_F(ShowtoolEffect, AbortAfterStopsWithinOneMoreFrame) {
-  const ToolRun r = Showtool("--effect 23 --steps 50 --size 50x40 --abort-after 3", dir);
+  const ToolRun r = showtool("--effect 23 --steps 50 --size 50x40 --abort-after 3", dir);
   ASSERT_EQ(r.status, 0);
   const int frames = std::atoi(r.out.c_str());
   EXPECT_GE(frames, 3);
   EXPECT_LE(frames, 4);
-  EXPECT_EQ(CountFrames(dir), frames);
+  EXPECT_EQ(countFrames(dir), frames);
   EXPECT_TRUE(fs::exists(dir / "final.png"));
 }
 
 TEST_F(ShowtoolEffect, InstantCopyWritesOnlyTheFinalPicture) {
-  const ToolRun r = Showtool("--effect 0 --steps 4 --size 50x40", dir);
+  const ToolRun r = showtool("--effect 0 --steps 4 --size 50x40", dir);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "0\n");
-  EXPECT_EQ(CountFrames(dir), 0);
+  EXPECT_EQ(countFrames(dir), 0);
   EXPECT_TRUE(fs::exists(dir / "final.png"));
 }
 
@@ -98,7 +98,7 @@ TEST_F(ShowtoolEffect, RefusesBadArguments) {
   for (const char* args :
        {"--effect 5 --steps 0 --size 50x40", "--effect 5 --steps 4 --size 50", "--steps 4 --size 50x40",
         "--effect 5 --steps 4 --size 50x40 --frame-time -1", "--effect x --steps 4 --size 50x40"}) {
-    const ToolRun r = Showtool(args, dir);
+    const ToolRun r = showtool(args, dir);
     EXPECT_NE(r.status, 0) << args;
     EXPECT_FALSE(fs::exists(dir / "final.png")) << args;
   }

@@ -17,17 +17,17 @@ namespace show::test {
 namespace {
 
 // A manifest using every field, over small files written for the test.
-fs::path WriteManifest(const fs::path& dir) {
+fs::path writeManifest(const fs::path& dir) {
   // Pictures and masks are decoded when packed, so these are real ones.
   EXPECT_TRUE(writePicture(Bitmap32(60, 40, 0xFF3366AAu), (dir / "a.jpg").string()));
   EXPECT_TRUE(writePicture(Bitmap32(50, 50, 0xFF10C020u), (dir / "b.png").string()));
-  WriteAll(dir / "clip.mpeg", Pattern(500, 2));
+  writeAll(dir / "clip.mpeg", pattern(500, 2));
   EXPECT_TRUE(writePicture(Bitmap32(20, 20, 0xFFFFFFFFu), (dir / "m.gif").string()));
-  WriteAll(dir / "bg.png", std::string(1000, 'g'));
-  WriteAll(dir / "song.mp3", Pattern(700, 4));
-  WriteAll(dir / "preview.bmp", std::string("BM").append(Pattern(100, 5)));
-  WriteAll(dir / "banner.bmp", std::string("BM").append(Pattern(60, 6)));
-  WriteAll(dir / "player", FakePlayer());
+  writeAll(dir / "bg.png", std::string(1000, 'g'));
+  writeAll(dir / "song.mp3", pattern(700, 4));
+  writeAll(dir / "preview.bmp", std::string("BM").append(pattern(100, 5)));
+  writeAll(dir / "banner.bmp", std::string("BM").append(pattern(60, 6)));
+  writeAll(dir / "player", fakePlayer());
   const char* manifest = R"({
     "header": { "Seconds": 9, "DisplayOrder": 2, "Stretch": 3, "EffectSpeed": 4,
                 "BackColor": "#102030", "BackColor2": 255, "GradientStyle": 7,
@@ -55,18 +55,18 @@ fs::path WriteManifest(const fs::path& dir) {
     "preview": "preview.bmp",
     "banner": "banner.bmp"
   })";
-  WriteAll(dir / "show.json", manifest);
+  writeAll(dir / "show.json", manifest);
   return dir / "show.json";
 }
 
-TEST(Showtool, PackInfoExtractRoundTrip) {
-  const fs::path dir = ScratchDir();
-  const fs::path manifest = WriteManifest(dir);
+TEST(showtool, PackInfoExtractRoundTrip) {
+  const fs::path dir = scratchDir();
+  const fs::path manifest = writeManifest(dir);
   const fs::path show = dir / "out.scr";
-  ToolRun pack = Showtool("pack " + Q(manifest) + " -o " + Q(show) + " --player " + Q(dir / "player"));
+  ToolRun pack = showtool("pack " + Q(manifest) + " -o " + Q(show) + " --player " + Q(dir / "player"));
   ASSERT_EQ(pack.status, 0) << pack.out;
 
-  ToolRun info = Showtool("info " + Q(show) + " --json");
+  ToolRun info = showtool("info " + Q(show) + " --json");
   ASSERT_EQ(info.status, 0) << info.out;
   const auto j = nlohmann::json::parse(info.out);
   const auto& h = j["header"];
@@ -126,40 +126,40 @@ TEST(Showtool, PackInfoExtractRoundTrip) {
   EXPECT_EQ(j["masks"][0]["Format"], 2);
   EXPECT_EQ(j["melodies"][0]["Ext"], ".mp3");
   EXPECT_EQ(j["melodies"][0]["CompressedSize"], 0);
-  EXPECT_EQ(j["DataStart"], static_cast<int64_t>(FakePlayer().size()));
+  EXPECT_EQ(j["DataStart"], static_cast<int64_t>(fakePlayer().size()));
 
   const fs::path out = dir / "extracted";
-  ToolRun extract = Showtool("extract " + Q(show) + " " + Q(out));
+  ToolRun extract = showtool("extract " + Q(show) + " " + Q(out));
   ASSERT_EQ(extract.status, 0) << extract.out;
-  EXPECT_EQ(ReadAll(out / "item-000.jpg"), ReadAll(dir / "a.jpg"));
-  EXPECT_EQ(ReadAll(out / "item-001.png"), ReadAll(dir / "b.png"));
-  EXPECT_EQ(ReadAll(out / "item-002.mpeg"), ReadAll(dir / "clip.mpeg"));
-  EXPECT_EQ(ReadAll(out / "mask-000.gif"), ReadAll(dir / "m.gif"));
-  EXPECT_EQ(ReadAll(out / "background.png"), ReadAll(dir / "bg.png"));
-  EXPECT_EQ(ReadAll(out / "melody-000.mp3"), ReadAll(dir / "song.mp3"));
-  EXPECT_EQ(ReadAll(out / "preview.bmp"), ReadAll(dir / "preview.bmp"));
+  EXPECT_EQ(readAll(out / "item-000.jpg"), readAll(dir / "a.jpg"));
+  EXPECT_EQ(readAll(out / "item-001.png"), readAll(dir / "b.png"));
+  EXPECT_EQ(readAll(out / "item-002.mpeg"), readAll(dir / "clip.mpeg"));
+  EXPECT_EQ(readAll(out / "mask-000.gif"), readAll(dir / "m.gif"));
+  EXPECT_EQ(readAll(out / "background.png"), readAll(dir / "bg.png"));
+  EXPECT_EQ(readAll(out / "melody-000.mp3"), readAll(dir / "song.mp3"));
+  EXPECT_EQ(readAll(out / "preview.bmp"), readAll(dir / "preview.bmp"));
 
-  ToolRun text = Showtool("info " + Q(show));
+  ToolRun text = showtool("info " + Q(show));
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("DataStart"), std::string::npos);
 }
 
-TEST(Showtool, FailuresSayWhyAndExitNonZero) {
-  const fs::path dir = ScratchDir();
-  WriteAll(dir / "plain", std::string(400, 'p'));
-  ToolRun info = Showtool("info " + Q(dir / "plain") + " --json");
+TEST(showtool, FailuresSayWhyAndExitNonZero) {
+  const fs::path dir = scratchDir();
+  writeAll(dir / "plain", std::string(400, 'p'));
+  ToolRun info = showtool("info " + Q(dir / "plain") + " --json");
   EXPECT_EQ(info.status, 1);
   EXPECT_NE(info.out.find("mark"), std::string::npos) << info.out;
 
-  WriteAll(dir / "bad.json", R"({"items": ["a.jpg"], "header": {"Sekonds": 3}})");
-  WriteAll(dir / "a.jpg", "x");
+  writeAll(dir / "bad.json", R"({"items": ["a.jpg"], "header": {"Sekonds": 3}})");
+  writeAll(dir / "a.jpg", "x");
   ToolRun pack =
-      Showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "plain"));
+      showtool("pack " + Q(dir / "bad.json") + " -o " + Q(dir / "o") + " --player " + Q(dir / "plain"));
   EXPECT_NE(pack.status, 0);
   EXPECT_NE(pack.out.find("Sekonds"), std::string::npos) << pack.out;
 
   for (const char* cmd : {"pack", "info", "extract"}) {
-    ToolRun help = Showtool(std::string(cmd) + " --help");
+    ToolRun help = showtool(std::string(cmd) + " --help");
     EXPECT_EQ(help.status, 0) << cmd;
     EXPECT_NE(help.out.find("usage: showtool"), std::string::npos) << cmd;
   }

@@ -11,21 +11,21 @@ namespace show::testing {
 
 // Opaque pictures: the fades make the new picture opaque, and opaque pictures keep every
 // family's frames comparable pixel for pixel.
-inline Bitmap32 OldPic(int w, int h) {
-  Bitmap32 b = CoordPicture(0, w, h);
+inline Bitmap32 oldPic(int w, int h) {
+  Bitmap32 b = coordPicture(0, w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.setPixel(x, y, b.pixel(x, y) | 0xFF000000u);
   return b;
 }
-inline Bitmap32 NewPic(int w, int h) {
-  Bitmap32 b = CoordPicture(1, w, h);
+inline Bitmap32 newPic(int w, int h) {
+  Bitmap32 b = coordPicture(1, w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.setPixel(x, y, (b.pixel(x, y) | 0xFF000000u) ^ 0x00808080u);
   return b;
 }
 
 // The set of pixels where frame equals pic (and differs from other).
-inline std::int64_t CountEqual(const Bitmap32& frame, const Bitmap32& pic) {
+inline std::int64_t countEqual(const Bitmap32& frame, const Bitmap32& pic) {
   std::int64_t n = 0;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x) n += frame.pixel(x, y) == pic.pixel(x, y);
@@ -33,7 +33,7 @@ inline std::int64_t CountEqual(const Bitmap32& frame, const Bitmap32& pic) {
 }
 
 // True when the frame shows the new picture exactly inside region and the old one outside.
-inline bool ShowsRegion(const Bitmap32& frame, const Bitmap32& oldPic, const Bitmap32& newPic,
+inline bool showsRegion(const Bitmap32& frame, const Bitmap32& oldPic, const Bitmap32& newPic,
                         const Region& region) {
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x)

@@ -15,13 +15,13 @@ namespace show::testing {
 
 // Pixel (x, y) of picture `tag` (0 old, 1 new): opaque (the fades make their images opaque)
 // and distinct for every pixel of pictures up to 4096 x 2048.
-inline Pixel CoordPixel(int tag, int x, int y) {
+inline Pixel coordPixel(int tag, int x, int y) {
   return 0xFF000000u | (Pixel(tag & 1) << 23) | (Pixel(y & 2047) << 12) | Pixel(x & 4095);
 }
-inline Bitmap32 CoordPicture(int tag, int w, int h) {
+inline Bitmap32 coordPicture(int tag, int w, int h) {
   Bitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, CoordPixel(tag, x, y));
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, coordPixel(tag, x, y));
   return b;
 }
 
@@ -46,14 +46,14 @@ class TransitionRig {
     surface.startRecording(keepPictures, [&](int frame, const Bitmap32&, const std::vector<Rect>&) {
       if (onFrame) onFrame(frame);
     });
-    engine.RunTransition(surface, newPic, effectId, frameTime, steps);
-    engine.WaitIdle();
+    engine.runTransition(surface, newPic, effectId, frameTime, steps);
+    engine.waitIdle();
     RunResult r;
     r.frames = surface.frames();
     r.finalFlushes = surface.openFlushes();
     r.screen.assign(surface.bitmap());
-    r.engineFrames = engine.LastFrameCount();
-    r.effectId = effectId == 0 ? 0 : engine.LastEffectId();
+    r.engineFrames = engine.lastFrameCount();
+    r.effectId = effectId == 0 ? 0 : engine.lastEffectId();
     return r;
   }
 

@@ -11,7 +11,7 @@ namespace show::testing {
 namespace {
 
 // Rows (or columns) of the frame that show the new picture, checked along one line.
-std::vector<bool> NewRows(const Bitmap32& frame, const Bitmap32& n) {
+std::vector<bool> newRows(const Bitmap32& frame, const Bitmap32& n) {
   std::vector<bool> rows(std::size_t(frame.height()));
   for (int y = 0; y < frame.height(); ++y) rows[std::size_t(y)] = frame.pixel(0, y) == n.pixel(0, y);
   return rows;
@@ -19,13 +19,13 @@ std::vector<bool> NewRows(const Bitmap32& frame, const Bitmap32& n) {
 
 TEST(RandomEffects, HorizontalLinesAt8StepsAdd75RowBandsEachOnce) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(8, 600), n = NewPic(8, 600);
+  const Bitmap32 o = oldPic(8, 600), n = newPic(8, 600);
   const RunResult r = rig.run(96, 8, o, n);
   ASSERT_EQ(r.frames.size(), 8u);
   std::set<int> bands;
   std::vector<bool> before(600, false);
   for (const auto& f : r.frames) {
-    const std::vector<bool> now = NewRows(f.picture, n);
+    const std::vector<bool> now = newRows(f.picture, n);
     std::vector<int> added;
     for (int y = 0; y < 600; ++y) {
       ASSERT_TRUE(now[std::size_t(y)] || !before[std::size_t(y)]);
@@ -43,11 +43,11 @@ TEST(RandomEffects, HorizontalLinesAt8StepsAdd75RowBandsEachOnce) {
 
 TEST(RandomEffects, VerticalLinesWithMoreStepsThanColumnsTakeOneColumnAFrame) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(20, 6), n = NewPic(20, 6);
+  const Bitmap32 o = oldPic(20, 6), n = newPic(20, 6);
   const RunResult r = rig.run(97, 50, o, n);
   ASSERT_EQ(r.frames.size(), 20u);
   for (std::size_t k = 0; k < r.frames.size(); ++k)
-    EXPECT_EQ(CountEqual(r.frames[k].picture, n), std::int64_t(6 * (k + 1)) + CountEqual(o, n)) << k;
+    EXPECT_EQ(countEqual(r.frames[k].picture, n), std::int64_t(6 * (k + 1)) + countEqual(o, n)) << k;
 }
 
 TEST(RandomEffects, FrameCountsFollowTheGridAndTheCubeBound) {
@@ -66,7 +66,7 @@ TEST(RandomEffects, FrameCountsFollowTheGridAndTheCubeBound) {
   };
   TransitionRig rig;
   for (const Case& c : cases) {
-    const Bitmap32 o = OldPic(c.w, c.h), n = NewPic(c.w, c.h);
+    const Bitmap32 o = oldPic(c.w, c.h), n = newPic(c.w, c.h);
     const RunResult r = rig.run(c.id, c.steps, o, n, false);
     EXPECT_EQ(r.frames.size(), c.frames) << c.id << " " << c.steps;
     EXPECT_EQ(r.screen, n);
@@ -77,7 +77,7 @@ TEST(RandomEffects, ShapesCoverTheImageOnceTheListIsUsedUp) {
   TransitionRig rig;
   for (const auto& [w, h] : {std::pair{64, 48}, std::pair{37, 23}, std::pair{160, 90}})
     for (int id = 96; id <= 100; ++id) {
-      const Bitmap32 o = OldPic(w, h), n = NewPic(w, h);
+      const Bitmap32 o = oldPic(w, h), n = newPic(w, h);
       const RunResult r = rig.run(id, 32, o, n);
       ASSERT_FALSE(r.frames.empty());
       EXPECT_EQ(r.frames.back().picture, n) << id << " " << w << "x" << h;
@@ -86,7 +86,7 @@ TEST(RandomEffects, ShapesCoverTheImageOnceTheListIsUsedUp) {
 
 TEST(SweepEffects, InsideOutInThePreviewStartsAtTheCentreTile) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(119, 95), n = NewPic(119, 95);
+  const Bitmap32 o = oldPic(119, 95), n = newPic(119, 95);
   const RunResult r = rig.run(101, 32, o, n, false);
   ASSERT_GE(r.frames.size(), 3u);
   EXPECT_EQ(r.frames[0].flushes, std::vector<Rect>{Rect(44, 35, 59, 47)});
@@ -99,7 +99,7 @@ TEST(SweepEffects, InsideOutInThePreviewStartsAtTheCentreTile) {
 
 TEST(SweepEffects, OutsideInStartsAtTheTopLeftAndEndsWhenTheBoundsCross) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(119, 95), n = NewPic(119, 95);
+  const Bitmap32 o = oldPic(119, 95), n = newPic(119, 95);
   const RunResult r = rig.run(102, 32, o, n, false);
   ASSERT_FALSE(r.frames.empty());
   EXPECT_EQ(r.frames[0].flushes, std::vector<Rect>{Rect(0, 0, 15, 12)});
@@ -107,21 +107,21 @@ TEST(SweepEffects, OutsideInStartsAtTheTopLeftAndEndsWhenTheBoundsCross) {
   EXPECT_EQ(r.screen, n);
 }
 
-TEST(ZoomEffects, TZoomStepsRoundHalvesToEvenAndStopAtTheBudget) {
-  TZoom z;
-  z.Init(400, 300, 0, 0, 8, -50, -37.5, 50, 37.5, Rect(0, 0, 800, 600));
-  EXPECT_TRUE(z.Step());
-  EXPECT_EQ(z.DstRect, Rect(350, 262, 450, 338));
-  for (int k = 2; k < 8; ++k) EXPECT_TRUE(z.Step());
-  EXPECT_FALSE(z.Step());
-  EXPECT_EQ(z.DstRect, Rect(0, 0, 800, 600));
-  EXPECT_FALSE(z.Step());
-  EXPECT_EQ(z.DstRect, Rect(0, 0, 800, 600));
+TEST(zoomEffects, TZoomStepsRoundHalvesToEvenAndStopAtTheBudget) {
+  ZoomAnimator z;
+  z.init(400, 300, 0, 0, 8, -50, -37.5, 50, 37.5, Rect(0, 0, 800, 600));
+  EXPECT_TRUE(z.step());
+  EXPECT_EQ(z.dstRect, Rect(350, 262, 450, 338));
+  for (int k = 2; k < 8; ++k) EXPECT_TRUE(z.step());
+  EXPECT_FALSE(z.step());
+  EXPECT_EQ(z.dstRect, Rect(0, 0, 800, 600));
+  EXPECT_FALSE(z.step());
+  EXPECT_EQ(z.dstRect, Rect(0, 0, 800, 600));
 }
 
-TEST(ZoomEffects, RectanglesOfTheFramesAt800x600In8Steps) {
+TEST(zoomEffects, RectanglesOfTheFramesAt800x600In8Steps) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(800, 600), n = NewPic(800, 600);
+  const Bitmap32 o = oldPic(800, 600), n = newPic(800, 600);
   const RunResult up = rig.run(104, 8, o, n, false);
   ASSERT_EQ(up.frames.size(), 8u);
   for (int k = 1; k <= 8; ++k)
@@ -136,9 +136,9 @@ TEST(ZoomEffects, RectanglesOfTheFramesAt800x600In8Steps) {
                                                           Rect(0, 300, 400, 600), Rect(400, 300, 800, 600)}));
 }
 
-TEST(ZoomEffects, DoorCloseHorizontalHalfWaySqueezesEachHalfIntoAQuarter) {
+TEST(zoomEffects, DoorCloseHorizontalHalfWaySqueezesEachHalfIntoAQuarter) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(800, 60), n = NewPic(800, 60);
+  const Bitmap32 o = oldPic(800, 60), n = newPic(800, 60);
   const RunResult r = rig.run(112, 8, o, n);
   ASSERT_EQ(r.frames.size(), 8u);
   EXPECT_EQ(r.frames[3].flushes, (std::vector<Rect>{Rect(0, 0, 200, 60), Rect(600, 0, 800, 60)}));
@@ -150,11 +150,11 @@ TEST(ZoomEffects, DoorCloseHorizontalHalfWaySqueezesEachHalfIntoAQuarter) {
   for (int x = 200; x < 600; x += 37) EXPECT_EQ(f.pixel(x, 30), o.pixel(x, 30)) << x;
 }
 
-TEST(ZoomEffects, OneStepIsOneFrameWithTheFinalRectangles) {
+TEST(zoomEffects, OneStepIsOneFrameWithTheFinalRectangles) {
   TransitionRig rig;
   // Sizes divisible by 4: the quattro zoom starts at W div 4 and H div 4, so on other sizes
   // its parts end up to half a pixel short and the final copy completes them.
-  const Bitmap32 o = OldPic(40, 32), n = NewPic(40, 32);
+  const Bitmap32 o = oldPic(40, 32), n = newPic(40, 32);
   for (int id = 103; id <= 114; ++id) {
     const RunResult r = rig.run(id, 1, o, n);
     ASSERT_EQ(r.frames.size(), 1u) << id;
@@ -163,7 +163,7 @@ TEST(ZoomEffects, OneStepIsOneFrameWithTheFinalRectangles) {
 }
 
 // The blend's arithmetic: d + (s - d) * a / 255, rounded.
-Pixel Blend(Pixel d, Pixel s, unsigned a) {
+Pixel blend(Pixel d, Pixel s, unsigned a) {
   Pixel out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const unsigned dc = (d >> shift) & 255, sc = (s >> shift) & 255;
@@ -172,42 +172,42 @@ Pixel Blend(Pixel d, Pixel s, unsigned a) {
   return out;
 }
 
-TEST(FadeEffects, CrossfadeAt32StepsShowsElevenFramesFrom23To253) {
+TEST(fadeEffects, CrossfadeAt32StepsShowsElevenFramesFrom23To253) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(30, 20), n = NewPic(30, 20);
+  const Bitmap32 o = oldPic(30, 20), n = newPic(30, 20);
   const RunResult r = rig.run(115, 32, o, n);
   ASSERT_EQ(r.frames.size(), 11u);
   for (int k = 0; k < 11; ++k) {
     const unsigned a = 23u * unsigned(k + 1);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{17, 11}, std::pair{29, 19}})
-      EXPECT_EQ(r.frames[std::size_t(k)].picture.pixel(x, y), Blend(o.pixel(x, y), n.pixel(x, y), a)) << k;
+      EXPECT_EQ(r.frames[std::size_t(k)].picture.pixel(x, y), blend(o.pixel(x, y), n.pixel(x, y), a)) << k;
   }
   EXPECT_EQ(r.screen, n);
 }
 
-TEST(FadeEffects, FadeToBlackDarkensThenRaisesTheNewPicture) {
+TEST(fadeEffects, FadeToBlackDarkensThenRaisesTheNewPicture) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(30, 20), n = NewPic(30, 20);
+  const Bitmap32 o = oldPic(30, 20), n = newPic(30, 20);
   const RunResult eight = rig.run(116, 8, o, n);
   ASSERT_EQ(eight.frames.size(), 2u);
-  EXPECT_EQ(eight.frames[0].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, o.pixel(5, 5), 65) & 0xFFFFFF);
-  EXPECT_EQ(eight.frames[1].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, n.pixel(5, 5), 126) & 0xFFFFFF);
+  EXPECT_EQ(eight.frames[0].picture.pixel(5, 5) & 0xFFFFFF, blend(0, o.pixel(5, 5), 65) & 0xFFFFFF);
+  EXPECT_EQ(eight.frames[1].picture.pixel(5, 5) & 0xFFFFFF, blend(0, n.pixel(5, 5), 126) & 0xFFFFFF);
   EXPECT_EQ(eight.screen, n);
 
   const RunResult slow = rig.run(116, 800, o, n);
   ASSERT_EQ(slow.frames.size(), 254u);
-  EXPECT_EQ(slow.frames[0].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, o.pixel(5, 5), 253) & 0xFFFFFF);
-  EXPECT_EQ(slow.frames[125].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, o.pixel(5, 5), 3) & 0xFFFFFF);
+  EXPECT_EQ(slow.frames[0].picture.pixel(5, 5) & 0xFFFFFF, blend(0, o.pixel(5, 5), 253) & 0xFFFFFF);
+  EXPECT_EQ(slow.frames[125].picture.pixel(5, 5) & 0xFFFFFF, blend(0, o.pixel(5, 5), 3) & 0xFFFFFF);
   // v = 127: pure black.
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(slow.frames[126].picture.pixel(x, y) & 0xFFFFFF, 0u);
-  EXPECT_EQ(slow.frames[127].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, n.pixel(5, 5), 2) & 0xFFFFFF);
-  EXPECT_EQ(slow.frames[253].picture.pixel(5, 5) & 0xFFFFFF, Blend(0, n.pixel(5, 5), 254) & 0xFFFFFF);
+  EXPECT_EQ(slow.frames[127].picture.pixel(5, 5) & 0xFFFFFF, blend(0, n.pixel(5, 5), 2) & 0xFFFFFF);
+  EXPECT_EQ(slow.frames[253].picture.pixel(5, 5) & 0xFFFFFF, blend(0, n.pixel(5, 5), 254) & 0xFFFFFF);
 }
 
-TEST(FadeEffects, ThreeStepsOrFewerShowNoBlendedFrame) {
+TEST(fadeEffects, ThreeStepsOrFewerShowNoBlendedFrame) {
   TransitionRig rig;
-  const Bitmap32 o = OldPic(10, 10), n = NewPic(10, 10);
+  const Bitmap32 o = oldPic(10, 10), n = newPic(10, 10);
   for (int id : {115, 116})
     for (int steps : {1, 2, 3}) {
       const RunResult r = rig.run(id, steps, o, n);

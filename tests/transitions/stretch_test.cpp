@@ -10,7 +10,7 @@ namespace show::testing {
 namespace {
 
 TEST(NearestStretch, SamePixelsAsCopyRect) {
-  const Bitmap32 src = NewPic(37, 23);
+  const Bitmap32 src = newPic(37, 23);
   const Rect cases[][2] = {
       {Rect(0, 0, 37, 23), Rect(0, 0, 37, 23)},   {Rect(0, 0, 10, 23), Rect(0, 0, 37, 23)},
       {Rect(5, 3, 30, 9), Rect(0, 0, 37, 23)},    {Rect(-7, -3, 20, 40), Rect(2, 1, 35, 20)},
@@ -19,7 +19,7 @@ TEST(NearestStretch, SamePixelsAsCopyRect) {
       {Rect(0, 0, 1, 1), Rect(0, 0, 37, 23)},     {Rect(10, 10, 10, 20), Rect(0, 0, 37, 23)},
   };
   for (const auto& c : cases) {
-    Bitmap32 a = OldPic(37, 23), b = OldPic(37, 23);
+    Bitmap32 a = oldPic(37, 23), b = oldPic(37, 23);
     copyRect(a, c[0], src, c[1]);
     stretchNearest(b, c[0], src, c[1]);
     EXPECT_EQ(a, b) << c[0].left << "," << c[0].top << "," << c[0].right << "," << c[0].bottom << " <- "
@@ -30,7 +30,7 @@ TEST(NearestStretch, SamePixelsAsCopyRect) {
 // Several parts in one sweep: side by side (the door and quattro zooms), stacked, partly
 // outside the bitmap, and overlapping, where the later part must end on top.
 TEST(NearestStretch, PartsInOneSweepEqualOneAfterAnother) {
-  const Bitmap32 src = NewPic(37, 23);
+  const Bitmap32 src = newPic(37, 23);
   const std::vector<std::vector<StretchPart>> cases = {
       {{Rect(0, 0, 7, 23), Rect(0, 0, 18, 23)}, {Rect(30, 0, 37, 23), Rect(18, 0, 37, 23)}},
       {{Rect(0, 0, 37, 4), Rect(0, 0, 37, 11)}, {Rect(0, 19, 37, 23), Rect(0, 11, 37, 23)}},
@@ -42,7 +42,7 @@ TEST(NearestStretch, PartsInOneSweepEqualOneAfterAnother) {
       {{Rect(0, 0, 0, 23), Rect(0, 0, 18, 23)}, {Rect(36, 0, 37, 23), Rect(18, 0, 37, 23)}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    Bitmap32 a = OldPic(37, 23), b = OldPic(37, 23);
+    Bitmap32 a = oldPic(37, 23), b = oldPic(37, 23);
     for (const StretchPart& p : cases[i]) copyRect(a, p.dstRect, src, p.srcRect);
     stretchNearest(b, src, cases[i]);
     EXPECT_EQ(a, b) << "case " << i;

@@ -14,12 +14,12 @@
 namespace show {
 namespace {
 
-using testing::CoordPicture;
+using testing::coordPicture;
 using testing::TransitionRig;
 
 // Frames an effect shows for a W x H picture and S steps; nullopt where no formula is
 // written down here (yet).
-std::optional<int> ExpectedFrames(int id, int W, int H, int S) {
+std::optional<int> expectedFrames(int id, int W, int H, int S) {
   const EffectInfo& e = kEffectTable[std::size_t(id)];
   const int k = e.kind, w2 = W / 2, h2 = H / 2;
   switch (e.family) {
@@ -53,7 +53,7 @@ std::optional<int> ExpectedFrames(int id, int W, int H, int S) {
           return S + 9 * (S / 2);
         case 19:
         case 20:
-          return Round(9 * (S * 0.15) + S);
+          return roundHalfEven(9 * (S * 0.15) + S);
         case 21:
           return std::max(1, std::min(S, w2));
         case 22:
@@ -107,8 +107,8 @@ const Case kCases[] = {{64, 48, 4}, {64, 48, 7}, {64, 48, 32}, {37, 23, 4}, {37,
 TEST(EffectSweep, EveryEffectEndsOnTheNewImageWithItsFrameCount) {
   TransitionRig rig;
   for (const Case& c : kCases) {
-    const Bitmap32 oldPic = CoordPicture(0, c.w, c.h), newPic = CoordPicture(1, c.w, c.h);
-    for (const EffectInfo& e : NamedEffects()) {
+    const Bitmap32 oldPic = coordPicture(0, c.w, c.h), newPic = coordPicture(1, c.w, c.h);
+    for (const EffectInfo& e : namedEffects()) {
       SCOPED_TRACE(::testing::Message()
                    << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
       const auto r = rig.run(e.id, c.steps, oldPic, newPic, false);
@@ -117,7 +117,7 @@ TEST(EffectSweep, EveryEffectEndsOnTheNewImageWithItsFrameCount) {
       ASSERT_EQ(r.finalFlushes.size(), 1u);
       EXPECT_EQ(r.finalFlushes[0], newPic.boundsRect());
       EXPECT_EQ(int(r.frames.size()), r.engineFrames);
-      if (auto expected = ExpectedFrames(e.id, c.w, c.h, c.steps)) {
+      if (auto expected = expectedFrames(e.id, c.w, c.h, c.steps)) {
         EXPECT_EQ(r.engineFrames, *expected);
       }
     }
@@ -127,20 +127,20 @@ TEST(EffectSweep, EveryEffectEndsOnTheNewImageWithItsFrameCount) {
 TEST(EffectSweep, AbortAfterOneFrameStopsWithinOneMoreFrame) {
   TransitionRig rig;
   for (const Case& c : kCases) {
-    const Bitmap32 oldPic = CoordPicture(0, c.w, c.h), newPic = CoordPicture(1, c.w, c.h);
-    for (const EffectInfo& e : NamedEffects()) {
+    const Bitmap32 oldPic = coordPicture(0, c.w, c.h), newPic = coordPicture(1, c.w, c.h);
+    for (const EffectInfo& e : namedEffects()) {
       SCOPED_TRACE(::testing::Message()
                    << e.id << " \"" << e.name << "\" " << c.w << "x" << c.h << " S=" << c.steps);
       const auto abortAfterOne = [&](int frame) {
-        if (frame == 1) rig.engine.TransAbort = true;
+        if (frame == 1) rig.engine.transAbort = true;
       };
       const auto r = rig.run(e.id, c.steps, oldPic, newPic, false, abortAfterOne);
       EXPECT_LE(r.frames.size(), 2u);
       EXPECT_EQ(r.screen, newPic);
 
-      rig.engine.TransSkipFinalCopy = true;
+      rig.engine.transSkipFinalCopy = true;
       const auto kept = rig.run(e.id, c.steps, oldPic, newPic, true, abortAfterOne);
-      rig.engine.TransSkipFinalCopy = false;
+      rig.engine.transSkipFinalCopy = false;
       EXPECT_LE(kept.frames.size(), 2u);
       EXPECT_TRUE(kept.finalFlushes.empty());
       if (!kept.frames.empty()) {

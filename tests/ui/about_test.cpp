@@ -9,36 +9,36 @@ namespace show {
 namespace {
 
 TEST(AboutWindow, DesignedAndFilledAtShow) {
-  TAboutWindow a;
-  EXPECT_EQ(a.Caption, "About");
-  EXPECT_EQ(a.ClientSize, (WindowSize{314, 168}));
-  EXPECT_FALSE(a.Visible);
-  a.FormShow("", "", "");
+  AboutWindow a;
+  EXPECT_EQ(a.caption, "About");
+  EXPECT_EQ(a.clientSize, (WindowSize{314, 168}));
+  EXPECT_FALSE(a.visible);
+  a.onWindowShown("", "", "");
   EXPECT_EQ(a.Title.caption, "Screen Saver");
-  EXPECT_EQ(a.Text.caption, "Created by Unknown Author");
-  EXPECT_FALSE(a.Link.visible);
-  a.FormShow("Autumn", "By me", "www.example.com");
+  EXPECT_EQ(a.text.caption, "Created by Unknown Author");
+  EXPECT_FALSE(a.link.visible);
+  a.onWindowShown("Autumn", "By me", "www.example.com");
   EXPECT_EQ(a.Title.caption, "Autumn");
-  EXPECT_EQ(a.Text.caption, "By me");
-  EXPECT_EQ(a.Link.caption, "www.example.com");
+  EXPECT_EQ(a.text.caption, "By me");
+  EXPECT_EQ(a.link.caption, "www.example.com");
 }
 
 TEST(AboutWindow, WebsiteButtonPrefixesForTheRestOfTheRun) {
   fake::FakeMachine m;
   std::string website = "www.example.com";
-  btnWebsiteClick(website, m.shell, 9);
+  onWebsiteButtonClick(website, m.shell, 9);
   EXPECT_EQ(website, "http://www.example.com");
   EXPECT_EQ(m.log.back(), "shell.open http://www.example.com owner 9 normal");
-  TAboutWindow about;
-  about.Handle = 4;
+  AboutWindow about;
+  about.handle = 4;
   bool shown = false;
-  btnAboutClick(about, "T", "", website, [&] { shown = true; });
-  EXPECT_TRUE(shown && about.Visible);
-  EXPECT_EQ(about.Link.caption, "http://www.example.com");
-  about.LinkClick(m.shell);
+  onAboutButtonClick(about, "T", "", website, [&] { shown = true; });
+  EXPECT_TRUE(shown && about.visible);
+  EXPECT_EQ(about.link.caption, "http://www.example.com");
+  about.onLinkClick(m.shell);
   EXPECT_EQ(m.log.back(), "shell.open http://www.example.com owner 4 normal");
-  about.btnCloseClick();
-  EXPECT_FALSE(about.Visible);
+  about.onCloseButtonClick();
+  EXPECT_FALSE(about.visible);
 }
 
 TEST(AboutWindow, LinksTable) {
@@ -58,7 +58,7 @@ TEST(AboutWindow, LinksTable) {
   for (const Case& c : cases) {
     fake::FakeMachine m;
     std::string website = c.website;
-    btnWebsiteClick(website, m.shell, 1);
+    onWebsiteButtonClick(website, m.shell, 1);
     if (c.opened) {
       ASSERT_EQ(m.shell.opened.size(), 1u) << c.website;
       EXPECT_EQ(m.shell.opened[0], c.opened);
@@ -71,13 +71,13 @@ TEST(AboutWindow, LinksTable) {
 
 TEST(AboutWindow, BannerAndHomePageLinks) {
   fake::FakeMachine m;
-  imgBannerClick("", m.shell);
+  onBannerClick("", m.shell);
   EXPECT_TRUE(m.log.empty());
-  imgBannerClick("https://example.com/banner", m.shell);
+  onBannerClick("https://example.com/banner", m.shell);
   EXPECT_EQ(m.log.back(), "shell.open https://example.com/banner owner 0 default");
-  imgBannerClick("javascript:alert(1)", m.shell);
+  onBannerClick("javascript:alert(1)", m.shell);
   EXPECT_EQ(m.log.back(), "shell.refused javascript:alert(1)");
-  LinkClick(m.shell, 3);
+  onLinkClick(m.shell, 3);
   EXPECT_EQ(m.log.back(), "shell.open " + std::string(kHomePage) + " owner 3 normal");
 }
 

@@ -50,10 +50,10 @@ class MemoryStore : public SettingsStore {
 };
 
 TEST(ConfigPanel, DesignedState) {
-  TConfigPanel p;
-  EXPECT_FALSE(p.CfgBox.visible);
+  ConfigPanel p;
+  EXPECT_FALSE(p.cfgBox.visible);
   EXPECT_EQ(p.lbEffects.items.size(), 116u);
-  for (int id = 1; id <= 116; ++id) EXPECT_EQ(p.lbEffects.items[std::size_t(id - 1)], FindEffect(id)->name);
+  for (int id = 1; id <= 116; ++id) EXPECT_EQ(p.lbEffects.items[std::size_t(id - 1)], findEffect(id)->name);
   EXPECT_EQ(p.edSeconds.minValue, 1);
   EXPECT_EQ(p.edSeconds.maxValue, 60);
   EXPECT_EQ(p.edSeconds.value, 5);
@@ -68,26 +68,26 @@ TEST(ConfigPanel, DesignedState) {
   EXPECT_TRUE(p.cbExitMouseMove.checked && p.cbExitMouseButton.checked && p.cbExitKeyboard.checked);
   EXPECT_FALSE(p.cbExitEscape.checked);
   EXPECT_EQ(p.cbPlayOneRandom.caption, "S&elect and play just one random playlist item");
-  EXPECT_EQ(p.GroupBox12.caption, "Exit Contitions");
+  EXPECT_EQ(p.groupBox12.caption, "Exit Contitions");
   EXPECT_TRUE(p.btnClose.isDefault && p.btnClose.isCancel);
   EXPECT_EQ(p.tmrPreviewTrans.interval, 200);
   EXPECT_FALSE(p.tmrPreviewTrans.enabled);
-  EXPECT_EQ(p.PageControl.activePage, "tsGeneral");
-  EXPECT_EQ(p.DialogSize(), (WindowSize{505, 381}));
+  EXPECT_EQ(p.pageControl.activePage, "tsGeneral");
+  EXPECT_EQ(p.dialogSize(), (WindowSize{505, 381}));
   // Every control names an existing parent, created before it.
   std::map<std::string, int> seen;
   int i = 0;
-  for (TControl* c : p.Controls()) {
+  for (Control* c : p.controls()) {
     if (!c->parent.empty()) {
       EXPECT_TRUE(seen.count(c->parent)) << c->name;
     }
     EXPECT_TRUE(seen.emplace(c->name, i++).second) << "duplicate " << c->name;
   }
-  EXPECT_EQ(p.Find("cbMute"), &p.cbMute);
+  EXPECT_EQ(p.find("cbMute"), &p.cbMute);
 }
 
 TEST(ConfigPanel, SamplePicturesAreDifferentAndSized) {
-  const Bitmap32 a = SamplePicture1(), b = SamplePicture2();
+  const Bitmap32 a = samplePicture1(), b = samplePicture2();
   ASSERT_EQ(a.width(), 119);
   ASSERT_EQ(a.height(), 95);
   ASSERT_EQ(b.width(), 119);
@@ -99,16 +99,16 @@ TEST(ConfigPanel, SamplePicturesAreDifferentAndSized) {
 }
 
 TEST(ConfigPanel, FillThenSaveGivesTheSameValuesInOrder) {
-  TConfigPanel p;
+  ConfigPanel p;
   const PlayerSettings s = someSettings();
-  p.FillFromSettings(s);
+  p.fillFromSettings(s);
   EXPECT_TRUE(p.rbSizeNone.checked && p.rbPosRandom.checked && !p.rbPosCenter.checked);
   EXPECT_TRUE(p.gbPosition.enabled);
   EXPECT_TRUE(p.rbMixed.checked);
-  const auto values = p.SaveValues();
+  const auto values = p.saveValues();
   ASSERT_EQ(values.size(), 14u);
   for (int i = 0; i < 14; ++i) EXPECT_EQ(values[std::size_t(i)].first, kSettingNames[i]);
-  EXPECT_EQ(asMap(values), SettingsToValues(s));
+  EXPECT_EQ(asMap(values), settingsToValues(s));
 }
 
 TEST(ConfigPanel, FillCodesTable) {
@@ -119,107 +119,107 @@ TEST(ConfigPanel, FillCodesTable) {
   // Values the panel cannot show come back as the code of the button it checks.
   const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 0, 3, 0}, {7, 5, 2, 0}, {-1, -1, 2, 0}};
   for (const Case& c : cases) {
-    TConfigPanel p;
+    ConfigPanel p;
     PlayerSettings s;
     s.Stretch = c.stretch;
     s.DisplayOrder = c.order;
-    p.FillFromSettings(s);
-    const auto v = asMap(p.SaveValues());
+    p.fillFromSettings(s);
+    const auto v = asMap(p.saveValues());
     EXPECT_EQ(v.at("Stretch").integer, c.savedStretch) << c.stretch;
     EXPECT_EQ(v.at("DisplayOrder").integer, c.savedOrder) << c.order;
   }
 }
 
 TEST(ConfigPanel, OutOfRangeStoredValuesAreBroughtIntoTheControls) {
-  TConfigPanel p;
+  ConfigPanel p;
   PlayerSettings s;
   s.Seconds = 0;
   s.EffectSpeed = 11;
   s.Effect = std::string("\x00\x02\x75\xff", 4);  // 0, 117 and 255 name no effect
-  p.FillFromSettings(s);
-  const auto v = asMap(p.SaveValues());
+  p.fillFromSettings(s);
+  const auto v = asMap(p.saveValues());
   EXPECT_EQ(v.at("Seconds").integer, 1);
   EXPECT_EQ(v.at("EffectSpeed").integer, 10);
   EXPECT_EQ(v.at("Effect").text, "\x02");
   s.Seconds = 600;
   s.EffectSpeed = -3;
-  p.FillFromSettings(s);
+  p.fillFromSettings(s);
   EXPECT_EQ(p.edSeconds.value, 60);
   EXPECT_EQ(p.tbEffectSpeed.position, 1);
 }
 
 TEST(ConfigPanel, EffectsTextIsAscendingWithoutRepeats) {
-  TConfigPanel p;
-  p.TextToEffects(std::string("\x74\x03\x03\x01", 4));
-  EXPECT_EQ(p.EffectsToText(), std::string("\x01\x03\x74", 3));
-  p.btnSelectAllClick();
-  const std::string all = p.EffectsToText();
+  ConfigPanel p;
+  p.textToEffects(std::string("\x74\x03\x03\x01", 4));
+  EXPECT_EQ(p.effectsToText(), std::string("\x01\x03\x74", 3));
+  p.onSelectAllClick();
+  const std::string all = p.effectsToText();
   ASSERT_EQ(all.size(), 116u);
   for (int i = 0; i < 116; ++i) EXPECT_EQ(static_cast<unsigned char>(all[std::size_t(i)]), i + 1);
-  p.btnSelectNoneClick();
-  EXPECT_EQ(p.EffectsToText(), "");
-  EXPECT_FALSE(p.PreviewPending);  // neither button starts a preview
+  p.onSelectNoneClick();
+  EXPECT_EQ(p.effectsToText(), "");
+  EXPECT_FALSE(p.previewPending);  // neither button starts a preview
 }
 
 TEST(ConfigPanel, SelectNoneAndCloseSavesEmptyEffect) {
-  TConfigPanel p;
+  ConfigPanel p;
   MemoryStore store;
-  p.FillFromSettings(someSettings());
-  p.btnSelectNoneClick();
+  p.fillFromSettings(someSettings());
+  p.onSelectNoneClick();
   bool closed = false;
-  p.OnCloseMainWindow = [&] {
+  p.onCloseMainWindow = [&] {
     closed = true;
-    ASSERT_TRUE(p.Save(store, "My Show").ok());
+    ASSERT_TRUE(p.save(store, "My Show").ok());
   };
-  p.btnCloseClick();
+  p.onCloseButtonClick();
   EXPECT_TRUE(closed);
   const SettingsValues& saved = store.shows.at("My Show");
   EXPECT_EQ(saved.size(), 14u);
-  EXPECT_EQ(saved.at("Effect"), SettingsValue::Str(""));
+  EXPECT_EQ(saved.at("Effect"), SettingsValue::stringValue(""));
 }
 
 TEST(ConfigPanel, BackToResizeAfterRandomPositionSavesStretch0) {
-  TConfigPanel p;
-  p.FillFromSettings(PlayerSettings{});
-  p.ClickRadio(p.rbSizeNone);
+  ConfigPanel p;
+  p.fillFromSettings(PlayerSettings{});
+  p.clickRadio(p.rbSizeNone);
   EXPECT_TRUE(p.rbPosRandom.enabled);
-  p.ClickRadio(p.rbPosRandom);
-  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 3);
-  p.ClickRadio(p.rbSizeResize);
+  p.clickRadio(p.rbPosRandom);
+  EXPECT_EQ(asMap(p.saveValues()).at("Stretch").integer, 3);
+  p.clickRadio(p.rbSizeResize);
   EXPECT_FALSE(p.rbSizeNone.checked);
   EXPECT_FALSE(p.gbPosition.enabled);
-  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 0);
-  p.ClickRadio(p.rbSizeStretch);
-  EXPECT_EQ(asMap(p.SaveValues()).at("Stretch").integer, 1);
-  p.ClickRadio(p.rbPosCenter);  // disabled: no effect
+  EXPECT_EQ(asMap(p.saveValues()).at("Stretch").integer, 0);
+  p.clickRadio(p.rbSizeStretch);
+  EXPECT_EQ(asMap(p.saveValues()).at("Stretch").integer, 1);
+  p.clickRadio(p.rbPosCenter);  // disabled: no effect
   EXPECT_EQ(p.gbPosition.tag, 1);
 }
 
 TEST(ConfigPanel, OrderButtonsKeepTheTag) {
-  TConfigPanel p;
-  p.ClickRadio(p.rbRandom);
+  ConfigPanel p;
+  p.clickRadio(p.rbRandom);
   EXPECT_EQ(p.gbOrder.tag, 1);
-  p.ClickRadio(p.rbMixed);
+  p.clickRadio(p.rbMixed);
   EXPECT_EQ(p.gbOrder.tag, 2);
   EXPECT_FALSE(p.rbRandom.checked);
-  p.ClickRadio(p.rbSequential);
+  p.clickRadio(p.rbSequential);
   EXPECT_EQ(p.gbOrder.tag, 0);
 }
 
 TEST(ConfigPanel, LastExitConditionCannotBeUnchecked) {
-  TConfigPanel p;
-  p.ClickCheckBox(p.cbExitMouseMove);
-  p.ClickCheckBox(p.cbExitMouseButton);
+  ConfigPanel p;
+  p.clickCheckBox(p.cbExitMouseMove);
+  p.clickCheckBox(p.cbExitMouseButton);
   EXPECT_FALSE(p.cbExitMouseMove.checked || p.cbExitMouseButton.checked);
-  p.ClickCheckBox(p.cbExitKeyboard);
+  p.clickCheckBox(p.cbExitKeyboard);
   EXPECT_TRUE(p.cbExitKeyboard.checked);
-  p.ClickCheckBox(p.cbExitEscape);
-  p.ClickCheckBox(p.cbExitKeyboard);
+  p.clickCheckBox(p.cbExitEscape);
+  p.clickCheckBox(p.cbExitKeyboard);
   EXPECT_FALSE(p.cbExitKeyboard.checked);
-  p.ClickCheckBox(p.cbExitEscape);
+  p.clickCheckBox(p.cbExitEscape);
   EXPECT_TRUE(p.cbExitEscape.checked);
   // Other check boxes have no such rule.
-  p.ClickCheckBox(p.cbLoop);
+  p.clickCheckBox(p.cbLoop);
   EXPECT_FALSE(p.cbLoop.checked);
 }
 
@@ -232,29 +232,29 @@ TEST(ConfigPanel, TabsFollowHideFlagsAndSoundTabFollowsMelodies) {
   const Case cases[] = {{0, false, false, true}, {0, true, false, true}, {1, false, true, false},
                         {1, true, true, false},  {2, false, true, true}, {2, true, true, true}};
   for (const Case& c : cases) {
-    TConfigPanel p;
+    ConfigPanel p;
     PackageHeader h;
     h.HideSoundTab = c.hideSound;
     h.HidePositionTab = true;
-    p.ApplyPackage(h, "Show", "");
+    p.applyPackage(h, "Show", "");
     EXPECT_FALSE(p.tsPosition.visible);
     EXPECT_TRUE(p.tsGeneral.visible && p.tsEffects.visible && p.tsBehavior.visible);
-    p.PrepareForConfiguration(c.melodies);
+    p.prepareForConfiguration(c.melodies);
     EXPECT_EQ(p.tsSound.visible, c.soundVisible) << c.melodies << c.hideSound;
     EXPECT_EQ(p.cbShuffle.visible, c.shuffleVisible);
     EXPECT_EQ(p.cbPlayOneRandom.visible, c.shuffleVisible);
     EXPECT_TRUE(p.cbMute.visible && p.cbLoop.visible);
-    EXPECT_EQ(p.GroupBox1.bounds.height(), c.melodies == 1 ? p.cbLoop.bounds.bottom + 10 : 90);
+    EXPECT_EQ(p.groupBox1.bounds.height(), c.melodies == 1 ? p.cbLoop.bounds.bottom + 10 : 90);
     EXPECT_TRUE(p.tmrPreviewTrans.enabled);
   }
 }
 
 TEST(ConfigPanel, CaptionAndWebsiteButton) {
-  TConfigPanel p;
-  p.ApplyPackage(PackageHeader{}, "Autumn", "");
-  EXPECT_EQ(p.WindowCaption, "Autumn");
+  ConfigPanel p;
+  p.applyPackage(PackageHeader{}, "Autumn", "");
+  EXPECT_EQ(p.windowCaption, "Autumn");
   EXPECT_FALSE(p.btnWebsite.visible);
-  p.ApplyPackage(PackageHeader{}, "Autumn", "www.example.com");
+  p.applyPackage(PackageHeader{}, "Autumn", "www.example.com");
   EXPECT_TRUE(p.btnWebsite.visible);
 }
 
@@ -271,16 +271,16 @@ TEST(ConfigPanel, BannerRules) {
                         {500, "", true, PointerShape::Default, 381},
                         {500, "http://example.com", true, PointerShape::Hand, 381}};
   for (const Case& c : cases) {
-    TConfigPanel p;
-    p.BannerPlaceHolderPanel.visible = p.ConfigControlsPanel.visible = p.Panel3.visible = false;
+    ConfigPanel p;
+    p.bannerPlaceHolderPanel.visible = p.configControlsPanel.visible = p.panel3.visible = false;
     PackageHeader h;
     h.BannerSize = c.bannerSize;
-    p.ConfigBoxActive(h, c.link);
-    EXPECT_EQ(p.BannerPlaceHolderPanel.visible, c.strip);
+    p.configBoxActive(h, c.link);
+    EXPECT_EQ(p.bannerPlaceHolderPanel.visible, c.strip);
     EXPECT_EQ(p.imgBanner.pointer, c.pointer);
-    EXPECT_EQ(p.DialogSize(), (WindowSize{505, c.height}));
-    EXPECT_TRUE(p.ConfigControlsPanel.visible && p.Panel3.visible && p.PanelWebBanner.visible);
-    EXPECT_EQ(p.ConfigControlsPanel.bounds.top, c.strip ? 69 : 0);
+    EXPECT_EQ(p.dialogSize(), (WindowSize{505, c.height}));
+    EXPECT_TRUE(p.configControlsPanel.visible && p.panel3.visible && p.panelWebBanner.visible);
+    EXPECT_EQ(p.configControlsPanel.bounds.top, c.strip ? 69 : 0);
   }
 }
 
@@ -290,11 +290,11 @@ class PreviewTest : public ::testing::Test {
   RealClock clock;
   TransitionEngine engine{loop, clock};
   HeadlessSurface surface{kSampleWidth, kSampleHeight};
-  TConfigPanel panel;
+  ConfigPanel panel;
 
   void SetUp() override {
-    panel.AttachPreview(engine, surface);
-    panel.PrepareForConfiguration(0);
+    panel.attachPreview(engine, surface);
+    panel.prepareForConfiguration(0);
   }
   static bool same(const Bitmap32& a, const Bitmap32& b) {
     if (a.width() != b.width() || a.height() != b.height()) return false;
@@ -306,41 +306,41 @@ class PreviewTest : public ::testing::Test {
 };
 
 TEST_F(PreviewTest, StartsOnSecondPictureAndAlternates) {
-  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT2Picture));
-  panel.tmrPreviewTransTimer();  // nothing clicked yet
-  EXPECT_FALSE(engine.TransBusy);
-  panel.ClickEffect(114, false);  // "Crossfade", not checked: previews anyway
-  EXPECT_TRUE(panel.PreviewPending);
-  panel.tmrPreviewTransTimer();
-  EXPECT_FALSE(panel.PreviewPending);
-  engine.WaitIdle();
-  EXPECT_EQ(engine.LastEffectId(), 115);
-  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT1Picture));
-  panel.ClickEffect(0, true);
+  EXPECT_TRUE(same(surface.bitmap(), panel.imgPT2Picture));
+  panel.onPreviewTimer();  // nothing clicked yet
+  EXPECT_FALSE(engine.transBusy);
+  panel.clickEffect(114, false);  // "Crossfade", not checked: previews anyway
+  EXPECT_TRUE(panel.previewPending);
+  panel.onPreviewTimer();
+  EXPECT_FALSE(panel.previewPending);
+  engine.waitIdle();
+  EXPECT_EQ(engine.lastEffectId(), 115);
+  EXPECT_TRUE(same(surface.bitmap(), panel.imgPT1Picture));
+  panel.clickEffect(0, true);
   EXPECT_TRUE(panel.lbEffects.checked[0]);
-  panel.tmrPreviewTransTimer();
-  engine.WaitIdle();
-  EXPECT_EQ(engine.LastEffectId(), 1);
-  EXPECT_TRUE(same(surface.bitmap(), panel.ImgPT2Picture));
+  panel.onPreviewTimer();
+  engine.waitIdle();
+  EXPECT_EQ(engine.lastEffectId(), 1);
+  EXPECT_TRUE(same(surface.bitmap(), panel.imgPT2Picture));
 }
 
 TEST_F(PreviewTest, ClicksDuringAPreviewStopItAndStartOneMore) {
-  panel.ClickEffect(114, false);
-  panel.tmrPreviewTransTimer();
-  ASSERT_TRUE(engine.TransBusy);
-  panel.ClickEffect(3, false);
-  panel.ClickEffect(8, false);
-  EXPECT_TRUE(engine.TransAbort);
-  panel.tmrPreviewTransTimer();  // still busy: waits for the engine
-  EXPECT_TRUE(panel.PreviewPending);
-  engine.WaitIdle();
-  EXPECT_LT(engine.LastFrameCount(), kPreviewStepCount);
-  panel.tmrPreviewTransTimer();
-  EXPECT_FALSE(panel.PreviewPending);
-  engine.WaitIdle();
-  EXPECT_EQ(engine.LastEffectId(), 9);
-  panel.tmrPreviewTransTimer();  // no new click: nothing more
-  EXPECT_FALSE(engine.TransBusy);
+  panel.clickEffect(114, false);
+  panel.onPreviewTimer();
+  ASSERT_TRUE(engine.transBusy);
+  panel.clickEffect(3, false);
+  panel.clickEffect(8, false);
+  EXPECT_TRUE(engine.transAbort);
+  panel.onPreviewTimer();  // still busy: waits for the engine
+  EXPECT_TRUE(panel.previewPending);
+  engine.waitIdle();
+  EXPECT_LT(engine.lastFrameCount(), kPreviewStepCount);
+  panel.onPreviewTimer();
+  EXPECT_FALSE(panel.previewPending);
+  engine.waitIdle();
+  EXPECT_EQ(engine.lastEffectId(), 9);
+  panel.onPreviewTimer();  // no new click: nothing more
+  EXPECT_FALSE(engine.transBusy);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool namesInOrder(const std::string& a, const std::string& b) {
 
 show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return show::Fail(folder.string() + " is not a folder");
+  if (!fs::is_directory(folder, ec)) return show::fail(folder.string() + " is not a folder");
   FolderScan scan;
   std::vector<fs::path> files;
   std::vector<fs::path> pending = {fs::path()};
@@ -76,7 +76,7 @@ show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
     pending.pop_back();
     fs::directory_iterator it(folder / rel, ec), end;
     if (ec) {
-      if (rel.empty()) return show::Fail("cannot list " + folder.string() + ": " + ec.message());
+      if (rel.empty()) return show::fail("cannot list " + folder.string() + ": " + ec.message());
       scan.problems.push_back("cannot list " + (folder / rel).string() + ": " + ec.message());
       continue;
     }
@@ -97,7 +97,7 @@ show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
   });
   for (const fs::path& f : files) {
     const std::string ext = f.extension().string();
-    if (show::isPictureExtension(ext) || show::IsVideoExtension(ext))
+    if (show::isPictureExtension(ext) || show::isVideoExtension(ext))
       scan.items.push_back(f);
     else if (isMelodyExtension(ext))
       scan.melodies.push_back(f);

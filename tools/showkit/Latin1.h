@@ -7,7 +7,7 @@
 
 namespace showtool {
 
-inline std::string Latin1ToUtf8(const std::string& in) {
+inline std::string latin1ToUtf8(const std::string& in) {
   std::string out;
   for (unsigned char c : in) {
     if (c < 0x80) {
@@ -21,7 +21,7 @@ inline std::string Latin1ToUtf8(const std::string& in) {
 }
 
 // Empty when `in` holds a character above U+00FF or is not valid UTF-8.
-inline std::optional<std::string> Utf8ToLatin1(const std::string& in) {
+inline std::optional<std::string> utf8ToLatin1(const std::string& in) {
   std::string out;
   for (size_t i = 0; i < in.size(); ++i) {
     const auto c = static_cast<unsigned char>(in[i]);

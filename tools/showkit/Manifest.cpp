@@ -13,13 +13,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using show::PackageWriter;
 
-[[noreturn]] void Bad(const std::string& what) {
+[[noreturn]] void bad(const std::string& what) {
   throw std::runtime_error(what);
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string readFile(const fs::path& path) {
   auto data = show::readWholeFile(path);
-  if (!data) Bad(data.error());
+  if (!data) bad(data.error());
   return std::move(data.value());
 }
 
@@ -28,17 +28,17 @@ std::string ReadFile(const fs::path& path) {
 using Warnings = std::vector<std::string>;
 
 std::string ShownText(const json& v, const std::string& key, Warnings& warnings) {
-  if (!v.is_string()) Bad(key + ": expected a string");
+  if (!v.is_string()) bad(key + ": expected a string");
   bool lossy = false;
   std::string s = toLatin1Lossy(v.get<std::string>(), lossy);
   if (lossy)
     warnings.push_back(key + " \"" + v.get<std::string>() +
-                       "\" has characters that Latin-1 cannot hold; stored \"" + Latin1ToUtf8(s) + "\"");
+                       "\" has characters that Latin-1 cannot hold; stored \"" + latin1ToUtf8(s) + "\"");
   return s;
 }
 
 // Colours are 0x00BBGGRR numbers as stored, or "#RRGGBB" strings.
-uint32_t Colour(const json& v, const std::string& key) {
+uint32_t colour(const json& v, const std::string& key) {
   if (v.is_number_integer()) return static_cast<uint32_t>(v.get<int64_t>());
   if (v.is_string()) {
     const std::string s = v.get<std::string>();
@@ -47,34 +47,34 @@ uint32_t Colour(const json& v, const std::string& key) {
       return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
     }
   }
-  Bad(key + ": a colour is a number (0x00BBGGRR) or \"#RRGGBB\"");
+  bad(key + ": a colour is a number (0x00BBGGRR) or \"#RRGGBB\"");
 }
 
-std::string Latin1(const json& v, const std::string& key) {
-  if (!v.is_string()) Bad(key + ": expected a string");
-  auto s = Utf8ToLatin1(v.get<std::string>());
-  if (!s) Bad(key + ": only characters up to U+00FF can be stored");
+std::string latin1(const json& v, const std::string& key) {
+  if (!v.is_string()) bad(key + ": expected a string");
+  auto s = utf8ToLatin1(v.get<std::string>());
+  if (!s) bad(key + ": only characters up to U+00FF can be stored");
   return *s;
 }
 
-int32_t Int(const json& v, const std::string& key) {
+int32_t intValue(const json& v, const std::string& key) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (!v.is_number_integer()) Bad(key + ": expected an integer");
+  if (!v.is_number_integer()) bad(key + ": expected an integer");
   return static_cast<int32_t>(v.get<int64_t>());
 }
 
-bool Bool(const json& v, const std::string& key) {
+bool boolValue(const json& v, const std::string& key) {
   if (v.is_boolean()) return v.get<bool>();
-  return Int(v, key) != 0;
+  return intValue(v, key) != 0;
 }
 
-std::string ExtOf(const fs::path& file) {
+std::string extOf(const fs::path& file) {
   std::string ext = file.extension().string();
-  if (ext.size() > 5) Bad(file.string() + ": extension longer than five characters; give \"Ext\"");
+  if (ext.size() > 5) bad(file.string() + ": extension longer than five characters; give \"Ext\"");
   return ext;
 }
 
-void ReadHeader(const json& j, show::PackageHeader& h) {
+void readHeader(const json& j, show::PackageHeader& h) {
   std::map<std::string, int32_t*> ints = {{"Seconds", &h.Seconds},
                                           {"DisplayOrder", &h.DisplayOrder},
                                           {"GradientStyle", &h.GradientStyle},
@@ -102,18 +102,18 @@ void ReadHeader(const json& j, show::PackageHeader& h) {
                                         {"HideBehaviorTab", &h.HideBehaviorTab}};
   for (const auto& [key, v] : j.items()) {
     if (auto i = ints.find(key); i != ints.end())
-      *i->second = Int(v, key);
+      *i->second = intValue(v, key);
     else if (auto c = colours.find(key); c != colours.end())
-      *c->second = Colour(v, key);
+      *c->second = colour(v, key);
     else if (auto f = flags.find(key); f != flags.end())
-      *f->second = Bool(v, key);
+      *f->second = boolValue(v, key);
     else
-      Bad("header: unknown field \"" + key + "\" (counts and sizes are computed)");
+      bad("header: unknown field \"" + key + "\" (counts and sizes are computed)");
   }
 }
 
 // Effect: the list of EffectIds, "all", or the text itself.
-std::string EffectText(const json& v) {
+std::string effectText(const json& v) {
   if (v.is_string() && v.get<std::string>() == "all") {
     std::string s;
     for (int id = 1; id <= 116; ++id) s += static_cast<char>(id);
@@ -122,16 +122,16 @@ std::string EffectText(const json& v) {
   if (v.is_array()) {
     std::string s;
     for (const json& id : v) {
-      const int32_t n = Int(id, "Effect");
-      if (n < 1 || n > 255) Bad("Effect: ids are 1..116");
+      const int32_t n = intValue(id, "Effect");
+      if (n < 1 || n > 255) bad("Effect: ids are 1..116");
       s += static_cast<char>(n);
     }
     return s;
   }
-  return Latin1(v, "Effect");
+  return latin1(v, "Effect");
 }
 
-void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts, Warnings& warnings) {
+void readTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts, Warnings& warnings) {
   const std::map<std::string, int> named = {{"Title", 0},   {"AboutText", 1}, {"Website", 2},
                                             {"F1link", 10}, {"Exitlink", 11}, {"Bannerlink", 12},
                                             {"Readme", 14}, {"Effect", 15}};
@@ -146,37 +146,37 @@ void ReadTexts(const json& j, std::array<std::string, show::kExtraTextCount>& te
       } catch (...) {
       }
     }
-    if (index < 0 || index >= show::kExtraTextCount) Bad("texts: unknown text \"" + key + "\"");
-    texts[static_cast<size_t>(index)] = index == 15  ? EffectText(v)
+    if (index < 0 || index >= show::kExtraTextCount) bad("texts: unknown text \"" + key + "\"");
+    texts[static_cast<size_t>(index)] = index == 15  ? effectText(v)
                                         : index <= 1 ? ShownText(v, key, warnings)
-                                                     : Latin1(v, key);
+                                                     : latin1(v, key);
   }
 }
 
 // An entry is a file name or an object with "file" and options.
-json Entry(const json& v) {
+json entry(const json& v) {
   return v.is_string() ? json{{"file", v}} : v;
 }
 
-fs::path EntryFile(const json& e, const fs::path& base, const std::string& what) {
+fs::path entryFile(const json& e, const fs::path& base, const std::string& what) {
   if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
-    Bad(what + ": each entry needs a \"file\"");
+    bad(what + ": each entry needs a \"file\"");
   return base / e["file"].get<std::string>();
 }
 
-bool EntryCompress(const json& e, bool fallback) {
-  return e.contains("compress") ? Bool(e["compress"], "compress") : fallback;
+bool entryCompress(const json& e, bool fallback) {
+  return e.contains("compress") ? boolValue(e["compress"], "compress") : fallback;
 }
 
-PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress, Warnings& warnings) {
-  const json e = Entry(v);
+PackageWriter::Item readItem(const json& v, const fs::path& base, bool compress, Warnings& warnings) {
+  const json e = entry(v);
   PackageWriter::Item item;
-  const fs::path file = EntryFile(e, base, "items");
+  const fs::path file = entryFile(e, base, "items");
   item.source = file;
-  item.Compress = EntryCompress(e, compress);
+  item.Compress = entryCompress(e, compress);
   show::SlideRecord& r = item.Record;
   // Defaults for a plain picture: no caption, show time and size from the settings.
-  r.Ext = ExtOf(file);
+  r.Ext = extOf(file);
   r.CaptionPosition = 5;
   r.CaptionColor = 0x00FFFFFF;
   r.CaptionMargin = 10;
@@ -196,33 +196,33 @@ PackageWriter::Item ReadItem(const json& v, const fs::path& base, bool compress,
   for (const auto& [key, val] : e.items()) {
     if (key == "file" || key == "compress") continue;
     if (auto i = ints.find(key); i != ints.end())
-      *i->second = Int(val, key);
+      *i->second = intValue(val, key);
     else if (key == "CaptionColor")
-      r.CaptionColor = Colour(val, key);
+      r.CaptionColor = colour(val, key);
     else if (key == "CaptionBackColor")
-      r.CaptionBackColor = Colour(val, key);
+      r.CaptionBackColor = colour(val, key);
     else if (key == "CaptionFont" || key == "CaptionText") {
-      std::string s = key == "CaptionText" ? ShownText(val, key, warnings) : Latin1(val, key);
-      if (s.size() > show::kShortStringMax) Bad(key + ": at most 251 characters");
+      std::string s = key == "CaptionText" ? ShownText(val, key, warnings) : latin1(val, key);
+      if (s.size() > show::kShortStringMax) bad(key + ": at most 251 characters");
       (key == "CaptionFont" ? r.CaptionFont : r.CaptionText) = s;
     } else if (key == "Ext") {
-      r.Ext = Latin1(val, key);
-      if (r.Ext.size() > 5) Bad("Ext: at most five characters");
+      r.Ext = latin1(val, key);
+      if (r.Ext.size() > 5) bad("Ext: at most five characters");
     } else {
-      Bad("items: unknown field \"" + key + "\"");
+      bad("items: unknown field \"" + key + "\"");
     }
   }
   return item;
 }
 
-PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress) {
-  const json e = Entry(v);
+PackageWriter::Mask readMask(const json& v, const fs::path& base, bool compress) {
+  const json e = entry(v);
   PackageWriter::Mask mask;
-  const fs::path file = EntryFile(e, base, "masks");
+  const fs::path file = entryFile(e, base, "masks");
   mask.source = file;
-  mask.Compress = EntryCompress(e, compress);
+  mask.Compress = entryCompress(e, compress);
   if (e.contains("Format")) {
-    mask.Format = static_cast<uint8_t>(Int(e["Format"], "Format"));
+    mask.Format = static_cast<uint8_t>(intValue(e["Format"], "Format"));
   } else {
     std::string ext = file.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -233,62 +233,62 @@ PackageWriter::Mask ReadMask(const json& v, const fs::path& base, bool compress)
     else if (ext == ".gif")
       mask.Format = 2;
     else
-      Bad(file.string() + ": a mask is a BMP, PNG or GIF file (or give \"Format\")");
+      bad(file.string() + ": a mask is a BMP, PNG or GIF file (or give \"Format\")");
   }
   for (const auto& [key, val] : e.items())
-    if (key != "file" && key != "compress" && key != "Format") Bad("masks: unknown field \"" + key + "\"");
+    if (key != "file" && key != "compress" && key != "Format") bad("masks: unknown field \"" + key + "\"");
   return mask;
 }
 
-PackageWriter::Melody ReadMelody(const json& v, const fs::path& base, bool compress) {
-  const json e = Entry(v);
+PackageWriter::Melody readMelody(const json& v, const fs::path& base, bool compress) {
+  const json e = entry(v);
   PackageWriter::Melody melody;
-  const fs::path file = EntryFile(e, base, "melodies");
+  const fs::path file = entryFile(e, base, "melodies");
   melody.source = file;
-  melody.Compress = EntryCompress(e, compress);
-  melody.Ext = e.contains("Ext") ? Latin1(e["Ext"], "Ext") : ExtOf(file);
-  if (melody.Ext.size() > 5) Bad("Ext: at most five characters");
+  melody.Compress = entryCompress(e, compress);
+  melody.Ext = e.contains("Ext") ? latin1(e["Ext"], "Ext") : extOf(file);
+  if (melody.Ext.size() > 5) bad("Ext: at most five characters");
   for (const auto& [key, val] : e.items())
-    if (key != "file" && key != "compress" && key != "Ext") Bad("melodies: unknown field \"" + key + "\"");
+    if (key != "file" && key != "compress" && key != "Ext") bad("melodies: unknown field \"" + key + "\"");
   return melody;
 }
 
 }  // namespace
 
 Manifest readManifest(const json& m, const fs::path& base) {
-  if (!m.is_object()) Bad("the manifest is a JSON object");
+  if (!m.is_object()) bad("the manifest is a JSON object");
   Manifest result;
   PackageWriter& w = result.writer;
   show::PackageHeader& h = w.Header;
   h = defaultHeader();
 
-  const bool compress = m.contains("compress") ? Bool(m["compress"], "compress") : true;
+  const bool compress = m.contains("compress") ? boolValue(m["compress"], "compress") : true;
   for (const auto& [key, v] : m.items()) {
     if (key == "header")
-      ReadHeader(v, h);
+      readHeader(v, h);
     else if (key == "texts")
-      ReadTexts(v, w.Texts, result.warnings);
+      readTexts(v, w.Texts, result.warnings);
     else if (key == "compress")
       continue;
     else if (key == "items")
-      for (const json& e : v) w.Items.push_back(ReadItem(e, base, compress, result.warnings));
+      for (const json& e : v) w.Items.push_back(readItem(e, base, compress, result.warnings));
     else if (key == "masks")
-      for (const json& e : v) w.Masks.push_back(ReadMask(e, base, compress));
+      for (const json& e : v) w.Masks.push_back(readMask(e, base, compress));
     else if (key == "melodies")
-      for (const json& e : v) w.Melodies.push_back(ReadMelody(e, base, compress));
+      for (const json& e : v) w.Melodies.push_back(readMelody(e, base, compress));
     else if (key == "background") {
-      const json e = Entry(v);
-      const fs::path file = EntryFile(e, base, "background");
-      w.Background = ReadFile(file);
-      w.BackgroundExt = e.contains("Ext") ? Latin1(e["Ext"], "Ext") : ExtOf(file);
+      const json e = entry(v);
+      const fs::path file = entryFile(e, base, "background");
+      w.Background = readFile(file);
+      w.BackgroundExt = e.contains("Ext") ? latin1(e["Ext"], "Ext") : extOf(file);
     } else if (key == "preview")
-      w.Preview = ReadFile(EntryFile(Entry(v), base, "preview"));
+      w.Preview = readFile(entryFile(entry(v), base, "preview"));
     else if (key == "banner")
-      w.Banner = ReadFile(EntryFile(Entry(v), base, "banner"));
+      w.Banner = readFile(entryFile(entry(v), base, "banner"));
     else if (key == "lead")
-      w.Lead = ReadFile(EntryFile(Entry(v), base, "lead"));
+      w.Lead = readFile(entryFile(entry(v), base, "lead"));
     else
-      Bad("unknown manifest key \"" + key + "\"");
+      bad("unknown manifest key \"" + key + "\"");
   }
   return result;
 }
@@ -310,7 +310,7 @@ std::string toLatin1Lossy(const std::string& text, bool& lossy) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    auto one = Utf8ToLatin1(text.substr(i, len));
+    auto one = utf8ToLatin1(text.substr(i, len));
     if (one && one->size() == 1) {
       out += *one;
     } else {
@@ -325,11 +325,11 @@ std::string toLatin1Lossy(const std::string& text, bool& lossy) {
 Manifest readManifestFile(const fs::path& path) {
   json m;
   auto text = show::readWholeFile(path);
-  if (!text) Bad(text.error());
+  if (!text) bad(text.error());
   try {
     m = json::parse(text.value());
   } catch (const json::parse_error& e) {
-    Bad(path.string() + ": " + e.what());
+    bad(path.string() + ": " + e.what());
   }
   return readManifest(m, path.parent_path());
 }

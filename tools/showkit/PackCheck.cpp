@@ -25,12 +25,12 @@ constexpr PictureSize kCheckSize{64, 64};
 // The size of a readable, non-empty file, or why it cannot be used.
 show::Result<int64_t> readableSize(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return show::Fail(ec ? ec.message() : "not a file (or missing)");
+  if (!fs::is_regular_file(file, ec)) return show::fail(ec ? ec.message() : "not a file (or missing)");
   const auto size = fs::file_size(file, ec);
-  if (ec) return show::Fail(ec.message());
-  if (size == 0) return show::Fail("the file is empty");
+  if (ec) return show::fail(ec.message());
+  if (size == 0) return show::fail("the file is empty");
   std::FILE* f = std::fopen(file.string().c_str(), "rb");
-  if (!f) return show::Fail("cannot be read (no permission?)");
+  if (!f) return show::fail("cannot be read (no permission?)");
   std::fclose(f);
   return static_cast<int64_t>(size);
 }
@@ -85,13 +85,13 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
   };
   // A bad part fails the pack, or under skipBad is left out with a warning.
   auto judge = [&](const fs::path& file, const PartCheck& check) -> show::Status {
-    if (check.problem.empty()) return show::Ok();
+    if (check.problem.empty()) return show::success();
     // The picture reader names the file itself.
     const std::string why =
         check.problem.rfind(file.string(), 0) == 0 ? check.problem : file.string() + ": " + check.problem;
-    if (!options.skipBad) return show::Fail(why);
+    if (!options.skipBad) return show::fail(why);
     result.warnings.push_back("left out " + why);
-    return show::Ok();
+    return show::success();
   };
   const int64_t records = int64_t(writer.Items.size()) * show::kSlideRecordSize +
                           int64_t(writer.Masks.size()) * show::kMaskRecordSize +
@@ -113,7 +113,7 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     for (const auto& p : writer.Items) add(p.source), raw += int64_t(p.Data.size());
     for (const auto& p : writer.Masks) add(p.source), raw += int64_t(p.Data.size());
     for (const auto& p : writer.Melodies) add(p.source), raw += int64_t(p.Data.size());
-    if (raw > options.limit) return show::Fail(tooLargeMessage(raw, options.limit, false));
+    if (raw > options.limit) return show::fail(tooLargeMessage(raw, options.limit, false));
   }
 
   // Checks each part of `parts`, keeps the good ones; newIndex[i] is where part i went (-1:
@@ -156,7 +156,7 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
   auto items = keepGood(writer.Items, show::kSlideRecordSize, [&](const PackageWriter::Item& item) {
     const std::string& ext = item.Record.Ext;
     if (show::isPictureExtension(ext)) return checkPicture(item.source, options.fit);
-    if (show::IsVideoExtension(ext)) return checkFile(item.source);
+    if (show::isVideoExtension(ext)) return checkFile(item.source);
     return PartCheck{
         "\"" + ext +
         "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico) nor a clip (.avi .mpg "
@@ -168,10 +168,10 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
   if (!melodies) return show::Failure{melodies.error()};
 
   if (writer.Items.empty())
-    return show::Fail(options.skipBad && total ? "no item is left that the player can show"
+    return show::fail(options.skipBad && total ? "no item is left that the player can show"
                                                : "the show has no items (pictures or clips)");
   if (options.leadBytes + result.estimatedBytes > options.limit)
-    return show::Fail(
+    return show::fail(
         tooLargeMessage(options.leadBytes + result.estimatedBytes, options.limit, options.fit.width > 0));
   return result;
 }
@@ -204,17 +204,17 @@ PackageWriter::SourceLoader fittingLoader(PictureSize box, fs::path scratch) {
     const std::string ext = source.extension().string();
     if (!show::isPictureExtension(ext)) return show::readWholeFile(source);
     auto info = show::readPictureInfo(source.string());
-    if (!info) return show::Fail(source.string() + ": " + info.error());
+    if (!info) return show::fail(source.string() + ": " + info.error());
     const PictureSize fitted = fittedSize(info->width, info->height, box);
     if (fitted.width == info->width && fitted.height == info->height) return show::readWholeFile(source);
     auto picture = show::readPicture(source.string(), box);
-    if (!picture) return show::Fail(source.string() + ": " + picture.error());
+    if (!picture) return show::fail(source.string() + ": " + picture.error());
     show::Bitmap32 small(fitted.width, fitted.height);
     show::drawBilinear(small, show::Rect::fromSize(0, 0, fitted.width, fitted.height), picture.value(),
                        show::Rect::fromSize(0, 0, picture->width(), picture->height()));
     const fs::path temp = scratch / ("fit" + ext);
     if (show::Status s = show::writePicture(small, temp.string(), 90); !s)
-      return show::Fail(source.string() + ": cannot re-encode: " + s.error());
+      return show::fail(source.string() + ": cannot re-encode: " + s.error());
     auto bytes = show::readWholeFile(temp);
     std::error_code ec;
     fs::remove(temp, ec);

@@ -153,7 +153,7 @@ show::Result<EditedFile> addProgram(const std::string& text, bool exists, const 
   e.fileCreated = !exists;
   std::vector<std::string> lines = splitLines(exists ? text : defaultsBlock);
   if (exists && text.find(command) != std::string::npos)
-    return show::Fail("it is listed already (showtool uninstall removes it)");
+    return show::fail("it is listed already (showtool uninstall removes it)");
   if (!exists) e.createdBase = join(lines);
 
   auto [first, last] = programsBlock(lines);

@@ -47,12 +47,12 @@ const char kHelp[] =
     "  --player PATH       the player executable (default: the saver built next to showtool)\n"
     "  --assets DIR        also keep the generated files in DIR (created if needed)\n";
 
-[[noreturn]] void Bad(const std::string& what) {
+[[noreturn]] void bad(const std::string& what) {
   throw std::runtime_error(what);
 }
 
 // 0x00BBGGRR, the package's colour layout, from a readable #RRGGBB.
-constexpr uint32_t ColorRef(uint32_t rrggbb) {
+constexpr uint32_t colorRef(uint32_t rrggbb) {
   return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
 }
 
@@ -555,20 +555,20 @@ std::string synthesise(const std::vector<int>& notes, double beatSeconds) {
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) Bad("cannot read " + path.string());
+  if (!in) bad("cannot read " + path.string());
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) Bad("cannot write " + path.string());
+  if (!out) bad("cannot write " + path.string());
 }
 
 // Saves the picture in the format its name gives and returns the file's bytes.
 std::string encode(const show::Bitmap32& picture, const fs::path& folder, const std::string& name) {
   const fs::path file = folder / name;
-  if (show::Status s = show::writePicture(picture, file.string(), 88); !s) Bad(s.error());
+  if (show::Status s = show::writePicture(picture, file.string(), 88); !s) bad(s.error());
   return readFile(file);
 }
 
@@ -595,8 +595,8 @@ show::PackageWriter buildDemo(const fs::path& assets) {
   show::PackageHeader& h = w.Header;
   h.Seconds = 6;
   h.DisplayOrder = 0;
-  h.BackColor = ColorRef(0x101C3A);
-  h.BackColor2 = ColorRef(0x5A2D6E);
+  h.BackColor = colorRef(0x101C3A);
+  h.BackColor2 = colorRef(0x5A2D6E);
   h.GradientStyle = 3;
   h.BackgroundImageMode = 2;  // centred
   h.Stretch = 0;              // fit, keeping proportions
@@ -620,8 +620,8 @@ show::PackageWriter buildDemo(const fs::path& assets) {
     r.Ext = fs::path(s.file).extension().string();
     r.CaptionText = s.caption;
     r.CaptionPosition = s.captionPosition;
-    r.CaptionColor = ColorRef(s.captionColor);
-    r.CaptionBackColor = ColorRef(s.captionBack);
+    r.CaptionColor = colorRef(s.captionColor);
+    r.CaptionBackColor = colorRef(s.captionBack);
     r.CaptionMargin = 12;
     r.CaptionFont = s.captionFont;
     r.CaptionStyle = s.captionStyle;
@@ -671,7 +671,7 @@ struct ScratchFolder {
   fs::path path;
   ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "showtool-demo-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Bad("cannot create a temporary folder");
+    if (!mkdtemp(pattern.data())) bad("cannot create a temporary folder");
     path = pattern;
   }
   ~ScratchFolder() {
@@ -680,7 +680,7 @@ struct ScratchFolder {
   }
 };
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -700,7 +700,7 @@ int Run(const Args& args) {
     return 2;
   }
   if (player.empty()) player = defaultPlayer();
-  if (!show::ensureQtGui()) Bad("no Qt GUI application can be made for painting");
+  if (!show::ensureQtGui()) bad("no Qt GUI application can be made for painting");
 
   std::optional<ScratchFolder> scratch;
   if (assets.empty()) {
@@ -712,7 +712,7 @@ int Run(const Args& args) {
   return writeShow("demo", buildDemo(assets), output, player);
 }
 
-ShowtoolCommand reg("demo", "write the built-in demo show (generated pictures, mask, melodies)", Run);
+ShowtoolCommand reg("demo", "write the built-in demo show (generated pictures, mask, melodies)", run);
 
 }  // namespace
 }  // namespace showtool

@@ -39,7 +39,7 @@ const char kHelp[] =
 
 // Generated pictures: the old one cool blue with a fine grid, the new one warm with bold
 // diagonal stripes and a dark disc, so every effect's geometry is plain to see.
-show::Bitmap32 GeneratedOld(int w, int h) {
+show::Bitmap32 generatedOld(int w, int h) {
   show::Bitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -49,7 +49,7 @@ show::Bitmap32 GeneratedOld(int w, int h) {
   return b;
 }
 
-show::Bitmap32 GeneratedNew(int w, int h) {
+show::Bitmap32 generatedNew(int w, int h) {
   show::Bitmap32 b(w, h);
   const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 4.0;
   for (int y = 0; y < h; ++y)
@@ -63,7 +63,7 @@ show::Bitmap32 GeneratedNew(int w, int h) {
   return b;
 }
 
-bool LoadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
+bool loadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
   auto pic = show::readPicture(path);
   if (!pic.ok()) {
     std::fprintf(stderr, "showtool effect: %s: %s\n", path.c_str(), pic.error().c_str());
@@ -74,7 +74,7 @@ bool LoadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
   return true;
 }
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -123,12 +123,12 @@ int Run(const Args& args) {
   show::ensureQtGui();
   show::Bitmap32 oldPic, newPic;
   if (oldPath.empty())
-    oldPic = GeneratedOld(w, h);
-  else if (!LoadPicture(oldPath, w, h, oldPic))
+    oldPic = generatedOld(w, h);
+  else if (!loadPicture(oldPath, w, h, oldPic))
     return 1;
   if (newPath.empty())
-    newPic = GeneratedNew(w, h);
-  else if (!LoadPicture(newPath, w, h, newPic))
+    newPic = generatedNew(w, h);
+  else if (!loadPicture(newPath, w, h, newPic))
     return 1;
 
   std::error_code ec;
@@ -152,13 +152,13 @@ int Run(const Args& args) {
     std::snprintf(name, sizeof name, "frame_%04d.png", frame);
     if (auto st = show::writePng(screen, (dir / name).string()); !st.ok() && failure.empty()) {
       failure = st.error();
-      engine.TransAbort = true;
+      engine.transAbort = true;
     }
     written = frame;
-    if (abortAfter > 0 && written >= abortAfter) engine.TransAbort = true;
+    if (abortAfter > 0 && written >= abortAfter) engine.transAbort = true;
   });
-  engine.RunTransition(surface, newPic, effect, frameTime, steps);
-  engine.WaitIdle();
+  engine.runTransition(surface, newPic, effect, frameTime, steps);
+  engine.waitIdle();
   if (!failure.empty()) {
     std::fprintf(stderr, "showtool effect: %s\n", failure.c_str());
     return 1;
@@ -171,7 +171,7 @@ int Run(const Args& args) {
   return 0;
 }
 
-ShowtoolCommand reg("effect", "run one transition effect headless and write its frames as PNG files", Run);
+ShowtoolCommand reg("effect", "run one transition effect headless and write its frames as PNG files", run);
 
 }  // namespace
 }  // namespace showtool

@@ -20,17 +20,17 @@ const char kHelp[] =
     "Extensions come from the records, reduced to letters and digits. A blob that cannot\n"
     "be extracted is reported and skipped; the exit status is then 1.\n";
 
-std::string Numbered(const char* kind, size_t index, const std::string& ext) {
+std::string numbered(const char* kind, size_t index, const std::string& ext) {
   char n[16];
   std::snprintf(n, sizeof n, "%03zu", index);
   return std::string(kind) + "-" + n + ext;
 }
 
-const char* MaskExt(uint8_t format) {
+const char* maskExt(uint8_t format) {
   return format == 0 ? ".bmp" : format == 1 ? ".png" : ".gif";
 }
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -57,7 +57,7 @@ int Run(const Args& args) {
   auto extract = [&](const std::string& name, const show::Result<show::BlobRef>& blob) {
     const fs::path dest = dir / name;
     show::Status s =
-        blob ? show::ExtractBlob(show, dest, blob.value()) : show::Status(show::Fail(blob.error()));
+        blob ? show::extractBlob(show, dest, blob.value()) : show::Status(show::fail(blob.error()));
     if (s) {
       std::printf("%s\n", dest.c_str());
     } else {
@@ -66,18 +66,18 @@ int Run(const Args& args) {
     }
   };
   for (size_t i = 0; i < p.Items.size(); ++i)
-    extract(Numbered("item", i, show::SafeExtension(p.Items[i].Ext)), p.ItemBlob(i));
+    extract(numbered("item", i, show::safeExtension(p.Items[i].Ext)), p.itemBlob(i));
   for (size_t i = 0; i < p.Masks.size(); ++i)
-    extract(Numbered("mask", i, MaskExt(p.Masks[i].Format)), p.MaskBlob(i));
+    extract(numbered("mask", i, maskExt(p.Masks[i].Format)), p.maskBlob(i));
   if (p.Header.BackgroundSize > 0)
-    extract("background" + show::SafeExtension(p.Header.BackgroundExt), p.BackgroundBlob());
+    extract("background" + show::safeExtension(p.Header.BackgroundExt), p.backgroundBlob());
   for (size_t i = 0; i < p.Melodies.size(); ++i)
-    extract(Numbered("melody", i, show::SafeExtension(p.Melodies[i].Ext)), p.MelodyBlob(i));
-  if (p.Header.PreviewSize > 0) extract("preview.bmp", p.PreviewBlob());
+    extract(numbered("melody", i, show::safeExtension(p.Melodies[i].Ext)), p.melodyBlob(i));
+  if (p.Header.PreviewSize > 0) extract("preview.bmp", p.previewBlob());
   return failures ? 1 : 0;
 }
 
-ShowtoolCommand reg("extract", "write every picture, mask, melody and preview of a show to files", Run);
+ShowtoolCommand reg("extract", "write every picture, mask, melody and preview of a show to files", run);
 
 }  // namespace
 }  // namespace showtool

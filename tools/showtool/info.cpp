@@ -25,7 +25,7 @@ const char* const kTextNames[show::kExtraTextCount] = {
     "Title", "AboutText", "Website", nullptr,    nullptr,      nullptr, nullptr,  nullptr,
     nullptr, nullptr,     "F1link",  "Exitlink", "Bannerlink", nullptr, "Readme", "Effect"};
 
-ordered_json HeaderJson(const show::PackageHeader& h) {
+ordered_json headerJson(const show::PackageHeader& h) {
   return ordered_json{{"DataSize", h.DataSize},
                       {"FileLength", h.FileLength},
                       {"ItemCount", h.ItemCount},
@@ -65,22 +65,22 @@ ordered_json HeaderJson(const show::PackageHeader& h) {
                       {"HideSoundTab", h.HideSoundTab},
                       {"HideBehaviorTab", h.HideBehaviorTab},
                       {"EffectSpeed", h.EffectSpeed},
-                      {"BackgroundExt", Latin1ToUtf8(h.BackgroundExt)}};
+                      {"BackgroundExt", latin1ToUtf8(h.BackgroundExt)}};
 }
 
-ordered_json ItemJson(const show::SlideRecord& r) {
+ordered_json itemJson(const show::SlideRecord& r) {
   return ordered_json{{"Start", r.Start},
                       {"Size", r.Size},
                       {"CompressedSize", r.CompressedSize},
-                      {"Ext", Latin1ToUtf8(r.Ext)},
+                      {"Ext", latin1ToUtf8(r.Ext)},
                       {"CaptionPosition", r.CaptionPosition},
                       {"CaptionColor", r.CaptionColor},
                       {"CaptionMargin", r.CaptionMargin},
                       {"CaptionBackColor", r.CaptionBackColor},
-                      {"CaptionFont", Latin1ToUtf8(r.CaptionFont)},
+                      {"CaptionFont", latin1ToUtf8(r.CaptionFont)},
                       {"CaptionStyle", r.CaptionStyle},
                       {"CaptionSize", r.CaptionSize},
-                      {"CaptionText", Latin1ToUtf8(r.CaptionText)},
+                      {"CaptionText", latin1ToUtf8(r.CaptionText)},
                       {"CaptionTransparent", r.CaptionTransparent},
                       {"CaptionAntialias", r.CaptionAntialias},
                       {"CaptionShadow", r.CaptionShadow},
@@ -89,17 +89,17 @@ ordered_json ItemJson(const show::SlideRecord& r) {
                       {"MaskIndex", r.MaskIndex}};
 }
 
-ordered_json ToJson(const show::ShowPackage& p) {
+ordered_json toJson(const show::ShowPackage& p) {
   ordered_json texts = ordered_json::object();
   ordered_json all = ordered_json::array();
   for (int i = 0; i < show::kExtraTextCount; ++i) {
-    const std::string text = Latin1ToUtf8(p.Texts[static_cast<size_t>(i)]);
+    const std::string text = latin1ToUtf8(p.Texts[static_cast<size_t>(i)]);
     if (kTextNames[i]) texts[kTextNames[i]] = text;
     all.push_back(text);
   }
   texts["all"] = all;
   ordered_json items = ordered_json::array(), masks = ordered_json::array(), melodies = ordered_json::array();
-  for (const auto& r : p.Items) items.push_back(ItemJson(r));
+  for (const auto& r : p.Items) items.push_back(itemJson(r));
   for (const auto& r : p.Masks)
     masks.push_back(
         {{"Start", r.Start}, {"Size", r.Size}, {"CompressedSize", r.CompressedSize}, {"Format", r.Format}});
@@ -107,14 +107,14 @@ ordered_json ToJson(const show::ShowPackage& p) {
     melodies.push_back({{"Start", r.Start},
                         {"Size", r.Size},
                         {"CompressedSize", r.CompressedSize},
-                        {"Ext", Latin1ToUtf8(r.Ext)}});
+                        {"Ext", latin1ToUtf8(r.Ext)}});
   return ordered_json{
-      {"header", HeaderJson(p.Header)}, {"texts", texts},          {"items", items}, {"masks", masks},
+      {"header", headerJson(p.Header)}, {"texts", texts},          {"items", items}, {"masks", masks},
       {"melodies", melodies},           {"DataStart", p.DataStart}};
 }
 
 // The Effect text is a list of numbers, not something to print.
-std::string EffectList(const std::string& effect) {
+std::string effectList(const std::string& effect) {
   std::string s;
   for (unsigned char c : effect) {
     if (!s.empty()) s += ',';
@@ -123,8 +123,8 @@ std::string EffectList(const std::string& effect) {
   return s.empty() ? "(none)" : s;
 }
 
-void PrintText(const show::ShowPackage& p) {
-  const ordered_json j = ToJson(p);
+void printText(const show::ShowPackage& p) {
+  const ordered_json j = toJson(p);
   std::printf("DataStart: %lld (file length %lld)\n", static_cast<long long>(p.DataStart),
               static_cast<long long>(p.FileLength));
   std::printf("\nheader:\n");
@@ -133,7 +133,7 @@ void PrintText(const show::ShowPackage& p) {
   for (int i = 0; i < show::kExtraTextCount; ++i) {
     const std::string& t = p.Texts[static_cast<size_t>(i)];
     const std::string name = kTextNames[i] ? kTextNames[i] : "(text " + std::to_string(i + 1) + ")";
-    const std::string shown = i == 15 ? EffectList(t) : ordered_json(Latin1ToUtf8(t)).dump();
+    const std::string shown = i == 15 ? effectList(t) : ordered_json(latin1ToUtf8(t)).dump();
     std::printf("  %-12s %s\n", name.c_str(), shown.c_str());
   }
   std::printf("\nitems: %zu\n", p.Items.size());
@@ -145,7 +145,7 @@ void PrintText(const show::ShowPackage& p) {
     std::printf("  [%zu] %s\n", i, j["melodies"][i].dump().c_str());
 }
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -172,13 +172,13 @@ int Run(const Args& args) {
     return 1;
   }
   if (asJson)
-    std::printf("%s\n", ToJson(package.value()).dump(2).c_str());
+    std::printf("%s\n", toJson(package.value()).dump(2).c_str());
   else
-    PrintText(package.value());
+    printText(package.value());
   return 0;
 }
 
-ShowtoolCommand reg("info", "print the header, texts and records of a show", Run);
+ShowtoolCommand reg("info", "print the header, texts and records of a show", run);
 
 }  // namespace
 }  // namespace showtool

@@ -22,7 +22,7 @@ const char kHelp[] =
     "  --recursive   sub-folders too\n"
     "  --force       replace an existing show.json\n";
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -71,7 +71,7 @@ int Run(const Args& args) {
   return 0;
 }
 
-ShowtoolCommand reg("init", "write the manifest of a folder's show, to edit and pack", Run);
+ShowtoolCommand reg("init", "write the manifest of a folder's show, to edit and pack", run);
 
 }  // namespace
 }  // namespace showtool

@@ -44,13 +44,13 @@ const char kUninstallHelp[] =
     "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver (and\n"
     "the selection it made, unless you chose another screensaver since) and its copy.\n";
 
-[[noreturn]] void Bad(const std::string& what) {
+[[noreturn]] void bad(const std::string& what) {
   throw std::runtime_error(what);
 }
 
 fs::path home() {
   const char* h = std::getenv("HOME");
-  if (!h || !*h) Bad("HOME is not set");
+  if (!h || !*h) bad("HOME is not set");
   return h;
 }
 
@@ -77,14 +77,14 @@ std::string slugOf(const std::string& title) {
 void checkPlainPath(const fs::path& p) {
   for (unsigned char c : p.string())
     if (!std::isalnum(c) && c != '/' && c != '.' && c != '_' && c != '-' && c != '+')
-      Bad("the folder " + p.string() +
+      bad("the folder " + p.string() +
           " holds characters a screensaver command line cannot take safely; set XDG_DATA_HOME to a plain "
           "path");
 }
 
 std::string readFile(const fs::path& p) {
   auto data = show::readWholeFile(p);
-  if (!data) Bad(data.error());
+  if (!data) bad(data.error());
   return std::move(data.value());
 }
 
@@ -97,17 +97,17 @@ void replaceFile(const fs::path& target, const std::string& text, fs::perms mode
   fs::remove(temp, ec);
   std::FILE* f = show::openNewFile(temp);
   if (!f)
-    Bad("cannot write beside " + target.string() + ": " + std::strerror(errno) + "; nothing was changed");
+    bad("cannot write beside " + target.string() + ": " + std::strerror(errno) + "; nothing was changed");
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !written) {
     fs::remove(temp, ec);
-    Bad("cannot write " + temp.string() + " (disk full?); nothing was changed");
+    bad("cannot write " + temp.string() + " (disk full?); nothing was changed");
   }
   fs::permissions(temp, mode, ec);
   fs::rename(temp, target, ec);
   if (ec) {
     fs::remove(temp, ec);
-    Bad("cannot replace " + target.string() + ": " + ec.message());
+    bad("cannot replace " + target.string() + ": " + ec.message());
   }
 }
 
@@ -126,16 +126,16 @@ UserFile openUserFile() {
   // A file kept elsewhere and linked here (a dotfiles folder) is edited where it lives.
   if (fs::is_symlink(u.path, ec)) {
     const fs::path target = fs::canonical(u.path, ec);
-    if (ec) Bad(u.path.string() + " links to a file that cannot be found");
+    if (ec) bad(u.path.string() + " links to a file that cannot be found");
     u.path = target;
   }
   const auto st = fs::status(u.path, ec);
   u.exists = fs::exists(st);
   if (!u.exists) return u;
-  if (!fs::is_regular_file(st)) Bad(u.path.string() + " is not a file");
+  if (!fs::is_regular_file(st)) bad(u.path.string() + " is not a file");
   u.mode = st.permissions();
   if ((u.mode & fs::perms::owner_write) == fs::perms::none)
-    Bad(u.path.string() + " is read-only; make it writable (chmod u+w " + u.path.string() +
+    bad(u.path.string() + " is read-only; make it writable (chmod u+w " + u.path.string() +
         ") and run this again");
   u.text = readFile(u.path);
   return u;
@@ -155,7 +155,7 @@ bool removeInstalled(const std::string& slug, bool quiet) {
   std::error_code ec;
   if (!fs::exists(dir / "install.json", ec)) return false;
   const nlohmann::json record = nlohmann::json::parse(readFile(dir / "install.json"), nullptr, false);
-  if (record.is_discarded()) Bad((dir / "install.json").string() + " is damaged; remove the entry by hand");
+  if (record.is_discarded()) bad((dir / "install.json").string() + " is damaged; remove the entry by hand");
   const ProgramEdit edit = ProgramEdit::fromJson(record["edit"]);
   UserFile u = openUserFile();
   if (u.exists) {
@@ -198,8 +198,8 @@ int Install(const Args& args) {
     return 2;
   }
   auto package = show::readShowPackage(show, true);
-  if (!package) Bad(show.string() + " is not a show: " + package.error());
-  std::string label = Latin1ToUtf8(package->Title());
+  if (!package) bad(show.string() + " is not a show: " + package.error());
+  std::string label = latin1ToUtf8(package->Title());
   if (label.empty()) label = show.filename().string();
   for (char& c : label)
     if (c == '"' || c == '\\' || c == '\n' || c == '\r') c = ' ';
@@ -224,21 +224,21 @@ int Install(const Args& args) {
   }
   const std::string command = target.string() + " -root";
   auto edited = addProgram(u.text, u.exists, defaults, label, command, select);
-  if (!edited) Bad(u.path.string() + ": " + edited.error());
+  if (!edited) bad(u.path.string() + ": " + edited.error());
 
   fs::create_directories(dir, ec);
-  if (ec) Bad("cannot create " + dir.string() + ": " + ec.message());
+  if (ec) bad("cannot create " + dir.string() + ": " + ec.message());
   fs::path copy = target;
   copy += ".new";
   fs::remove(copy, ec);
-  if (!fs::copy_file(show, copy, ec)) Bad("cannot copy the show to " + dir.string() + ": " + ec.message());
+  if (!fs::copy_file(show, copy, ec)) bad("cannot copy the show to " + dir.string() + ": " + ec.message());
   fs::permissions(copy,
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec,
                   ec);
   fs::rename(copy, target, ec);
   try {
-    if (ec) Bad("cannot place the show in " + dir.string() + ": " + ec.message());
+    if (ec) bad("cannot place the show in " + dir.string() + ": " + ec.message());
     nlohmann::json record = {{"label", label}, {"show", target.string()}, {"edit", edited->edit.toJson()}};
     replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
     backUp(u);

@@ -29,7 +29,7 @@ std::filesystem::path defaultPlayer() {
 
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
               const std::filesystem::path& player, const std::function<void()>& written) {
-  const show::Status s = writer.Write(output, player);
+  const show::Status s = writer.write(output, player);
   if (written) written();
   if (!s) {
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());

@@ -49,7 +49,7 @@ const char kHelp[] =
     "  --fit WxH           shrink pictures larger than a WxH screen and re-encode them\n"
     "  --write-manifest    also write FOLDER/show.json, the manifest used (see showtool init)\n";
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -128,7 +128,7 @@ int Run(const Args& args) {
 
   show::PackageWriter& writer = manifest.writer;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  show::Result<CheckResult> checked = show::Fail("");
+  show::Result<CheckResult> checked = show::fail("");
   {
     ProgressLine progress(stderr, terminal);
     checked = checkParts(writer, check,
@@ -142,7 +142,7 @@ int Run(const Args& args) {
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
 
   if (check.fit.width > 0) {
-    auto scratch = show::GetTempFolder();
+    auto scratch = show::getTempFolder();
     if (!scratch) {
       std::fprintf(stderr, "showtool pack: %s\n", scratch.error().c_str());
       return 1;
@@ -157,7 +157,7 @@ int Run(const Args& args) {
   return writeShow("pack", writer, output, player, [&] { progress.finish(); });
 }
 
-ShowtoolCommand reg("pack", "build a show from a folder or a manifest and the player executable", Run);
+ShowtoolCommand reg("pack", "build a show from a folder or a manifest and the player executable", run);
 
 }  // namespace
 }  // namespace showtool

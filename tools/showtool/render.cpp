@@ -153,7 +153,7 @@ int run(const Args& args) {
     std::ifstream in(inputPath, std::ios::binary);
     if (!in) return usageError("cannot read " + inputPath);
     const std::string textOfScript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = show::ParseInputScript(textOfScript);
+    auto parsed = show::parseInputScript(textOfScript);
     if (!parsed.ok()) return usageError(parsed.error());
     script = std::move(parsed.value());
   }
@@ -166,12 +166,12 @@ int run(const Args& args) {
     traceFile.open(tracePath, std::ios::trunc);
     if (!traceFile) return usageError("cannot write " + tracePath);
   }
-  auto temp = show::GetTempFolder();
+  auto temp = show::getTempFolder();
   if (!temp.ok()) {
     std::fprintf(stderr, "showtool render: %s\n", temp.error().c_str());
     return 1;
   }
-  show::ReturnLargeBlocksToSystem();
+  show::returnLargeBlocksToSystem();
   show::ensureQtGui();
   show::QtTextRenderer text;
   std::optional<show::SettingsFile> store;
@@ -186,12 +186,12 @@ int run(const Args& args) {
   options.mediaMs = int(mediaSeconds * 1000);
   options.store = store ? &*store : nullptr;
   options.tempFolder = temp.value();
-  options.cacheBudget = show::PictureCache::DefaultBudget(show::PhysicalMemoryBytes());
+  options.cacheBudget = show::PictureCache::defaultBudget(show::physicalMemoryBytes());
 
   show::HeadlessPlayer player(options, text, [](const std::string& path, show::PictureSize max) {
     return show::readPicture(path, max);
   });
-  if (traceFile.is_open()) player.TraceLine = [&](const std::string& line) { traceFile << line << '\n'; };
+  if (traceFile.is_open()) player.traceLine = [&](const std::string& line) { traceFile << line << '\n'; };
 
   bool failed = false;
   long screens = 0;
@@ -202,31 +202,31 @@ int run(const Args& args) {
       failed = true;
     }
   };
-  player.Window().OnSlideShown = [&] {
+  player.window().onSlideShown = [&] {
     ++screens;
-    write(player.ScreenPicture(), numbered("screen", screens, 4));
-    if (auto* m = player.Mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
+    write(player.screenPicture(), numbered("screen", screens, 4));
+    if (auto* m = player.mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
   };
   // Outlive the recording handlers below, which run until the end of the render.
   long frames = 0, mirrorFrames = 0;
   if (everyFrame) {
-    player.Screen().startRecording(false,
+    player.screen().startRecording(false,
                                    [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
                                      write(screen, numbered("frame", ++frames, 5));
                                    });
-    if (auto* m = player.Mirror())
+    if (auto* m = player.mirror())
       m->startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
         write(screen, numbered("mirror_frame", ++mirrorFrames, 5));
       });
   }
 
-  if (!player.Load(showPath)) {
+  if (!player.load(showPath)) {
     // The message box's line breaks, as a terminal writes them.
     std::string message;
     for (const char* c = show::kLoaderFailureMessage; *c; ++c)
       if (*c != '\r') message += *c;
     std::fprintf(stderr, "%s\n", message.c_str());
-    std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.Window().LoadError.c_str());
+    std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.window().loadError.c_str());
     return 1;
   }
   // The exit rules run only when there is input to feed them, so a plain render is as before.
@@ -235,18 +235,18 @@ int run(const Args& args) {
     exits = std::make_unique<show::HeadlessExit>(
         player, show::HeadlessExitOptions{cursor, passwordAccepts, outDir, temp.value(), &text},
         [&](const std::string& event) {
-          if (player.TraceLine) player.TraceLine(std::to_string(player.Clock().elapsed()) + " " + event);
+          if (player.traceLine) player.traceLine(std::to_string(player.clock().elapsed()) + " " + event);
         });
-  auto stop = [&] { return failed || (slides > 0 && screens >= slides) || (exits && exits->Closed()); };
-  player.Start();
+  auto stop = [&] { return failed || (slides > 0 && screens >= slides) || (exits && exits->closed()); };
+  player.start();
   for (const show::ScriptEvent& e : script) {
     if (e.atMs > seconds * 1000) break;
-    player.RunUntil(e.atMs, stop);
+    player.runUntil(e.atMs, stop);
     if (stop()) break;
-    exits->Feed(e);
+    exits->feed(e);
   }
-  player.RunUntil(seconds * 1000, stop);
-  player.Finish();
+  player.runUntil(seconds * 1000, stop);
+  player.finish();
   if (traceFile.is_open()) traceFile.flush();
   if (failed) return 1;
   std::printf("%ld screens\n", screens);

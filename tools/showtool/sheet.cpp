@@ -42,7 +42,7 @@ const char kHelp[] =
 
 // The old picture: a cool blue ground with a light grid; the new one: warm diagonal bands
 // with a dark ring around the centre. Uncovered parts, squeezed parts and blends all show.
-show::Bitmap32 SheetOld(int w, int h) {
+show::Bitmap32 sheetOld(int w, int h) {
   show::Bitmap32 b(w, h);
   const int cell = std::max(8, std::min(w, h) / 6);
   for (int y = 0; y < h; ++y)
@@ -53,7 +53,7 @@ show::Bitmap32 SheetOld(int w, int h) {
   return b;
 }
 
-show::Bitmap32 SheetNew(int w, int h) {
+show::Bitmap32 sheetNew(int w, int h) {
   show::Bitmap32 b(w, h);
   const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 3.0;
   const int band = std::max(6, std::min(w, h) / 8);
@@ -68,7 +68,7 @@ show::Bitmap32 SheetNew(int w, int h) {
   return b;
 }
 
-bool LoadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
+bool loadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
   auto pic = show::readPicture(path);
   if (!pic.ok()) {
     std::fprintf(stderr, "showtool sheet: %s: %s\n", path.c_str(), pic.error().c_str());
@@ -81,13 +81,13 @@ bool LoadPicture(const std::string& path, int w, int h, show::Bitmap32& out) {
 
 // The screen is drawn as opaque: the fades leave alpha below 255 in their frames, which a
 // real screen ignores too.
-QImage ToImage(const show::Bitmap32& b) {
+QImage toImage(const show::Bitmap32& b) {
   return QImage(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(), b.width() * 4,
                 QImage::Format_RGB32)
       .copy();
 }
 
-int Run(const Args& args) {
+int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -134,12 +134,12 @@ int Run(const Args& args) {
 
   show::Bitmap32 oldPic, newPic;
   if (oldPath.empty())
-    oldPic = SheetOld(w, h);
-  else if (!LoadPicture(oldPath, w, h, oldPic))
+    oldPic = sheetOld(w, h);
+  else if (!loadPicture(oldPath, w, h, oldPic))
     return 1;
   if (newPath.empty())
-    newPic = SheetNew(w, h);
-  else if (!LoadPicture(newPath, w, h, newPic))
+    newPic = sheetNew(w, h);
+  else if (!loadPicture(newPath, w, h, newPic))
     return 1;
 
   const int gap = 4, margin = 10;
@@ -158,12 +158,12 @@ int Run(const Args& args) {
   show::HeadlessMainLoop loop;
   show::RealClock clock;
   show::TransitionEngine engine(loop, clock);
-  for (const show::EffectInfo& effect : show::NamedEffects()) {
+  for (const show::EffectInfo& effect : show::namedEffects()) {
     show::HeadlessSurface surface(w, h);
     surface.bitmap().assign(oldPic);
     surface.startRecording(true);
-    engine.RunTransition(surface, newPic, effect.id, 0, steps);
-    engine.WaitIdle();
+    engine.runTransition(surface, newPic, effect.id, 0, steps);
+    engine.waitIdle();
     const auto& frames = surface.frames();
     const int n = int(frames.size());
     // Frames at about a third and two thirds; an effect without frames shows its end twice.
@@ -179,8 +179,8 @@ int Run(const Args& args) {
         QString("%1  %2  (%3 frames)").arg(effect.id).arg(QString::fromLatin1(effect.name)).arg(n);
     painter.drawText(QRect(x0, y0, 2 * w + gap, label - 2), Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, 2 * w + gap));
-    painter.drawImage(x0, y0 + label, ToImage(pick(1, 3)));
-    painter.drawImage(x0 + w + gap, y0 + label, ToImage(pick(2, 3)));
+    painter.drawImage(x0, y0 + label, toImage(pick(1, 3)));
+    painter.drawImage(x0 + w + gap, y0 + label, toImage(pick(2, 3)));
   }
   painter.end();
   if (!sheet.save(QString::fromStdString(out), "PNG")) {
@@ -192,7 +192,7 @@ int Run(const Args& args) {
 }
 
 ShowtoolCommand reg("sheet", "write one picture showing every transition effect at a third and two thirds",
-                    Run);
+                    run);
 
 }  // namespace
 }  // namespace showtool

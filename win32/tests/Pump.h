@@ -6,7 +6,7 @@
 
 namespace show {
 
-inline void Pump(int ms) {
+inline void pump(int ms) {
   const DWORD end = GetTickCount() + DWORD(ms);
   MSG msg;
   do {

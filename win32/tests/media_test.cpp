@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A tenth of a second of 8-bit mono silence.
-fs::path WriteWave(const fs::path& file) {
+fs::path writeWave(const fs::path& file) {
   const std::uint32_t rate = 8000, samples = 800;
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -33,7 +33,7 @@ fs::path WriteWave(const fs::path& file) {
 
 // A half-second uncompressed AVI of `frames` 16 x 12 frames at 10 per second, stored
 // top-down (negative height), as some encoders write raw video.
-fs::path WriteAvi(const fs::path& file, std::uint32_t frames = 5) {
+fs::path writeAvi(const fs::path& file, std::uint32_t frames = 5) {
   const std::int32_t w = 16, h = 12;
   const std::uint32_t frameBytes = std::uint32_t(w) * h * 3;
   std::string b;
@@ -136,18 +136,18 @@ class MediaTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("media_test_" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(dir_);
-    wave_ = WriteWave(dir_ / "melody.wav").string();
-    media_.OnNotify = [this](MediaNotifyValue v) { reports_.push_back(v); };
+    wave_ = writeWave(dir_ / "melody.wav").string();
+    media_.onNotify = [this](MediaNotifyValue v) { reports_.push_back(v); };
   }
   void TearDown() override {
     media_.close();
-    Pump(50);
+    pump(50);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   // Waits until `count` reports have come, or `ms` has passed.
   void waitFor(std::size_t count, int ms) {
-    for (int t = 0; t < ms && reports_.size() < count; t += 20) Pump(20);
+    for (int t = 0; t < ms && reports_.size() < count; t += 20) pump(20);
   }
 
   fs::path dir_;
@@ -163,7 +163,7 @@ TEST_F(MediaTest, AFileThatCannotBeOpenedFailsWithoutANotification) {
     EXPECT_TRUE(media_.fileName().empty());
     EXPECT_FALSE(media_.play(true).ok()) << "nothing is open";
   }
-  Pump(300);
+  pump(300);
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(media_.displayRect().isEmpty());
 }
@@ -175,7 +175,7 @@ TEST_F(MediaTest, CloseAbortsTheWaitingPlayOnceAndFromTheLoop) {
   if (!media_.play(true).ok()) GTEST_SKIP() << "the wave device refuses to play";
   media_.close();
   EXPECT_TRUE(reports_.empty()) << "never reported inside the call";
-  Pump(1000);
+  pump(1000);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0], MediaNotifyValue::Aborted);
 }
@@ -190,7 +190,7 @@ TEST_F(MediaTest, ASecondPlaySupersedesTheFirstAndOnlyItsOwnEndFollows) {
   // The second play ends by itself: played through, or failed for want of a sound device.
   ASSERT_EQ(reports_.size(), 2u);
   EXPECT_TRUE(reports_[1] == MediaNotifyValue::Successful || reports_[1] == MediaNotifyValue::Failure);
-  Pump(300);
+  pump(300);
   EXPECT_EQ(reports_.size(), 2u) << "no late report of the first play";
 }
 
@@ -209,7 +209,7 @@ TEST_F(MediaTest, TheNextMelodyIsNotEndedByTheLastOnesLateReport) {
 }
 
 TEST_F(MediaTest, AVideoPlaysInItsPanelToTheEndWithoutASoundDevice) {
-  const std::string clip = WriteAvi(dir_ / "clip.avi").string();
+  const std::string clip = writeAvi(dir_ / "clip.avi").string();
   if (!media_.open(clip).ok()) GTEST_SKIP() << "no MCI device for .avi here";
   EXPECT_EQ(media_.displayRect(), Rect(0, 0, 16, 12)) << "the native size, also of a top-down picture";
   HWND main =

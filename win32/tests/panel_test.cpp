@@ -28,7 +28,7 @@ class PanelTest : public ::testing::Test {
     window_ =
         CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 450, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
-    model_.ConfigBoxActive(PackageHeader{}, "");
+    model_.configBoxActive(PackageHeader{}, "");
     view_ = std::make_unique<Win32PanelView>(model_, window_);
     ShowWindow(window_, SW_SHOWNA);
   }
@@ -36,12 +36,12 @@ class PanelTest : public ::testing::Test {
     view_.reset();
     DestroyWindow(window_);
   }
-  HWND w(const TControl& c) const { return view_->widget(c.name); }
-  void click(const TControl& c) { SendMessageW(w(c), BM_CLICK, 0, 0); }
-  bool shownChecked(const TControl& c) const { return SendMessageW(w(c), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  HWND w(const Control& c) const { return view_->widget(c.name); }
+  void click(const Control& c) { SendMessageW(w(c), BM_CLICK, 0, 0); }
+  bool shownChecked(const Control& c) const { return SendMessageW(w(c), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
   HWND window_ = nullptr;
-  TConfigPanel model_;
+  ConfigPanel model_;
   std::unique_ptr<Win32PanelView> view_;
 };
 
@@ -67,7 +67,7 @@ TEST_F(PanelTest, SizeRadioEnablesThePositionGroupOnlyForUnchangedSize) {
   EXPECT_FALSE(shownChecked(model_.rbSizeResize)) << "one button of a group at a time";
   EXPECT_TRUE(IsWindowEnabled(w(model_.rbPosRandom)));
   click(model_.rbPosRandom);
-  EXPECT_EQ(model_.SaveValues()[1].second.integer, 3) << "Stretch: unchanged size at a random place";
+  EXPECT_EQ(model_.saveValues()[1].second.integer, 3) << "Stretch: unchanged size at a random place";
   click(model_.rbSizeStretch);
   EXPECT_FALSE(IsWindowEnabled(w(model_.rbPosRandom)));
   EXPECT_FALSE(IsWindowEnabled(w(model_.gbPosition)));
@@ -96,35 +96,35 @@ TEST_F(PanelTest, EffectListChecksAndSelectionReachTheModel) {
   ListView_SetCheckState(list, 3, TRUE);
   EXPECT_TRUE(model_.lbEffects.checked[3]);
   EXPECT_EQ(model_.lbEffects.itemIndex, 3) << "a click on a box selects its entry";
-  EXPECT_TRUE(model_.PreviewPending);
-  EXPECT_EQ(model_.EffectsToText(), std::string(1, char(4)));
-  model_.PreviewPending = false;
+  EXPECT_TRUE(model_.previewPending);
+  EXPECT_EQ(model_.effectsToText(), std::string(1, char(4)));
+  model_.previewPending = false;
   ListView_SetItemState(list, 40, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   EXPECT_EQ(model_.lbEffects.itemIndex, 40);
-  EXPECT_TRUE(model_.PreviewPending);
+  EXPECT_TRUE(model_.previewPending);
   EXPECT_FALSE(model_.lbEffects.checked[40]) << "selecting does not check";
   SendMessageW(w(model_.btnSelectAll), BM_CLICK, 0, 0);
-  EXPECT_EQ(model_.EffectsToText().size(), 116u);
+  EXPECT_EQ(model_.effectsToText().size(), 116u);
   EXPECT_TRUE(ListView_GetCheckState(list, 115));
   SendMessageW(w(model_.btnSelectNone), BM_CLICK, 0, 0);
-  EXPECT_TRUE(model_.EffectsToText().empty());
+  EXPECT_TRUE(model_.effectsToText().empty());
   EXPECT_FALSE(ListView_GetCheckState(list, 3));
 }
 
 TEST_F(PanelTest, HiddenTabsHaveNoTabAndTheFirstShownPageIsOpen) {
   model_.tsGeneral.visible = false;
-  model_.PrepareForConfiguration(1);  // one melody: Sound stays, its shuffle boxes go
+  model_.prepareForConfiguration(1);  // one melody: Sound stays, its shuffle boxes go
   view_->sync();
-  HWND tabs = w(model_.PageControl);
+  HWND tabs = w(model_.pageControl);
   ASSERT_EQ(TabCtrl_GetItemCount(tabs), 4);
-  EXPECT_EQ(model_.PageControl.activePage, model_.tsPosition.name);
+  EXPECT_EQ(model_.pageControl.activePage, model_.tsPosition.name);
   EXPECT_TRUE(IsWindowVisible(w(model_.tsPosition)));
   EXPECT_FALSE(IsWindowVisible(w(model_.tsEffects)));
   EXPECT_FALSE(GetWindowLongW(w(model_.cbShuffle), GWL_STYLE) & WS_VISIBLE);
   view_->showPage(model_.tsSound.name);
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
   EXPECT_TRUE(IsWindowVisible(w(model_.cbLoop)));
-  model_.PrepareForConfiguration(0);  // no melody: no Sound tab, whatever was open
+  model_.prepareForConfiguration(0);  // no melody: no Sound tab, whatever was open
   view_->sync();
   EXPECT_EQ(TabCtrl_GetItemCount(tabs), 3);
 }
@@ -133,19 +133,19 @@ TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {
   Win32MainThread mainThread;
   Win32Clock clock;
   TransitionEngine engine(mainThread, clock);
-  model_.AttachPreview(engine, view_->previewSurface());
-  model_.PrepareForConfiguration(0);
-  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT2Picture)
+  model_.attachPreview(engine, view_->previewSurface());
+  model_.prepareForConfiguration(0);
+  EXPECT_EQ(view_->previewSurface().bitmap(), model_.imgPT2Picture)
       << "the preview starts on the second picture";
-  model_.tmrPreviewTransTimer();
-  EXPECT_FALSE(engine.TransBusy) << "no click, no preview";
+  model_.onPreviewTimer();
+  EXPECT_FALSE(engine.transBusy) << "no click, no preview";
   ListView_SetItemState(w(model_.lbEffects), 70, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  model_.tmrPreviewTransTimer();
-  EXPECT_TRUE(engine.TransBusy);
-  for (int i = 0; i < 400 && engine.TransBusy; ++i) Pump(10);
-  engine.WaitIdle();
-  EXPECT_EQ(view_->previewSurface().bitmap(), model_.ImgPT1Picture) << "effect 71 ended on the first picture";
-  EXPECT_TRUE(model_.PreviewToggle);
+  model_.onPreviewTimer();
+  EXPECT_TRUE(engine.transBusy);
+  for (int i = 0; i < 400 && engine.transBusy; ++i) pump(10);
+  engine.waitIdle();
+  EXPECT_EQ(view_->previewSurface().bitmap(), model_.imgPT1Picture) << "effect 71 ended on the first picture";
+  EXPECT_TRUE(model_.previewToggle);
 }
 
 TEST(ConfigOwner, TheNamedWindowOrTheDisplayPropertiesWindowOwnsThePanel) {
@@ -155,16 +155,16 @@ TEST(ConfigOwner, TheNamedWindowOrTheDisplayPropertiesWindowOwnsThePanel) {
   const std::string goneText = std::to_string(reinterpret_cast<INT_PTR>(gone));
   DestroyWindow(gone);
   const std::string ownerText = std::to_string(reinterpret_cast<INT_PTR>(owner));
-  EXPECT_EQ(ConfigOwnerFromArgument("/c:" + ownerText), owner);
-  EXPECT_EQ(ConfigOwnerFromArgument("-C:" + ownerText), owner);
+  EXPECT_EQ(configOwnerFromArgument("/c:" + ownerText), owner);
+  EXPECT_EQ(configOwnerFromArgument("-C:" + ownerText), owner);
   for (const std::string& arg : {std::string(), std::string("/c"), std::string("/c:"), std::string("/c:0"),
                                  std::string("/c:12x"), "/c:" + goneText, "/c:-" + ownerText})
-    EXPECT_EQ(ConfigOwnerFromArgument(arg), nullptr) << "'" << arg << "'";
+    EXPECT_EQ(configOwnerFromArgument(arg), nullptr) << "'" << arg << "'";
   HWND settings = CreateWindowExW(0, L"STATIC", L"Display Properties", WS_POPUP, 0, 0, 10, 10, nullptr,
                                   nullptr, nullptr, nullptr);
-  EXPECT_EQ(ConfigOwnerFromArgument("/c"), settings) << "found by its caption";
-  EXPECT_EQ(ConfigOwnerFromArgument("/c:" + ownerText), owner) << "the named window comes first";
-  EXPECT_EQ(ConfigOwnerFromArgument(""), nullptr) << "started on its own";
+  EXPECT_EQ(configOwnerFromArgument("/c"), settings) << "found by its caption";
+  EXPECT_EQ(configOwnerFromArgument("/c:" + ownerText), owner) << "the named window comes first";
+  EXPECT_EQ(configOwnerFromArgument(""), nullptr) << "started on its own";
   DestroyWindow(settings);
   DestroyWindow(owner);
 }

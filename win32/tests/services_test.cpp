@@ -66,7 +66,7 @@ TEST(RegistrySettingsStore, RoundTripsTheFourteenValuesAndEveryEffectByte) {
   s.Stretch = 3;
   s.ExitESC = true;
   for (int id = 1; id <= kMaxEffectId; ++id) s.Effect += char(id);
-  const SettingsValues values = SettingsToValues(s);
+  const SettingsValues values = settingsToValues(s);
   ASSERT_TRUE(store.write("Summer", values).ok());
   auto back = store.read("Summer");
   ASSERT_TRUE(back.ok()) << back.error();
@@ -75,10 +75,10 @@ TEST(RegistrySettingsStore, RoundTripsTheFourteenValuesAndEveryEffectByte) {
 
   // Values under other names stay when the panel saves again.
   scratch.setDword("Summer", "Other", 7);
-  ASSERT_TRUE(store.write("Summer", {{"Seconds", SettingsValue::Int(3)}}).ok());
+  ASSERT_TRUE(store.write("Summer", {{"Seconds", SettingsValue::intValue(3)}}).ok());
   const SettingsValues again = *store.read("Summer").value();
-  EXPECT_EQ(again.at("Seconds"), SettingsValue::Int(3));
-  EXPECT_EQ(again.at("Other"), SettingsValue::Int(7));
+  EXPECT_EQ(again.at("Seconds"), SettingsValue::intValue(3));
+  EXPECT_EQ(again.at("Other"), SettingsValue::intValue(7));
   EXPECT_EQ(again.at("Effect"), values.at("Effect"));
 }
 
@@ -90,11 +90,11 @@ TEST(RegistrySettingsStore, WrongTypesEndInTheLoadersFailure) {
   auto read = store.read("Typed");
   ASSERT_TRUE(read.ok()) << read.error();
   PlayerSettings s;
-  EXPECT_FALSE(ApplyStoredSettings(s, *read.value()).ok());
+  EXPECT_FALSE(applyStoredSettings(s, *read.value()).ok());
 
   scratch.setDword("Effect as number", "Effect", 12);
   s = PlayerSettings{};
-  EXPECT_FALSE(ApplyStoredSettings(s, *store.read("Effect as number").value()).ok());
+  EXPECT_FALSE(applyStoredSettings(s, *store.read("Effect as number").value()).ok());
 
   // Types the options never use fail the read itself.
   const BYTE blob[2] = {1, 2};
@@ -117,33 +117,33 @@ TEST(RegistrySettingsStore, TitlesStayOneKeyEach) {
       {"", "%"},
       {std::string("tab\there", 8), "tab%09here"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SafeTitleKeyName(c.title), c.key) << c.title;
+  for (const Case& c : cases) EXPECT_EQ(safeTitleKeyName(c.title), c.key) << c.title;
 
   const std::string longA(400, 'a'), longB = std::string(399, 'a') + "b";
-  EXPECT_LE(SafeTitleKeyName(longA).size(), 255u);
-  EXPECT_NE(SafeTitleKeyName(longA), SafeTitleKeyName(longB));
+  EXPECT_LE(safeTitleKeyName(longA).size(), 255u);
+  EXPECT_NE(safeTitleKeyName(longA), safeTitleKeyName(longB));
 
   ScratchKey scratch;
   RegistrySettingsStore store(scratch.path());
-  ASSERT_TRUE(store.write("A\\B", {{"Seconds", SettingsValue::Int(9)}}).ok());
+  ASSERT_TRUE(store.write("A\\B", {{"Seconds", SettingsValue::intValue(9)}}).ok());
   EXPECT_TRUE(scratch.exists("A%5CB"));
   EXPECT_FALSE(scratch.exists("A")) << "a backslash in the title must not make nested keys";
   EXPECT_FALSE(store.read("A").value().has_value());
-  ASSERT_TRUE(store.write("", {{"Seconds", SettingsValue::Int(4)}}).ok());
-  EXPECT_EQ(store.read("").value()->at("Seconds"), SettingsValue::Int(4));
+  ASSERT_TRUE(store.write("", {{"Seconds", SettingsValue::intValue(4)}}).ok());
+  EXPECT_EQ(store.read("").value()->at("Seconds"), SettingsValue::intValue(4));
 }
 
 TEST(RegistrySettingsStore, AFailedWriteLeavesThePreviousValues) {
   ScratchKey scratch;
   RegistrySettingsStore store(scratch.path());
-  ASSERT_TRUE(store.write("Show", {{"Seconds", SettingsValue::Int(5)}}).ok());
+  ASSERT_TRUE(store.write("Show", {{"Seconds", SettingsValue::intValue(5)}}).ok());
   // A text with a NUL inside cannot be stored whole; the values written before it go too.
-  const SettingsValues bad = {{"Aaa", SettingsValue::Int(1)},
-                              {"Seconds", SettingsValue::Int(9)},
-                              {"Zzz", SettingsValue::Str(std::string("a\0b", 3))}};
+  const SettingsValues bad = {{"Aaa", SettingsValue::intValue(1)},
+                              {"Seconds", SettingsValue::intValue(9)},
+                              {"Zzz", SettingsValue::stringValue(std::string("a\0b", 3))}};
   EXPECT_FALSE(store.write("Show", bad).ok());
   const SettingsValues after = *store.read("Show").value();
-  EXPECT_EQ(after, (SettingsValues{{"Seconds", SettingsValue::Int(5)}}));
+  EXPECT_EQ(after, (SettingsValues{{"Seconds", SettingsValue::intValue(5)}}));
 }
 
 TEST(Win32Password, SwitchReadsOnlyAnIntegerAsSet) {
@@ -161,13 +161,13 @@ TEST(Win32Password, SwitchReadsOnlyAnIntegerAsSet) {
 }
 
 TEST(Win32Password, MissingCheckLibraryIsUnavailable) {
-  HMODULE cpl = LoadLibraryW((SystemFolder() + L"PASSWORD.CPL").c_str());
+  HMODULE cpl = LoadLibraryW((systemFolder() + L"PASSWORD.CPL").c_str());
   if (cpl) {
     FreeLibrary(cpl);
     GTEST_SKIP() << "this system has the old password library";
   }
   EXPECT_EQ(Win32Password().verifyPassword(0), PasswordCheck::Unavailable);
-  const std::wstring folder = SystemFolder();
+  const std::wstring folder = systemFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), L'\\');
 }
@@ -181,26 +181,26 @@ TEST(Wallpaper, FileGoesToTheWindowsFolderOrElseApplicationData) {
   std::filesystem::create_directories(windows);
   std::filesystem::create_directories(appData);
 
-  const std::string inWindows = WallpaperFileIn(windows.wstring(), appData.wstring());
+  const std::string inWindows = wallpaperFileIn(windows.wstring(), appData.wstring());
   EXPECT_EQ(std::filesystem::u8path(inWindows), windows / "Screen Saver Wallpaper.bmp");
   EXPECT_FALSE(std::filesystem::exists(windows / "Screen Saver Wallpaper.bmp")) << "the probe leaves no file";
 
   // A Windows folder that cannot take the file: here one that does not exist.
-  const std::string fallback = WallpaperFileIn((base / "missing").wstring(), appData.wstring());
+  const std::string fallback = wallpaperFileIn((base / "missing").wstring(), appData.wstring());
   EXPECT_EQ(std::filesystem::u8path(fallback), appData / "Screen Saver Wallpaper.bmp");
-  EXPECT_EQ(WallpaperFileIn((base / "missing").wstring(), (base / "gone").wstring()), "");
+  EXPECT_EQ(wallpaperFileIn((base / "missing").wstring(), (base / "gone").wstring()), "");
   std::filesystem::remove_all(base);
 }
 
-TEST(Monitors, PrimaryComesFirstSoTheMirrorNeverCoversIt) {
+TEST(monitors, PrimaryComesFirstSoTheMirrorNeverCoversIt) {
   const MonitorInfo primary{Rect(0, 0, 1024, 768), true};
   const MonitorInfo left{Rect(-1280, 0, 0, 1024), false};
   const MonitorInfo right{Rect(1024, 0, 2304, 1024), false};
-  EXPECT_TRUE(PrimaryFirst({}).empty());
-  EXPECT_EQ(PrimaryFirst({primary, right}), (std::vector<Rect>{primary.bounds, right.bounds}));
-  EXPECT_EQ(PrimaryFirst({left, primary, right}),
+  EXPECT_TRUE(primaryFirst({}).empty());
+  EXPECT_EQ(primaryFirst({primary, right}), (std::vector<Rect>{primary.bounds, right.bounds}));
+  EXPECT_EQ(primaryFirst({left, primary, right}),
             (std::vector<Rect>{primary.bounds, left.bounds, right.bounds}));
-  EXPECT_FALSE(Monitors().empty()) << "the system lists at least one monitor";
+  EXPECT_FALSE(monitors().empty()) << "the system lists at least one monitor";
 }
 
 }  // namespace

@@ -31,17 +31,17 @@ TempDir::~TempDir() {
 
 namespace {
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
+std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> p;
   for (auto& s : strings) p.push_back(s.data());
   p.push_back(nullptr);
   return p;
 }
 
-int Spawn(std::vector<std::string> argv, std::vector<std::string> env, posix_spawn_file_actions_t* actions) {
+int spawn(std::vector<std::string> argv, std::vector<std::string> env, posix_spawn_file_actions_t* actions) {
   pid_t pid = -1;
-  auto args = Pointers(argv);
-  auto envp = Pointers(env);
+  auto args = pointers(argv);
+  auto envp = pointers(env);
   if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) return -1;
   return pid;
 }
@@ -53,7 +53,7 @@ int Decode(int status) {
 }  // namespace
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  pid_ = Spawn(argv, env, nullptr);
+  pid_ = spawn(argv, env, nullptr);
 }
 
 Child::~Child() {
@@ -87,7 +87,7 @@ void Child::terminate() {
   if (running()) ::kill(pid_, SIGTERM);
 }
 
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
@@ -96,7 +96,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const int pid = Spawn(argv, env, &actions);
+  const int pid = spawn(argv, env, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::string out;
@@ -110,7 +110,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   return Decode(st);
 }
 
-std::vector<std::string> Environment(const std::vector<std::string>& overrides,
+std::vector<std::string> environment(const std::vector<std::string>& overrides,
                                      const std::vector<std::string>& unset) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
@@ -137,7 +137,7 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
     argv.insert(argv.end(), {"-screen", std::to_string(i), screens[i] + "x24"});
   }
   if (screens.size() > 1) argv.push_back("+xinerama");
-  server_ = std::make_unique<Child>(argv, Environment({}));
+  server_ = std::make_unique<Child>(argv, environment({}));
   ::close(fds[1]);
   if (!server_->started()) {
     ::close(fds[0]);
@@ -169,14 +169,14 @@ std::vector<std::string> Xvfb::env(const std::vector<std::string>& more) const {
   std::vector<std::string> o = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "SHOW_NO_MESSAGE_BOX=1",
                                 "ASAN_OPTIONS=detect_leaks=0"};
   o.insert(o.end(), more.begin(), more.end());
-  return Environment(o, {"XAUTHORITY", "WAYLAND_DISPLAY"});
+  return environment(o, {"XAUTHORITY", "WAYLAND_DISPLAY"});
 }
 
 int Xvfb::xdotool(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out;
-  return RunProgram(argv, env(), &out);
+  return runProgram(argv, env(), &out);
 }
 
 bool Xvfb::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const {
@@ -191,28 +191,28 @@ bool Xvfb::waitForWindow(const std::string& title, std::chrono::milliseconds tim
 QImage Xvfb::screenshot() const {
   TempDir dir;
   const fs::path file = dir.path / "shot.png";
-  if (RunProgram({"import", "-window", "root", "png:" + file.string()}, env()) != 0) return {};
+  if (runProgram({"import", "-window", "root", "png:" + file.string()}, env()) != 0) return {};
   QImage image(QString::fromStdString(file.string()));
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-fs::path SaverPath() {
+fs::path saverPath() {
   return fs::path(SHOW_BUILD_DIR) / "tools" / "saver";
 }
 
-fs::path ShowtoolPath() {
+fs::path showtoolPath() {
   const char* env = std::getenv("SHOWTOOL");
   return env && *env ? fs::path(env) : fs::path(SHOW_BUILD_DIR) / "tools" / "showtool";
 }
 
-fs::path SourceDir() {
+fs::path sourceDir() {
   return SHOW_SOURCE_DIR;
 }
 
-fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const std::string& name) {
+fs::path packShow(const fs::path& dir, const std::string& manifestJson, const std::string& name) {
   // The manifest names its files relative to itself: it lives beside copies of demo/.
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(SourceDir() / "demo", ec))
+  for (const auto& e : fs::directory_iterator(sourceDir() / "demo", ec))
     if (e.is_regular_file())
       fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::skip_existing, ec);
   const fs::path manifest = dir / (name + ".json");
@@ -222,9 +222,9 @@ fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const st
   }
   const fs::path show = dir / name;
   std::string output;
-  const int rc = RunProgram({ShowtoolPath().string(), "pack", manifest.string(), "-o", show.string(),
-                             "--player", SaverPath().string()},
-                            Environment({}), &output);
+  const int rc = runProgram({showtoolPath().string(), "pack", manifest.string(), "-o", show.string(),
+                             "--player", saverPath().string()},
+                            environment({}), &output);
   if (rc != 0) {
     ADD_FAILURE() << "showtool pack failed: " << output;
     return {};
@@ -232,7 +232,7 @@ fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const st
   return show;
 }
 
-std::string PlainManifest(const std::string& effects) {
+std::string plainManifest(const std::string& effects) {
   return R"({
   "header": { "Seconds": 1, "DisplayOrder": 0, "Stretch": 1, "EffectSpeed": 10,
               "BackColor": "#000000", "BackColor2": "#000000", "GradientStyle": 0,
@@ -244,7 +244,7 @@ std::string PlainManifest(const std::string& effects) {
 })";
 }
 
-std::vector<fs::path> PlayerFolders(const fs::path& tmp) {
+std::vector<fs::path> playerFolders(const fs::path& tmp) {
   std::vector<fs::path> found;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(tmp, ec))
@@ -252,7 +252,7 @@ std::vector<fs::path> PlayerFolders(const fs::path& tmp) {
   return found;
 }
 
-long DifferentPixels(const QImage& a, const QImage& b, const QRect& rect) {
+long differentPixels(const QImage& a, const QImage& b, const QRect& rect) {
   if (a.size() != b.size()) return -1;
   const QRect r = rect.isNull() ? a.rect() : rect.intersected(a.rect());
   const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);

@@ -44,11 +44,11 @@ class Child {
 };
 
 // Runs a program to its end and returns its exit status (and its output, when asked).
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output = nullptr);
 
 // The environment of this process with the given NAME=VALUE entries replacing or adding.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides,
+std::vector<std::string> environment(const std::vector<std::string>& overrides,
                                      const std::vector<std::string>& unset = {});
 
 // A private X server; screens are "WxH" each, side by side with Xinerama when more than one.
@@ -72,25 +72,25 @@ class Xvfb {
 };
 
 // Paths of the built programs.
-fs::path SaverPath();
-fs::path ShowtoolPath();
-fs::path SourceDir();
+fs::path saverPath();
+fs::path showtoolPath();
+fs::path sourceDir();
 
 // Packs `manifestJson` (file names as in demo/, whose files are copied into dir) onto the
 // saver into dir/name.
 // Returns the show's path, or an empty path when packing failed.
-fs::path PackShow(const fs::path& dir, const std::string& manifestJson, const std::string& name = "show");
+fs::path packShow(const fs::path& dir, const std::string& manifestJson, const std::string& name = "show");
 
 // A show of three pictures with Seconds 1, no captions, no melodies, every exit condition
 // on, and the effect list given (empty: the package's default).
-std::string PlainManifest(const std::string& effects = "[1]");
+std::string plainManifest(const std::string& effects = "[1]");
 
 // The player's private temporary folders left under `tmp`.
-std::vector<fs::path> PlayerFolders(const fs::path& tmp);
+std::vector<fs::path> playerFolders(const fs::path& tmp);
 
 // Pixels that differ between two images of the same size within `rect` (whole image when
 // rect is null); -1 when the sizes differ.
-long DifferentPixels(const QImage& a, const QImage& b, const QRect& rect = QRect());
+long differentPixels(const QImage& a, const QImage& b, const QRect& rect = QRect());
 
 #define SKIP_WITHOUT_X(xvfb) \
   if (!(xvfb).ok()) GTEST_SKIP() << "no X server could be started (Xvfb missing?)"

@@ -18,27 +18,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void Put32(std::string& s, std::uint32_t v) {
+void put32(std::string& s, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
 }
-void Put16(std::string& s, std::uint16_t v) {
+void put16(std::string& s, std::uint16_t v) {
   s.push_back(char(v & 0xFF));
   s.push_back(char(v >> 8));
 }
-std::string Chunk(const std::string& id, const std::string& body) {
+std::string chunk(const std::string& id, const std::string& body) {
   std::string c = id;
-  Put32(c, std::uint32_t(body.size()));
+  put32(c, std::uint32_t(body.size()));
   c += body;
   if (body.size() % 2) c.push_back('\0');
   return c;
 }
-std::string List(const std::string& type, const std::string& body) {
-  return Chunk("LIST", type + body);
+std::string list(const std::string& type, const std::string& body) {
+  return chunk("LIST", type + body);
 }
 
 // A motion-JPEG AVI (the usual AVI form): `frames` frames of one colour, width x height, at
 // `fps`.
-std::string SolidAvi(int width, int height, int fps, int frames, QRgb colour) {
+std::string solidAvi(int width, int height, int fps, int frames, QRgb colour) {
   QImage picture(width, height, QImage::Format_RGB32);
   picture.fill(colour);
   QByteArray jpeg;
@@ -51,42 +51,42 @@ std::string SolidAvi(int width, int height, int fps, int frames, QRgb colour) {
   for (std::uint32_t v : {1000000u / std::uint32_t(fps), frameBytes * std::uint32_t(fps), 0u,
                           0x10u /* has an index */, std::uint32_t(frames), 0u, 1u, frameBytes,
                           std::uint32_t(width), std::uint32_t(height), 0u, 0u, 0u, 0u})
-    Put32(avih, v);
+    put32(avih, v);
   std::string strh = "vidsMJPG";
-  Put32(strh, 0);
-  Put16(strh, 0);
-  Put16(strh, 0);
+  put32(strh, 0);
+  put16(strh, 0);
+  put16(strh, 0);
   for (std::uint32_t v : {0u, 1u, std::uint32_t(fps), 0u, std::uint32_t(frames), frameBytes, 0xFFFFFFFFu, 0u})
-    Put32(strh, v);
-  for (int v : {0, 0, width, height}) Put16(strh, std::uint16_t(v));
+    put32(strh, v);
+  for (int v : {0, 0, width, height}) put16(strh, std::uint16_t(v));
   std::string strf;
-  Put32(strf, 40);
-  Put32(strf, std::uint32_t(width));
-  Put32(strf, std::uint32_t(height));
-  Put16(strf, 1);
-  Put16(strf, 24);
+  put32(strf, 40);
+  put32(strf, std::uint32_t(width));
+  put32(strf, std::uint32_t(height));
+  put16(strf, 1);
+  put16(strf, 24);
   strf += "MJPG";
-  Put32(strf, std::uint32_t(width * height * 3));
-  for (int i = 0; i < 4; ++i) Put32(strf, 0);
+  put32(strf, std::uint32_t(width * height * 3));
+  for (int i = 0; i < 4; ++i) put32(strf, 0);
   std::string movi, index;
   for (int f = 0; f < frames; ++f) {
     index += "00dc";
-    Put32(index, 0x10);  // key frame
-    Put32(index, std::uint32_t(4 + movi.size()));
-    Put32(index, frameBytes);
-    movi += Chunk("00dc", frame);
+    put32(index, 0x10);  // key frame
+    put32(index, std::uint32_t(4 + movi.size()));
+    put32(index, frameBytes);
+    movi += chunk("00dc", frame);
   }
   const std::string hdrl =
-      List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
-  return Chunk("RIFF", "AVI " + hdrl + List("movi", movi) + Chunk("idx1", index));
+      list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+  return chunk("RIFF", "AVI " + hdrl + list("movi", movi) + chunk("idx1", index));
 }
 
-bool OnPath(const std::string& program) {
-  return RunProgram({"sh", "-c", "command -v " + program}, Environment({})) == 0;
+bool onPath(const std::string& program) {
+  return runProgram({"sh", "-c", "command -v " + program}, environment({})) == 0;
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout, std::chrono::milliseconds step = 100ms) {
+bool waitFor(Pred pred, std::chrono::milliseconds timeout, std::chrono::milliseconds step = 100ms) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -95,7 +95,7 @@ bool WaitFor(Pred pred, std::chrono::milliseconds timeout, std::chrono::millisec
   return pred();
 }
 
-bool Reddish(QRgb p) {
+bool reddish(QRgb p) {
   return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
 }
 
@@ -109,8 +109,8 @@ struct Env {
 };
 
 // The plain show with a first slide that stays while the test works on it.
-std::string SteadyManifest() {
-  std::string m = PlainManifest();
+std::string steadyManifest() {
+  std::string m = plainManifest();
   m.replace(m.find("\"Seconds\": 1,"), 13, "\"Seconds\": 60,");
   return m;
 }
@@ -133,17 +133,17 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   if (!c.playable) {
     std::ofstream(clip, std::ios::binary) << "RIFF\x10\0\0\0AVI not a video at all";
   } else if (std::string(c.file).ends_with(".avi")) {
-    const std::string avi = SolidAvi(160, 120, 10, 20, qRgb(230, 20, 20));
+    const std::string avi = solidAvi(160, 120, 10, 20, qRgb(230, 20, 20));
     ASSERT_FALSE(avi.empty()) << "no JPEG writer";
     std::ofstream(clip, std::ios::binary) << avi;
   } else {
-    if (!OnPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make an MPEG clip with";
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=160x120:d=2:r=25",
+    if (!onPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make an MPEG clip with";
+    ASSERT_EQ(runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=160x120:d=2:r=25",
                           "-c:v", "mpeg1video", "-q:v", "2", "-y", clip.string()},
-                         Environment({})),
+                         environment({})),
               0);
   }
-  const fs::path show = PackShow(e.dir.path, std::string(R"({
+  const fs::path show = packShow(e.dir.path, std::string(R"({
   "header": { "Seconds": 1, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
               "GradientStyle": 0, "Loop": true, "ExitMouseMove": true, "ExitMouseButton": true,
               "ExitKeyboard": true, "ExitESC": true },
@@ -157,19 +157,19 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   QImage shot;
   if (c.playable) {
-    EXPECT_TRUE(WaitFor([&] { return Reddish((shot = x.screenshot()).pixel(320, 240)); }, 3s))
+    EXPECT_TRUE(waitFor([&] { return reddish((shot = x.screenshot()).pixel(320, 240)); }, 3s))
         << "the clip is not on the screen";
   }
   // After the clip (2 s) and the slide time the picture after it comes in; the bright
   // sunrise shows in the middle.
-  EXPECT_TRUE(WaitFor([&] { return qGray((shot = x.screenshot()).pixel(320, 240)) > 128; }, 8s))
+  EXPECT_TRUE(waitFor([&] { return qGray((shot = x.screenshot()).pixel(320, 240)) > 128; }, 8s))
       << "the show did not go on after the clip";
   EXPECT_TRUE(saver.running());
   ASSERT_EQ(x.xdotool({"key", "a"}), 0);
   const auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value()) << "the key did not end the show";
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+  EXPECT_TRUE(playerFolders(e.tmp.path).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoItem,
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoItem,
 // characters stays one argument and runs nothing), and the show goes on.
 TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   Env e;
-  const fs::path show = PackShow(e.dir.path, SteadyManifest());
+  const fs::path show = packShow(e.dir.path, steadyManifest());
   ASSERT_FALSE(show.empty());
   // A gsettings that writes down its arguments, one per line, each call ending in "--".
   const fs::path bin = e.dir.path / "bin";
@@ -205,11 +205,11 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
   Child saver({show.string(), "/s"}, x.env(vars));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   // F2 acts on the picture on the screen: wait for the bright sunrise.
-  ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
   ASSERT_EQ(x.xdotool({"key", "F2"}), 0);
 
   const fs::path file = data / "Pavonetrix" / "Screen Saver Wallpaper.bmp";
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(calls) && fs::file_size(calls) > 0 && fs::exists(file); }, 5s));
+  EXPECT_TRUE(waitFor([&] { return fs::exists(calls) && fs::file_size(calls) > 0 && fs::exists(file); }, 5s));
   const QImage wallpaper(QString::fromStdString(file.string()), "BMP");
   EXPECT_FALSE(wallpaper.isNull()) << "a BMP file";
   std::this_thread::sleep_for(500ms);  // all three settings written, the key back up
@@ -243,28 +243,28 @@ TEST(Wallpaper, F2WritesTheFileAndSetsGnomesBackgroundWithoutAShell) {
 // has ended, the bare screen shows it.
 TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   Env e;
-  const fs::path show = PackShow(e.dir.path, SteadyManifest());
+  const fs::path show = packShow(e.dir.path, steadyManifest());
   ASSERT_FALSE(show.empty());
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   Child saver({show.string(), "/s"}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
-  ASSERT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 10s));
   ASSERT_EQ(x.xdotool({"key", "F2"}), 0);
   EXPECT_TRUE(
-      WaitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
+      waitFor([&] { return fs::exists(e.home.path / "Pavonetrix" / "Screen Saver Wallpaper.bmp"); }, 5s));
   // The background is announced on the root window for other programs.
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(waitFor(
       [&] {
         std::string property;
-        RunProgram({"xprop", "-root", "_XROOTPMAP_ID"}, x.env(), &property);
+        runProgram({"xprop", "-root", "_XROOTPMAP_ID"}, x.env(), &property);
         return property.find("pixmap id") != std::string::npos;
       },
       5s));
   ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
   ASSERT_TRUE(saver.wait(3s).has_value());
   // The bright sunrise, stretched over the empty screen.
-  EXPECT_TRUE(WaitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
+  EXPECT_TRUE(waitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
 }
 
 // A top-level X window made by the test, standing in for the display settings' window.
@@ -300,9 +300,9 @@ class HostWindow {
 
 TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   Env e;
-  std::string manifest = PlainManifest();
+  std::string manifest = plainManifest();
   manifest.insert(manifest.rfind('}'), R"(, "preview": "preview.bmp")");
-  const fs::path show = PackShow(e.dir.path, manifest);
+  const fs::path show = packShow(e.dir.path, manifest);
   ASSERT_FALSE(show.empty());
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -311,7 +311,7 @@ TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   Child saver({show.string(), "/p", std::to_string(host.id())}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   // The preview sits in the host window's corner: not the host's white any more there.
-  EXPECT_TRUE(WaitFor([&] { return x.screenshot().pixel(100 + 76, 100 + 56) != qRgb(255, 255, 255); }, 3s));
+  EXPECT_TRUE(waitFor([&] { return x.screenshot().pixel(100 + 76, 100 + 56) != qRgb(255, 255, 255); }, 3s));
   EXPECT_EQ(x.screenshot().pixel(100 + 250, 100 + 150), qRgb(255, 255, 255)) << "only 152 x 112 of it";
   std::this_thread::sleep_for(700ms);
   ASSERT_TRUE(saver.running()) << "the preview lives as long as its host window";
@@ -319,14 +319,14 @@ TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   const auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value()) << "the preview outlived its host window";
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+  EXPECT_TRUE(playerFolders(e.tmp.path).empty());
 }
 
 // xscreensaver's --window-id: the show draws into the given window, follows its size when
 // the daemon changes it, and ends when the window is destroyed.
-TEST(Hosted, ShowFollowsItsWindowsSizeAndEndsWithIt) {
+TEST(hosted, ShowFollowsItsWindowsSizeAndEndsWithIt) {
   Env e;
-  const fs::path show = PackShow(e.dir.path, PlainManifest());
+  const fs::path show = packShow(e.dir.path, plainManifest());
   ASSERT_FALSE(show.empty());
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -338,17 +338,17 @@ TEST(Hosted, ShowFollowsItsWindowsSizeAndEndsWithIt) {
     const QRgb p = x.screenshot().pixel(px, py);
     return qBlue(p) > 100 && qRed(p) < 100;
   };
-  EXPECT_TRUE(WaitFor([&] { return sky(100 + 290, 100 + 190); }, 10s)) << "the show is not in its window";
+  EXPECT_TRUE(waitFor([&] { return sky(100 + 290, 100 + 190); }, 10s)) << "the show is not in its window";
   EXPECT_FALSE(sky(100 + 450, 100 + 320)) << "nor beyond it";
   host.resize(500, 350);
-  EXPECT_TRUE(WaitFor([&] { return sky(100 + 490, 100 + 340); }, 3s))
+  EXPECT_TRUE(waitFor([&] { return sky(100 + 490, 100 + 340); }, 3s))
       << "the show did not follow the new size";
   ASSERT_TRUE(saver.running());
   host.destroy();
   const auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value()) << "the show outlived its window";
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(e.tmp.path).empty());
+  EXPECT_TRUE(playerFolders(e.tmp.path).empty());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::vector<int> LockHolders(const fs::path& file) {
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {
+bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -53,7 +53,7 @@ TEST(Hack, OneCopyPerMonitorAndOnlyOnePlaysTheMelodies) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   TempDir dir;
-  const fs::path show = PackShow(dir.path, kMelodyShow);
+  const fs::path show = packShow(dir.path, kMelodyShow);
   ASSERT_FALSE(show.empty());
   const fs::path runtime = dir.path / "run";
   fs::create_directories(runtime);
@@ -62,7 +62,7 @@ TEST(Hack, OneCopyPerMonitorAndOnlyOnePlaysTheMelodies) {
                           "XDG_CONFIG_HOME=" + dir.path.string(), "TMPDIR=" + dir.path.string()});
 
   auto first = std::make_unique<Child>(std::vector<std::string>{show.string(), "-root"}, env);
-  ASSERT_TRUE(WaitFor([&] { return LockHolders(lock).size() == 1; }, 10s)) << "no copy took the sound";
+  ASSERT_TRUE(waitFor([&] { return LockHolders(lock).size() == 1; }, 10s)) << "no copy took the sound";
   Child second({show.string(), "-root"}, env);
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 15s));
   std::this_thread::sleep_for(1s);
@@ -74,7 +74,7 @@ TEST(Hack, OneCopyPerMonitorAndOnlyOnePlaysTheMelodies) {
   ASSERT_TRUE(first->wait(3s).has_value());
   first.reset();
   Child third({show.string(), "-root"}, env);
-  EXPECT_TRUE(WaitFor([&] { return LockHolders(lock) == std::vector<int>{third.pid()}; }, 10s))
+  EXPECT_TRUE(waitFor([&] { return LockHolders(lock) == std::vector<int>{third.pid()}; }, 10s))
       << "the copy started after the player ended plays";
   second.terminate();
   third.terminate();
@@ -86,11 +86,11 @@ TEST(Hack, PrintsNoToolkitChatter) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   TempDir dir;
-  const fs::path show = PackShow(dir.path, kMelodyShow);
+  const fs::path show = packShow(dir.path, kMelodyShow);
   ASSERT_FALSE(show.empty());
   // No runtime folder: Qt would complain about it, and the media backend lists its codecs.
   std::string out;
-  RunProgram({"timeout", "-s", "TERM", "3", show.string(), "-root"},
+  runProgram({"timeout", "-s", "TERM", "3", show.string(), "-root"},
              x.env({"XDG_RUNTIME_DIR=", "HOME=" + dir.path.string(), "TMPDIR=" + dir.path.string(),
                     "XDG_CONFIG_HOME=" + dir.path.string()}),
              &out);

@@ -14,7 +14,7 @@
 namespace show {
 namespace {
 
-bool EnsureApp() {
+bool ensureApp() {
   if (!QCoreApplication::instance()) {
     static int argc = 1;
     static char name[] = "test_shell";
@@ -34,7 +34,7 @@ struct KeyCase {
 };
 
 TEST(QtInput, KeysTranslateAsTheExitRulesExpect) {
-  ASSERT_TRUE(EnsureApp());
+  ASSERT_TRUE(ensureApp());
   QWindow window;
   const KeyCase cases[] = {
       {QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, false, InputKind::KeyDown, 'A'},
@@ -48,7 +48,7 @@ TEST(QtInput, KeysTranslateAsTheExitRulesExpect) {
   };
   for (const KeyCase& c : cases) {
     QKeyEvent event(c.type, c.key, c.modifiers, QString(), c.autoRepeat);
-    const auto m = TranslateEvent(&window, &event);
+    const auto m = translateEvent(&window, &event);
     SCOPED_TRACE(testing::Message() << "key " << c.key << (c.type == QEvent::KeyPress ? " press" : " release")
                                     << (c.autoRepeat ? " repeat" : ""));
     ASSERT_EQ(m.has_value(), c.kind.has_value());
@@ -59,17 +59,17 @@ TEST(QtInput, KeysTranslateAsTheExitRulesExpect) {
 }
 
 TEST(QtInput, MouseButtonsAtTheWindowOnly) {
-  ASSERT_TRUE(EnsureApp());
+  ASSERT_TRUE(ensureApp());
   QWindow window;
   QWidget widget;
   const QPointF at(5, 5);
   QMouseEvent right(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  const auto m = TranslateEvent(&window, &right);
+  const auto m = translateEvent(&window, &right);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->kind, InputKind::RightButtonDown);
-  EXPECT_FALSE(TranslateEvent(&widget, &right)) << "the same event on its way through a widget";
+  EXPECT_FALSE(translateEvent(&widget, &right)) << "the same event on its way through a widget";
   QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  EXPECT_FALSE(TranslateEvent(&window, &release));
+  EXPECT_FALSE(translateEvent(&window, &release));
 }
 
 }  // namespace

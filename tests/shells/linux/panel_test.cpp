@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using show::PlayerSettings;
 using show::SettingsValue;
 
-QApplication* App() {
+QApplication* app() {
   if (!QCoreApplication::instance()) {
     static int argc = 1;
     static char name[] = "test_shell";
@@ -43,7 +43,7 @@ QApplication* App() {
 
 struct PanelFixture : ::testing::Test {
   void SetUp() override {
-    if (!App()) GTEST_SKIP() << "a non-widget Qt application exists already";
+    if (!app()) GTEST_SKIP() << "a non-widget Qt application exists already";
     PlayerSettings s;
     s.Seconds = 5;
     s.Stretch = 0;
@@ -53,7 +53,7 @@ struct PanelFixture : ::testing::Test {
     s.EffectSpeed = 4;
     s.ExitMouseMove = s.ExitMouseButton = s.ExitKeyboard = true;
     settings = s;
-    model.FillFromSettings(settings);
+    model.fillFromSettings(settings);
     window = std::make_unique<QWidget>();
     view = std::make_unique<show::QtConfigPanelView>(model, window.get());
   }
@@ -65,7 +65,7 @@ struct PanelFixture : ::testing::Test {
   }
 
   PlayerSettings settings;
-  show::TConfigPanel model;
+  show::ConfigPanel model;
   std::unique_ptr<QWidget> window;
   std::unique_ptr<show::QtConfigPanelView> view;  // a child of window; released with it
   void TearDown() override {
@@ -94,9 +94,9 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues
   TempDir dir;
   show::SettingsFile store(dir.path);
   bool closed = false;
-  model.OnCloseMainWindow = [&] {
+  model.onCloseMainWindow = [&] {
     closed = true;
-    ASSERT_TRUE(model.Save(store, "Panel Test").ok());
+    ASSERT_TRUE(model.save(store, "Panel Test").ok());
   };
   get<QPushButton>("btnClose")->click();
   ASSERT_TRUE(closed);
@@ -106,13 +106,13 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues
   ASSERT_TRUE(read.value().has_value());
   const show::SettingsValues& v = *read.value();
   const std::map<std::string, SettingsValue> expected = {
-      {"Seconds", SettingsValue::Int(12)},      {"Stretch", SettingsValue::Int(3)},
-      {"DisplayOrder", SettingsValue::Int(1)},  {"DesktopStart", SettingsValue::Int(1)},
-      {"Loop", SettingsValue::Int(0)},          {"Mute", SettingsValue::Int(1)},
-      {"ShuffleMelody", SettingsValue::Int(1)}, {"Effect", SettingsValue::Str("\x04")},
-      {"EffectSpeed", SettingsValue::Int(7)},   {"PlayOneRandom", SettingsValue::Int(0)},
-      {"ExitMouseMove", SettingsValue::Int(0)}, {"ExitMouseButton", SettingsValue::Int(1)},
-      {"ExitKeyboard", SettingsValue::Int(1)},  {"ExitESC", SettingsValue::Int(1)},
+      {"Seconds", SettingsValue::intValue(12)},      {"Stretch", SettingsValue::intValue(3)},
+      {"DisplayOrder", SettingsValue::intValue(1)},  {"DesktopStart", SettingsValue::intValue(1)},
+      {"Loop", SettingsValue::intValue(0)},          {"Mute", SettingsValue::intValue(1)},
+      {"ShuffleMelody", SettingsValue::intValue(1)}, {"Effect", SettingsValue::stringValue("\x04")},
+      {"EffectSpeed", SettingsValue::intValue(7)},   {"PlayOneRandom", SettingsValue::intValue(0)},
+      {"ExitMouseMove", SettingsValue::intValue(0)}, {"ExitMouseButton", SettingsValue::intValue(1)},
+      {"ExitKeyboard", SettingsValue::intValue(1)},  {"ExitESC", SettingsValue::intValue(1)},
   };
   EXPECT_EQ(v.size(), 14u);
   for (const auto& [name, value] : expected) {
@@ -142,10 +142,10 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
   show::TransitionEngine engine(mainThread, clock);
   show::QtSurface& surface = view->previewSurface();
   EXPECT_EQ(surface.size(), QSize(show::kSampleWidth, show::kSampleHeight));
-  model.AttachPreview(engine, surface);
-  model.PrepareForConfiguration(0);
+  model.attachPreview(engine, surface);
+  model.prepareForConfiguration(0);
   view->sync();
-  EXPECT_TRUE(surface.bitmap() == model.ImgPT2Picture) << "the preview starts on the second sample";
+  EXPECT_TRUE(surface.bitmap() == model.imgPT2Picture) << "the preview starts on the second sample";
   EXPECT_FALSE(view->widget("tsSound") &&
                get<QTabWidget>("PageControl")
                    ->isTabVisible(get<QTabWidget>("PageControl")->indexOf(view->widget("tsSound"))))
@@ -154,16 +154,16 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
 
   QListWidget* list = get<QListWidget>("lbEffects");
   list->setCurrentRow(0);  // "a click" on the first effect
-  EXPECT_TRUE(model.PreviewPending || engine.TransBusy);
+  EXPECT_TRUE(model.previewPending || engine.transBusy);
   QElapsedTimer t;
   t.start();
   // The 200 ms timer starts the preview; 32 steps of 10 ms end it well within two seconds.
   while (t.elapsed() < 3000 &&
-         !(surface.bitmap() == model.ImgPT1Picture && !engine.TransBusy && !model.PreviewPending))
+         !(surface.bitmap() == model.imgPT1Picture && !engine.transBusy && !model.previewPending))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(surface.bitmap() == model.ImgPT1Picture) << "the first preview ends on the first sample";
-  EXPECT_GT(engine.LastFrameCount(), 1);
-  engine.WaitIdle();
+  EXPECT_TRUE(surface.bitmap() == model.imgPT1Picture) << "the first preview ends on the first sample";
+  EXPECT_GT(engine.lastFrameCount(), 1);
+  engine.waitIdle();
 }
 
 // The whole dialog on an X server: each tab is captured for a look, and Escape closes the
@@ -172,7 +172,7 @@ TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   TempDir dir, config, tmp;
-  const fs::path show = PackShow(dir.path, R"({
+  const fs::path show = packShow(dir.path, R"({
     "header": { "Seconds": 7 },
     "texts": { "Title": "Panel Look", "Website": "example.org", "Effect": [3, 4] },
     "items": [ { "file": "sunrise.jpg" } ],
@@ -206,7 +206,7 @@ TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
   auto read = store.read("Panel Look");
   ASSERT_TRUE(read.ok() && read.value().has_value());
   EXPECT_EQ(read.value()->size(), 14u);
-  EXPECT_EQ(read.value()->at("Seconds"), SettingsValue::Int(7));
+  EXPECT_EQ(read.value()->at("Seconds"), SettingsValue::intValue(7));
 }
 
 }  // namespace

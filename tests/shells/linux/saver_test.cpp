@@ -27,7 +27,7 @@ struct SaverRun {
   TempDir config;  // XDG_CONFIG_HOME: no user options
   fs::path show;
 
-  explicit SaverRun(const std::string& manifest = PlainManifest()) { show = PackShow(dir.path, manifest); }
+  explicit SaverRun(const std::string& manifest = plainManifest()) { show = packShow(dir.path, manifest); }
 
   std::unique_ptr<Child> start(const Xvfb& x, const std::vector<std::string>& args = {"/s"}) {
     std::vector<std::string> argv = {show.string()};
@@ -46,12 +46,12 @@ TEST(Saver, KeyPressEndsTheShowAtOnceAndLeavesNothingBehind) {
   auto saver = run.start(x);
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   std::this_thread::sleep_for(1500ms);  // into the show, a transition may be running
-  EXPECT_FALSE(PlayerFolders(run.tmp.path).empty()) << "the show runs with its private folder";
+  EXPECT_FALSE(playerFolders(run.tmp.path).empty()) << "the show runs with its private folder";
   ASSERT_EQ(x.xdotool({"key", "a"}), 0);
   const auto status = saver->wait(kKeyExitLimit);
   ASSERT_TRUE(status.has_value()) << "still running " << kKeyExitLimit.count() << " ms after the key";
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty()) << "the temporary folder is removed";
+  EXPECT_TRUE(playerFolders(run.tmp.path).empty()) << "the temporary folder is removed";
 }
 
 TEST(Saver, MouseMoveOfSixPixelsEndsTheShowFiveDoesNot) {
@@ -83,7 +83,7 @@ TEST(Saver, SigtermStopsTheShowCleanly) {
   const auto status = saver->wait(3s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty());
+  EXPECT_TRUE(playerFolders(run.tmp.path).empty());
 }
 
 TEST(Saver, FirstPictureFillsThePrimaryScreen) {
@@ -100,16 +100,16 @@ TEST(Saver, FirstPictureFillsThePrimaryScreen) {
   // The same show rendered headless at the same size: its first screen is the same picture.
   TempDir out;
   std::string log;
-  const int rc = RunProgram({ShowtoolPath().string(), "render", run.show.string(), "--size", "640x480",
+  const int rc = runProgram({showtoolPath().string(), "render", run.show.string(), "--size", "640x480",
                              "--out", out.path.string(), "--slides", "1"},
-                            Environment({}), &log);
+                            environment({}), &log);
   if (rc != 0 && log.find("unknown command") != std::string::npos)
     GTEST_SKIP() << "showtool render is not built";
   ASSERT_EQ(rc, 0) << log;
   const QImage rendered(QString::fromStdString((out.path / "screen_0001.png").string()));
   ASSERT_FALSE(rendered.isNull());
   // Stretched picture, no caption: every pixel is the renderer's.
-  EXPECT_EQ(DifferentPixels(shot, rendered), 0);
+  EXPECT_EQ(differentPixels(shot, rendered), 0);
 }
 
 TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
@@ -120,10 +120,10 @@ TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
   // origin.) Where the server cannot describe the halves there is nothing to test.
   Xvfb x({"1280x480"});
   SKIP_WITHOUT_X(x);
-  RunProgram({"xrandr", "--setmonitor", "L", "640/169x480/127+0+0", "none"}, x.env());
-  RunProgram({"xrandr", "--setmonitor", "R", "640/169x480/127+640+0", "none"}, x.env());
+  runProgram({"xrandr", "--setmonitor", "L", "640/169x480/127+0+0", "none"}, x.env());
+  runProgram({"xrandr", "--setmonitor", "R", "640/169x480/127+640+0", "none"}, x.env());
   std::string monitors;
-  RunProgram({"xrandr", "--listmonitors"}, x.env(), &monitors);
+  runProgram({"xrandr", "--listmonitors"}, x.env(), &monitors);
   if (monitors.find(" 0: L 640/169x480/127+0+0") == std::string::npos ||
       monitors.find(" 1: R 640/169x480/127+640+0") == std::string::npos)
     GTEST_SKIP() << "this X server cannot show two monitors: " << monitors;
@@ -136,7 +136,7 @@ TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
   ASSERT_EQ(first.size(), QSize(1280, 480));
   const QRect left(0, 0, 640, 480), right(640, 0, 640, 480);
   // The first picture goes to both monitors, without a transition.
-  EXPECT_EQ(DifferentPixels(first.copy(left), first.copy(right)), 0);
+  EXPECT_EQ(differentPixels(first.copy(left), first.copy(right)), 0);
   // The next slide change brings the second picture onto the mirror (its transition may
   // take a moment); the main monitor keeps the first meanwhile.
   QImage second;
@@ -144,14 +144,14 @@ TEST(Saver, MirrorWindowCoversTheSecondMonitorAndTakesTheSecondPicture) {
   do {
     std::this_thread::sleep_for(100ms);
     second = x.screenshot();
-  } while (DifferentPixels(second.copy(right), first.copy(right)) <= 640 * 480 / 2 &&
+  } while (differentPixels(second.copy(right), first.copy(right)) <= 640 * 480 / 2 &&
            std::chrono::steady_clock::now() < end);
-  EXPECT_GT(DifferentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2)
+  EXPECT_GT(differentPixels(second.copy(right), first.copy(right)), 640 * 480 / 2)
       << "no new picture on the mirror";
-  EXPECT_EQ(DifferentPixels(second, first, left), 0) << "the main monitor changed first";
+  EXPECT_EQ(differentPixels(second, first, left), 0) << "the main monitor changed first";
   // The two windows of the show: the main one on the left monitor, the mirror on the right.
   std::string geometry;
-  RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Screen Saver$", "getwindowgeometry", "%@"},
+  runProgram({"xdotool", "search", "--onlyvisible", "--name", "^Screen Saver$", "getwindowgeometry", "%@"},
              x.env(), &geometry);
   EXPECT_NE(geometry.find("Position: 0,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Position: 640,0 (screen: 0)\n  Geometry: 640x480"), std::string::npos) << geometry;
@@ -181,7 +181,7 @@ TEST(Saver, RootWindowHackDrawsUntilSigterm) {
   const auto status = saver->wait(3s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(PlayerFolders(run.tmp.path).empty());
+  EXPECT_TRUE(playerFolders(run.tmp.path).empty());
 }
 
 // The preview of the display settings: a 152 x 112 child at (0, 0) of the window whose id
@@ -189,12 +189,12 @@ TEST(Saver, RootWindowHackDrawsUntilSigterm) {
 TEST(Saver, PreviewIsASmallChildOfTheGivenWindow) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
-  std::string manifest = PlainManifest();
+  std::string manifest = plainManifest();
   manifest.insert(manifest.rfind('}'), R"(, "preview": "preview.bmp")");
   SaverRun run(manifest);
   ASSERT_FALSE(run.show.empty());
   std::string info;
-  ASSERT_EQ(RunProgram({"xwininfo", "-root"}, x.env(), &info), 0);
+  ASSERT_EQ(runProgram({"xwininfo", "-root"}, x.env(), &info), 0);
   const auto at = info.find("Window id: ");
   ASSERT_NE(at, std::string::npos);
   const std::string root = info.substr(at + 11, info.find(' ', at + 11) - at - 11);
@@ -211,7 +211,7 @@ TEST(Saver, PreviewIsASmallChildOfTheGivenWindow) {
   for (int y = 0; y < corner.height(); ++y)
     for (int x0 = 0; x0 < corner.width(); ++x0) lit += (corner.pixel(x0, y) & 0xFFFFFF) != 0;
   EXPECT_GT(lit, 152 * 112 / 2);
-  EXPECT_EQ(DifferentPixels(shot.copy(200, 200, 100, 100), shot.copy(400, 300, 100, 100)), 0);
+  EXPECT_EQ(differentPixels(shot.copy(200, 200, 100, 100), shot.copy(400, 300, 100, 100)), 0);
   saver->terminate();
   const auto status = saver->wait(3s);
   ASSERT_TRUE(status.has_value());
@@ -220,7 +220,7 @@ TEST(Saver, PreviewIsASmallChildOfTheGivenWindow) {
 
 TEST(Saver, WindowIdMustBeANumber) {
   std::string out;
-  EXPECT_EQ(RunProgram({SaverPath().string(), "--window-id", "nonsense"}, Environment({"DISPLAY=:0"}), &out),
+  EXPECT_EQ(runProgram({saverPath().string(), "--window-id", "nonsense"}, environment({"DISPLAY=:0"}), &out),
             2);
   EXPECT_NE(out.find("window id"), std::string::npos) << out;
 }
@@ -230,7 +230,7 @@ TEST(Saver, ABrokenShowEndsWithTheLoaderMessage) {
   SKIP_WITHOUT_X(x);
   TempDir dir;
   std::string out;
-  const int rc = RunProgram({SaverPath().string(), "/s"}, x.env({"TMPDIR=" + dir.path.string()}), &out);
+  const int rc = runProgram({saverPath().string(), "/s"}, x.env({"TMPDIR=" + dir.path.string()}), &out);
   // The bare player carries no show: the loader's message, and an orderly end.
   EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find(show::kLoaderFailureMessage), std::string::npos) << out;

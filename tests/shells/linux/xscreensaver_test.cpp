@@ -18,12 +18,12 @@ using namespace std::chrono_literals;
 
 constexpr uid_t kNobody = 65534;
 
-bool OnPath(const std::string& program) {
-  return RunProgram({"sh", "-c", "command -v " + program}, Environment({})) == 0;
+bool onPath(const std::string& program) {
+  return runProgram({"sh", "-c", "command -v " + program}, environment({})) == 0;
 }
 
 // The processes whose program file is `path`.
-std::vector<int> ProcessesOf(const fs::path& path) {
+std::vector<int> processesOf(const fs::path& path) {
   std::vector<int> found;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
@@ -37,7 +37,7 @@ std::vector<int> ProcessesOf(const fs::path& path) {
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {
+bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -67,7 +67,7 @@ struct XScreenSaverRun {
   explicit XScreenSaverRun(bool listed = true) {
     // A long first slide, so the screen can be compared with the first picture; a melody,
     // whose temporary file must go with the rest.
-    show = PackShow(dir.path, R"({
+    show = packShow(dir.path, R"({
   "header": { "Seconds": 60, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
               "GradientStyle": 0, "Loop": true },
   "texts": { "Title": "XScreenSaver Test", "Effect": [1] },
@@ -104,7 +104,7 @@ struct XScreenSaverRun {
   }
   int command(const Xvfb& x, const std::string& what) const {
     std::string out;
-    return RunProgram(argv({"xscreensaver-command", what}), env(x), &out);
+    return runProgram(argv({"xscreensaver-command", what}), env(x), &out);
   }
 };
 
@@ -112,25 +112,25 @@ struct XScreenSaverRun {
 void ExpectFirstSlideOnScreen(const fs::path& show, const Xvfb& x) {
   TempDir out;
   std::string log;
-  ASSERT_EQ(RunProgram({ShowtoolPath().string(), "render", show.string(), "--size", "640x480", "--out",
+  ASSERT_EQ(runProgram({showtoolPath().string(), "render", show.string(), "--size", "640x480", "--out",
                         out.path.string(), "--slides", "1"},
-                       Environment({}), &log),
+                       environment({}), &log),
             0)
       << log;
   const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
   ASSERT_FALSE(first.isNull());
   QImage shot;
-  const bool drawn = WaitFor(
+  const bool drawn = waitFor(
       [&] {
         shot = x.screenshot();
-        return DifferentPixels(shot, first) == 0;
+        return differentPixels(shot, first) == 0;
       },
       15s);
-  EXPECT_TRUE(drawn) << DifferentPixels(shot, first) << " pixels differ from the first slide";
+  EXPECT_TRUE(drawn) << differentPixels(shot, first) << " pixels differ from the first slide";
 }
 
 TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
-  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+  if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
     GTEST_SKIP() << "xscreensaver is not installed";
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -139,20 +139,20 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
   ASSERT_TRUE(daemon.started());
   // The daemon answers commands once it has set itself up.
-  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return run.command(x, "-version") == 0; }, 10s))
       << "xscreensaver did not come up";
-  EXPECT_TRUE(ProcessesOf(run.show).empty());
+  EXPECT_TRUE(processesOf(run.show).empty());
 
   ASSERT_EQ(run.command(x, "-activate"), 0);
-  ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(run.show).empty(); }, 10s)) << "the show was not started";
-  EXPECT_EQ(ProcessesOf(run.show).size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return !processesOf(run.show).empty(); }, 10s)) << "the show was not started";
+  EXPECT_EQ(processesOf(run.show).size(), 1u);
 
   ExpectFirstSlideOnScreen(run.show, x);
-  EXPECT_FALSE(PlayerFolders(run.tmp).empty()) << "the show runs with its private folder";
+  EXPECT_FALSE(playerFolders(run.tmp).empty()) << "the show runs with its private folder";
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
-  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(run.show).empty(); }, 5s)) << "the show is still running";
-  EXPECT_TRUE(WaitFor([&] { return PlayerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
+  EXPECT_TRUE(waitFor([&] { return processesOf(run.show).empty(); }, 5s)) << "the show is still running";
+  EXPECT_TRUE(waitFor([&] { return playerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
   EXPECT_TRUE(daemon.running()) << "the daemon goes on";
   run.command(x, "-exit");
   daemon.wait(3s);
@@ -161,7 +161,7 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
 // From a user's hand-edited file to the running show and back: install --select, the
 // daemon runs the installed copy, and uninstall leaves the file as it was, byte for byte.
 TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
-  if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+  if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
     GTEST_SKIP() << "xscreensaver is not installed";
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
@@ -169,7 +169,7 @@ TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
   ASSERT_FALSE(run.show.empty());
   const fs::path installed = run.home / "Pavonetrix/shows/xscreensaver-test/showplayer";
   std::string out;
-  ASSERT_EQ(RunProgram(run.argv({ShowtoolPath().string(), "install", run.show.string(), "--select"}),
+  ASSERT_EQ(runProgram(run.argv({showtoolPath().string(), "install", run.show.string(), "--select"}),
                        run.env(x), &out),
             0)
       << out;
@@ -177,22 +177,22 @@ TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
 
   Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
   ASSERT_TRUE(daemon.started());
-  ASSERT_TRUE(WaitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return run.command(x, "-version") == 0; }, 10s))
       << "xscreensaver did not come up";
   ASSERT_EQ(run.command(x, "-activate"), 0);
-  ASSERT_TRUE(WaitFor([&] { return !ProcessesOf(installed).empty(); }, 10s))
+  ASSERT_TRUE(waitFor([&] { return !processesOf(installed).empty(); }, 10s))
       << "the installed show was not started";
 
   ExpectFirstSlideOnScreen(run.show, x);
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
-  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(installed).empty(); }, 5s)) << "the show is still running";
-  EXPECT_TRUE(WaitFor([&] { return PlayerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
+  EXPECT_TRUE(waitFor([&] { return processesOf(installed).empty(); }, 5s)) << "the show is still running";
+  EXPECT_TRUE(waitFor([&] { return playerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
   run.command(x, "-exit");
   daemon.wait(3s);
 
   ASSERT_EQ(
-      RunProgram(run.argv({ShowtoolPath().string(), "uninstall", "xscreensaver-test"}), run.env(x), &out), 0)
+      runProgram(run.argv({showtoolPath().string(), "uninstall", "xscreensaver-test"}), run.env(x), &out), 0)
       << out;
   std::ifstream in(run.home / ".xscreensaver");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kHandEdited);

@@ -12,9 +12,9 @@ namespace show {
 // How the program that opens the address should show its window.
 enum class ShowMode { Normal, Default };
 
-class Shell {
+class UrlOpener {
  public:
-  virtual ~Shell() = default;
+  virtual ~UrlOpener() = default;
   // Starts the default action on `address`; `owner` (0 = none) parents any error box. The
   // result is not reported: an address that cannot be opened shows whatever the desktop
   // shows, and the player goes on.
