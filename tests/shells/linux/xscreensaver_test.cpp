@@ -109,7 +109,7 @@ struct XScreenSaverRun {
 };
 
 // The same show rendered headless: its first screen is what the daemon's window shows.
-void ExpectFirstSlideOnScreen(const fs::path& show, const Xvfb& x) {
+void expectFirstSlideOnScreen(const fs::path& show, const Xvfb& x) {
   TempDir out;
   std::string log;
   ASSERT_EQ(runProgram({showtoolPath().string(), "render", show.string(), "--size", "640x480", "--out",
@@ -147,7 +147,7 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   ASSERT_TRUE(waitFor([&] { return !processesOf(run.show).empty(); }, 10s)) << "the show was not started";
   EXPECT_EQ(processesOf(run.show).size(), 1u);
 
-  ExpectFirstSlideOnScreen(run.show, x);
+  expectFirstSlideOnScreen(run.show, x);
   EXPECT_FALSE(playerFolders(run.tmp).empty()) << "the show runs with its private folder";
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
@@ -183,7 +183,7 @@ TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
   ASSERT_TRUE(waitFor([&] { return !processesOf(installed).empty(); }, 10s))
       << "the installed show was not started";
 
-  ExpectFirstSlideOnScreen(run.show, x);
+  expectFirstSlideOnScreen(run.show, x);
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
   EXPECT_TRUE(waitFor([&] { return processesOf(installed).empty(); }, 5s)) << "the show is still running";
