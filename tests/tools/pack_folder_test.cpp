@@ -103,7 +103,8 @@ TEST_F(PackFolder, BadPicturesAreRefusedByNameOrLeftOutOnRequest) {
     const char* reason;
   } cases[] = {
       {"empty.jpg", [](const fs::path& p) { writeAll(p, ""); }, "empty"},
-      {"letter.jpg", [](const fs::path& p) { writeAll(p, "Dear friend,\nthis is text.\n"); }, "not a picture"},
+      {"letter.jpg", [](const fs::path& p) { writeAll(p, "Dear friend,\nthis is text.\n"); },
+       "not a picture"},
       {"gone.png", [](const fs::path& p) { fs::create_symlink("nowhere.png", p); }, "No such file"},
   };
   for (const Case& c : cases) {
