@@ -119,7 +119,7 @@ class CheckedSink {
   }
   Status check() {
     checked_ = true;
-    if (kind_ == BlobKind::picture && !LooksLikePicture(head_.data(), head_.size()))
+    if (kind_ == BlobKind::picture && !looksLikePicture(head_.data(), head_.size()))
       return fail("the stored picture does not start as a picture does");
     if ((kind_ == BlobKind::Sound || kind_ == BlobKind::Clip) &&
         std::all_of(head_.begin(), head_.end(), [](char c) { return c == 0; }))
@@ -150,7 +150,7 @@ int64_t MaxBlobBytes(BlobKind kind) {
   return kind == BlobKind::Sound ? kMaxSoundBytes : kMaxInflatedSize;
 }
 
-bool LooksLikePicture(const char* p, size_t n) {
+bool looksLikePicture(const char* p, size_t n) {
   using namespace std::string_view_literals;
   return startsWith(p, n, "\xFF\xD8\xFF"sv) ||       // JPEG
          startsWith(p, n, "\x89PNG\r\n\x1A\n"sv) ||  // PNG

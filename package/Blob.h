@@ -34,7 +34,7 @@ inline constexpr int64_t kMaxSoundBytes = int64_t{64} << 20;
 // True when `head` (a file's first bytes; 16 or more unless the file is shorter) starts
 // with the signature of a picture format the player reads or could be given: JPEG, PNG,
 // GIF, BMP, ICO/CUR, TIFF, WebP, HEIF/AVIF (ISO ftyp box), JPEG XL.
-[[nodiscard]] bool LooksLikePicture(const char* head, size_t size);
+[[nodiscard]] bool looksLikePicture(const char* head, size_t size);
 
 // Receives the blob's bytes in order, one piece at a time.
 using BlobSink = std::function<Status(const char* data, size_t size)>;

@@ -161,8 +161,8 @@ int SlideShow::transitionSteps() const {
 int SlideShow::intervalAfter(int item) const {
   // A per-item time has no panel to bound it; past the timer's range it means "stay".
   if (item >= 0 && item < ItemCount() && showPackage.Items[std::size_t(item)].ItemSeconds > 0)
-    return SlideIntervalMs(showPackage.Items[std::size_t(item)].ItemSeconds);
-  return SlideIntervalMs(playerSettings.Seconds);
+    return slideIntervalMs(showPackage.Items[std::size_t(item)].ItemSeconds);
+  return slideIntervalMs(playerSettings.Seconds);
 }
 
 void SlideShow::startShow() {

@@ -76,7 +76,7 @@ int transitionSteps(int windowWidth, int effectSpeed) {
   return std::max(steps, 4);
 }
 
-int SlideIntervalMs(int seconds) {
+int slideIntervalMs(int seconds) {
   const std::int64_t ms = std::int64_t(seconds) * 1000;
   return int(std::clamp<std::int64_t>(ms, 1, kMaxSlideIntervalMs));
 }

@@ -37,6 +37,6 @@ inline constexpr int kMaxSlideIntervalMs = 0x7FFFFFFF;
 // A slide of `seconds` as the timer's interval in milliseconds. Computed in 64 bits and
 // capped at kMaxSlideIntervalMs, so a package asking for weeks gets the longest interval
 // rather than one that wraps round to a few milliseconds or below zero (a timer never armed).
-[[nodiscard]] int SlideIntervalMs(int seconds);
+[[nodiscard]] int slideIntervalMs(int seconds);
 
 }  // namespace show

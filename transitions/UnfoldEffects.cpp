@@ -26,7 +26,7 @@ struct Bands {
 // The 32-line kinds (25-34): which of the four movements the odd and the even lines take.
 enum class Pass { FirstFromStart, FirstFromEnd, SecondFromStart, SecondFromEnd };
 
-void addLines(Bands& b, bool rows, Pass odd, Pass even) {
+void addThirtyTwoLines(Bands& b, bool rows, Pass odd, Pass even) {
   const int W = b.t.width, H = b.t.height, S = b.t.stepCount();
   // Along the direction of travel: the image size and the band's thickness per step.
   const int size = rows ? W : H;
@@ -58,22 +58,30 @@ void addLines(Bands& b, bool rows, Pass odd, Pass even) {
   }
 }
 
-}  // namespace
+// The measures every kind lays its bands out with.
+struct Measures {
+  int W, H, S, w2, h2;
+  double wd, hd;
+  int cW, cH;  // one step's band, rounded up so that no gap is left
+};
 
-void unfoldEffects(TransitionWorker& t, int kind) {
+Measures measuresOf(const TransitionWorker& t) {
   const int W = t.width, H = t.height, S = t.stepCount();
-  const int w2 = W / 2, h2 = H / 2;
-  const double wd = W, hd = H;
-  const int cW = ceilToInt(wd / S), cH = ceilToInt(hd / S);
-  Bands b{t, {}};
-  b.folds.reserve(32);
+  return {W, H, S, W / 2, H / 2, double(W), double(H), ceilToInt(double(W) / S), ceilToInt(double(H) / S)};
+}
+
+// The local step counts of the line kinds divide the image; a tiny image or step count must
+// not make them 0.
+int atLeast1(int v) {
+  return std::max(v, 1);
+}
+
+// Kinds 1-20, the unfolds: bands at least as wide as their move.
+bool addUnfoldBands(Bands& b, int kind) {
+  const auto [W, H, S, w2, h2, wd, hd, cW, cH] = measuresOf(b.t);
   const auto add = [&](int x, int y, int bw, int bh, int steps, double dx, double dy) {
     b.add(x, y, bw, bh, steps, dx, dy);
   };
-  // The local step counts below divide the image; a tiny image or step count must not make
-  // them 0.
-  const auto atLeast1 = [](int v) { return std::max(v, 1); };
-
   switch (kind) {
     // ---- edge wipes
     case 1:
@@ -169,7 +177,7 @@ void unfoldEffects(TransitionWorker& t, int kind) {
     // ---- twenty strips meeting on a diagonal
     case 19:
     case 20: {
-      const auto m = [&](int k) { return roundHalfEven((k - 1) * (S * 0.15) + S); };
+      const auto m = [steps = S](int k) { return roundHalfEven((k - 1) * (steps * 0.15) + steps); };
       if (kind == 19) {
         for (int k = 1; k <= 10; ++k)
           add(roundHalfEven(0.75 * W * (k - 1) - W * (k - 1)), (H * (k - 1)) / 10, ceilToInt(wd / S + 1),
@@ -187,6 +195,20 @@ void unfoldEffects(TransitionWorker& t, int kind) {
       }
       break;
     }
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Kinds 21-42: lines, cross lines, sweeps and downloads, whose combs a second band or pass
+// fills.
+bool addLineBands(Bands& b, int kind) {
+  const auto [W, H, S, w2, h2, wd, hd, cW, cH] = measuresOf(b.t);
+  const auto add = [&](int x, int y, int bw, int bh, int steps, double dx, double dy) {
+    b.add(x, y, bw, bh, steps, dx, dy);
+  };
+  switch (kind) {
     // ---- two-band lines
     case 21:
     case 23: {
@@ -210,34 +232,34 @@ void unfoldEffects(TransitionWorker& t, int kind) {
     }
     // ---- thirty-two lines
     case 25:
-      addLines(b, true, Pass::FirstFromStart, Pass::SecondFromStart);
+      addThirtyTwoLines(b, true, Pass::FirstFromStart, Pass::SecondFromStart);
       break;
     case 26:
-      addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromEnd);
+      addThirtyTwoLines(b, true, Pass::FirstFromEnd, Pass::SecondFromEnd);
       break;
     case 27:
-      addLines(b, true, Pass::FirstFromStart, Pass::SecondFromEnd);
+      addThirtyTwoLines(b, true, Pass::FirstFromStart, Pass::SecondFromEnd);
       break;
     case 28:
-      addLines(b, true, Pass::FirstFromEnd, Pass::SecondFromStart);
+      addThirtyTwoLines(b, true, Pass::FirstFromEnd, Pass::SecondFromStart);
       break;
     case 29:
-      addLines(b, true, Pass::FirstFromStart, Pass::FirstFromEnd);
+      addThirtyTwoLines(b, true, Pass::FirstFromStart, Pass::FirstFromEnd);
       break;
     case 30:
-      addLines(b, false, Pass::FirstFromStart, Pass::SecondFromStart);
+      addThirtyTwoLines(b, false, Pass::FirstFromStart, Pass::SecondFromStart);
       break;
     case 31:
-      addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromEnd);
+      addThirtyTwoLines(b, false, Pass::FirstFromEnd, Pass::SecondFromEnd);
       break;
     case 32:
-      addLines(b, false, Pass::FirstFromStart, Pass::SecondFromEnd);
+      addThirtyTwoLines(b, false, Pass::FirstFromStart, Pass::SecondFromEnd);
       break;
     case 33:
-      addLines(b, false, Pass::FirstFromEnd, Pass::SecondFromStart);
+      addThirtyTwoLines(b, false, Pass::FirstFromEnd, Pass::SecondFromStart);
       break;
     case 34:
-      addLines(b, false, Pass::FirstFromStart, Pass::FirstFromEnd);
+      addThirtyTwoLines(b, false, Pass::FirstFromStart, Pass::FirstFromEnd);
       break;
     // ---- cross lines: the local count follows the height also for the vertical combs
     case 35:
@@ -301,8 +323,17 @@ void unfoldEffects(TransitionWorker& t, int kind) {
       break;
     }
     default:
-      return;
+      return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void unfoldEffects(TransitionWorker& t, int kind) {
+  Bands b{t, {}};
+  b.folds.reserve(32);
+  if (!addUnfoldBands(b, kind) && !addLineBands(b, kind)) return;
 
   for (;;) {
     t.frameStart = t.tickCount();

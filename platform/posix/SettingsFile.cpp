@@ -123,7 +123,7 @@ bool orphanName(const std::string& name) {
 
 }  // namespace
 
-void RemoveOrphanedSaves(const fs::path& folder) {
+void removeOrphanedSaves(const fs::path& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (!orphanName(entry.path().filename().string())) continue;
@@ -249,7 +249,7 @@ Result<std::optional<SettingsValues>> SettingsFile::read(const std::string& titl
   const fs::path path = pathFor(title);
   if (file_.empty() && !cleaned_) {
     cleaned_ = true;
-    RemoveOrphanedSaves(folder_);
+    removeOrphanedSaves(folder_);
   }
   std::error_code ec;
   const auto status = fs::status(path, ec);

@@ -41,7 +41,7 @@ class SettingsFile final : public SettingsStore {
 // Removes the temporary files of saves that were killed before their rename
 // ("<name>.conf.XXXXXX" that no save holds and that are not brand new), the user's own
 // regular files only. The folder store runs it at its first read.
-void RemoveOrphanedSaves(const std::filesystem::path& folder);
+void removeOrphanedSaves(const std::filesystem::path& folder);
 
 // $XDG_CONFIG_HOME/Pavonetrix when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/Pavonetrix; empty when neither is known.

@@ -134,27 +134,9 @@ void QtConfigPanelView::build(Control& c) {
       w = label;
       break;
     }
-    case ControlKind::Button: {
-      auto& b = static_cast<Button&>(c);
-      auto* button = new QPushButton(text(c.caption), parent);
-      button->setDefault(b.isDefault);
-      button->setAutoDefault(false);
-      connect(button, &QPushButton::clicked, this, [this, &b] {
-        if (&b == &model_.btnClose)
-          model_.onCloseButtonClick();
-        else if (&b == &model_.btnAbout) {
-          if (onAbout) onAbout();
-        } else if (&b == &model_.btnWebsite) {
-          if (onWebsite) onWebsite();
-        } else if (&b == &model_.btnSelectAll)
-          model_.onSelectAllClick();
-        else if (&b == &model_.btnSelectNone)
-          model_.onSelectNoneClick();
-        sync();
-      });
-      w = button;
+    case ControlKind::Button:
+      w = buildButton(static_cast<Button&>(c), parent);
       break;
-    }
     case ControlKind::CheckBox: {
       auto& box = static_cast<CheckBox&>(c);
       auto* check = new QCheckBox(text(c.caption), parent);
@@ -201,41 +183,9 @@ void QtConfigPanelView::build(Control& c) {
       w = slider;
       break;
     }
-    case ControlKind::CheckListBox: {
-      auto& lb = static_cast<CheckListBox&>(c);
-      list_ = new QListWidget(parent);
-      list_->setUniformItemSizes(true);
-      for (const std::string& name : lb.items) {
-        auto* item = new QListWidgetItem(text(name), list_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setSizeHint(QSize(0, lb.itemHeight));
-        item->setCheckState(Qt::Unchecked);
-      }
-      // A change of the check mark (mouse on the box, or the space bar) and any click or
-      // move of the selection are clicks of the list.
-      connect(list_, &QListWidget::itemChanged, this, [this, &lb](QListWidgetItem* item) {
-        if (syncing_) return;
-        const int row = list_->row(item);
-        const bool on = item->checkState() == Qt::Checked;
-        if (row >= 0 && lb.checked[std::size_t(row)] != on) {
-          lb.checked[std::size_t(row)] = !on;
-          model_.clickEffect(row, true);
-          sync();
-        }
-      });
-      connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (syncing_) return;
-        model_.clickEffect(list_->row(item), false);
-        sync();
-      });
-      connect(list_, &QListWidget::currentRowChanged, this, [this, &lb](int row) {
-        if (syncing_ || row < 0 || row == lb.itemIndex) return;
-        model_.clickEffect(row, false);
-        sync();
-      });
-      w = list_;
+    case ControlKind::CheckListBox:
+      w = buildEffectList(static_cast<CheckListBox&>(c), parent);
       break;
-    }
     case ControlKind::PageControl: {
       tabs_ = new QTabWidget(parent);
       tabs_->tabBar()->setExpanding(false);
@@ -253,6 +203,62 @@ void QtConfigPanelView::build(Control& c) {
     for (auto* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
       if (label->text().contains(QLatin1Char('&')) && !label->buddy()) label->setBuddy(w);
   }
+}
+
+// A button forwards its click to the model's handler, or to the link handlers of the start.
+QWidget* QtConfigPanelView::buildButton(Button& b, QWidget* parent) {
+  auto* button = new QPushButton(text(b.caption), parent);
+  button->setDefault(b.isDefault);
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, &b] {
+    if (&b == &model_.btnClose)
+      model_.onCloseButtonClick();
+    else if (&b == &model_.btnAbout) {
+      if (onAbout) onAbout();
+    } else if (&b == &model_.btnWebsite) {
+      if (onWebsite) onWebsite();
+    } else if (&b == &model_.btnSelectAll)
+      model_.onSelectAllClick();
+    else if (&b == &model_.btnSelectNone)
+      model_.onSelectNoneClick();
+    sync();
+  });
+  return button;
+}
+
+// The effect list: each row a check box, and a click on a row previews its effect.
+QWidget* QtConfigPanelView::buildEffectList(CheckListBox& lb, QWidget* parent) {
+  list_ = new QListWidget(parent);
+  list_->setUniformItemSizes(true);
+  for (const std::string& name : lb.items) {
+    auto* item = new QListWidgetItem(text(name), list_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setSizeHint(QSize(0, lb.itemHeight));
+    item->setCheckState(Qt::Unchecked);
+  }
+  // A change of the check mark (mouse on the box, or the space bar) and any click or
+  // move of the selection are clicks of the list.
+  connect(list_, &QListWidget::itemChanged, this, [this, &lb](QListWidgetItem* item) {
+    if (syncing_) return;
+    const int row = list_->row(item);
+    const bool on = item->checkState() == Qt::Checked;
+    if (row >= 0 && lb.checked[std::size_t(row)] != on) {
+      lb.checked[std::size_t(row)] = !on;
+      model_.clickEffect(row, true);
+      sync();
+    }
+  });
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (syncing_) return;
+    model_.clickEffect(list_->row(item), false);
+    sync();
+  });
+  connect(list_, &QListWidget::currentRowChanged, this, [this, &lb](int row) {
+    if (syncing_ || row < 0 || row == lb.itemIndex) return;
+    model_.clickEffect(row, false);
+    sync();
+  });
+  return list_;
 }
 
 void QtConfigPanelView::checkBoxClicked(CheckBox& box, bool checkedNow) {

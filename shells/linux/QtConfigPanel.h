@@ -52,6 +52,8 @@ class QtConfigPanelView final : public QObject {
 
  private:
   void build(Control& control);
+  QWidget* buildButton(Button& button, QWidget* parent);
+  QWidget* buildEffectList(CheckListBox& list, QWidget* parent);
   void checkBoxClicked(CheckBox& box, bool checkedNow);
   void applyCommon(const Control& c, QWidget* w);
 

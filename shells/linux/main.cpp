@@ -26,11 +26,13 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "app/HackOptions.h"
 #include "app/SaverApp.h"
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
 #include "platform/TempFolder.h"
 #include "platform/posix/SettingsFile.h"
+#include "platform/posix/SoundLock.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
 #include "shells/linux/TerminationGuard.h"
@@ -55,6 +57,7 @@ struct CommandLine {
   std::optional<WindowHandle> hackWindow;    // xscreensaver: the window to draw into
   bool hack = false;
   std::string error;
+  SettingsValues overrides;  // the option flags, over the stored options for this run
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -105,6 +108,15 @@ WindowHandle rootWindow() {
   return it.rem ? static_cast<WindowHandle>(it.data->root) : 0;
 }
 
+// The toolkit's and the media backend's notes (codec lists, sound server and runtime folder
+// warnings) are for whoever debugs them: shown only with --verbose.
+void quietToolkit() {
+  setenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false", 0);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+}
+
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
 int run(const fs::path& self, CommandLine cl) {
   if (!cl.error.empty()) {
@@ -117,7 +129,12 @@ int run(const fs::path& self, CommandLine cl) {
     return 1;
   }
   TerminationGuard::setTempFolder(folder.value());
-  SettingsFile store(defaultSettingsFolder());
+  // One copy per monitor: only the one holding the sound lock plays the melodies.
+  std::optional<SoundLock> sound;
+  if (cl.hack && !(sound.emplace(SoundLock::defaultFile())).plays())
+    cl.overrides["Mute"] = SettingsValue::intValue(1);
+  SettingsFile stored(defaultSettingsFolder());
+  OverriddenSettings store(stored, cl.overrides);
   QtSaverShell shell(&store);
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
   shell.quietFailures = cl.hack || std::getenv("SHOW_NO_MESSAGE_BOX");
@@ -155,8 +172,14 @@ int run(const fs::path& self, CommandLine cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  CommandLine cl = parseCommandLine(args);
+  auto options = parseHackOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) {
+    std::fprintf(stderr, "saver: %s\n", options.error().c_str());
+    return 2;
+  }
+  CommandLine cl = parseCommandLine(options->rest);
+  cl.overrides = options->overrides;
+  if (!options->verbose) quietToolkit();
 
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);

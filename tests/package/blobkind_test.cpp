@@ -43,7 +43,7 @@ TEST(BlobKind, PictureSignaturesAreKnownAndOthersAreNot) {
       {"\xFF\xD8"s, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LooksLikePicture(c.head.data(), c.head.size()), c.picture) << testing::PrintToString(c.head);
+    EXPECT_EQ(looksLikePicture(c.head.data(), c.head.size()), c.picture) << testing::PrintToString(c.head);
 }
 
 struct Stored {

@@ -10,39 +10,19 @@
 
 #include "package/PackageTestUtil.h"
 #include "package/ShowPackage.h"
+#include "platform/PictureWriter.h"
+#include "tools/ShowtoolRun.h"
 
 namespace show::test {
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun showtool(const std::string& args) {
-  const char* tool = std::getenv("SHOWTOOL");
-  const std::string cmd = std::string(tool ? tool : SHOW_BUILD_DIR "/tools/showtool") + " " + args + " 2>&1";
-  ToolRun r{-1, {}};
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return r;
-}
-
-std::string Q(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
 // A manifest using every field, over small files written for the test.
 fs::path writeManifest(const fs::path& dir) {
-  writeAll(dir / "a.jpg", pattern(3000, 1));
-  writeAll(dir / "b.png", std::string(4000, 'b'));
+  // Pictures and masks are decoded when packed, so these are real ones.
+  EXPECT_TRUE(writePicture(Bitmap32(60, 40, 0xFF3366AAu), (dir / "a.jpg").string()));
+  EXPECT_TRUE(writePicture(Bitmap32(50, 50, 0xFF10C020u), (dir / "b.png").string()));
   writeAll(dir / "clip.mpeg", pattern(500, 2));
-  writeAll(dir / "m.gif", pattern(200, 3));
+  EXPECT_TRUE(writePicture(Bitmap32(20, 20, 0xFFFFFFFFu), (dir / "m.gif").string()));
   writeAll(dir / "bg.png", std::string(1000, 'g'));
   writeAll(dir / "song.mp3", pattern(700, 4));
   writeAll(dir / "preview.bmp", std::string("BM").append(pattern(100, 5)));

@@ -39,12 +39,13 @@ bool parseInt(const std::string& s, long long& out);
 bool parseSize(const std::string& s, int& w, int& h);
 
 // The player a show is built on when --player is not given: the saver the build puts beside
-// showtool, or one folder up in an installed layout where the tools sit below the player.
+// showtool, lib/showplayer/saver in an installed layout (showtool in bin/), or one folder up.
 std::filesystem::path defaultPlayer();
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for
 // `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.
+// `written` runs once the writing is over, before anything is printed.
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
-              const std::filesystem::path& player);
+              const std::filesystem::path& player, const std::function<void()>& written = {});
 
 }  // namespace showtool

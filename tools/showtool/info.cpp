@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Command.h"
-#include "Latin1.h"
+#include "tools/showkit/Latin1.h"
 #include "package/ShowPackage.h"
 
 namespace showtool {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Command.h"
@@ -20,12 +21,17 @@ std::filesystem::path defaultPlayer() {
   if (ec) return "saver";
   const fs::path beside = self.parent_path() / "saver";
   if (fs::exists(beside)) return beside;
+  // Installed: showtool in bin/, the player in lib/showplayer/.
+  const fs::path installed = self.parent_path().parent_path() / "lib/showplayer/saver";
+  if (fs::exists(installed)) return installed;
   return self.parent_path().parent_path() / "saver";
 }
 
 int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
-              const std::filesystem::path& player) {
-  if (show::Status s = writer.write(output, player); !s) {
+              const std::filesystem::path& player, const std::function<void()>& written) {
+  const show::Status s = writer.write(output, player);
+  if (written) written();
+  if (!s) {
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
     return 1;
   }
@@ -69,10 +75,13 @@ static void usage(FILE* out) {
   std::fprintf(out, "usage: showtool COMMAND [ARGS...]   (showtool COMMAND --help for details)\n\n");
   auto list = showtool::commands();
   std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
-  for (const auto& c : list) std::fprintf(out, "  %-8s %s\n", c.name.c_str(), c.summary.c_str());
+  for (const auto& c : list) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
 }
 
 int main(int argc, char** argv) {
+  // Qt decodes the pictures here; its notes (a missing XDG_RUNTIME_DIR and the like) say
+  // nothing about the user's show. SHOW_VERBOSE=1 or QT_LOGGING_RULES bring them back.
+  if (!std::getenv("SHOW_VERBOSE")) setenv("QT_LOGGING_RULES", "default.warning=false;*.debug=false", 0);
   if (argc < 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
     usage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

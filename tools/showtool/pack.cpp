@@ -1,352 +1,163 @@
-// showtool pack MANIFEST.json -o SHOW [--player PATH]
-// Builds a show: the player executable followed by a package made from the manifest.
+// showtool pack MANIFEST.json|FOLDER -o SHOW [--player PATH] [--recursive] [--skip-bad]
+//                [--fit WxH] [--write-manifest]
+// Builds a show: the player executable followed by a package made from the manifest, or
+// from a folder's pictures, clips and melodies.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "Command.h"
-#include "Latin1.h"
-#include "Manifest.h"
 #include "package/PackageWriter.h"
+#include "platform/TempFolder.h"
+#include "tools/showkit/FolderShow.h"
+#include "tools/showkit/Manifest.h"
+#include "tools/showkit/PackCheck.h"
+#include "tools/showkit/Progress.h"
 
 namespace showtool {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
-using show::PackageWriter;
 
 const char kHelp[] =
-    "usage: showtool pack MANIFEST.json -o SHOW [--player PATH]\n"
+    "usage: showtool pack MANIFEST.json|FOLDER -o SHOW [--player PATH] [--recursive]\n"
+    "                     [--skip-bad] [--fit WxH] [--write-manifest]\n"
     "\n"
-    "Writes SHOW: the player executable followed by a show package built from the\n"
-    "manifest (header defaults and flags, the sixteen texts, items, masks, background,\n"
-    "melodies, preview and banner). File names in the manifest are relative to the\n"
-    "manifest's folder. Every item, mask and melody is stored compressed unless its\n"
-    "entry (or the manifest) says \"compress\": false; the background is always compressed.\n"
+    "Writes SHOW: the player executable followed by a show package.\n"
+    "\n"
+    "From a FOLDER: its pictures and clips in name order (a2.jpg before a10.jpg) are the\n"
+    "items, its sound files (.mp3 .wav .ogg .flac ...) the melody playlist, the folder's name\n"
+    "the title; every transition effect is on and each picture stays 8 seconds. Other files\n"
+    "are listed and left out.\n"
+    "\n"
+    "From a MANIFEST (JSON; see README.md, showtool pack): header defaults and flags, the\n"
+    "sixteen texts, items, masks, background, melodies, preview and banner. File names are\n"
+    "relative to the manifest's folder. Every item, mask and melody is stored compressed\n"
+    "unless its entry (or the manifest) says \"compress\": false.\n"
+    "\n"
+    "Every picture and mask is decoded first: one that cannot be is refused with its name\n"
+    "and the reason. The show is written to a temporary file beside SHOW and takes its name\n"
+    "only when complete. A show holds at most 2 GiB.\n"
     "\n"
     "  -o, --output SHOW   the show file to write (replaced)\n"
     "  --player PATH       the player executable (default: the saver built next to showtool)\n"
-    "\n"
-    "See README.md (showtool pack) for a full manifest.\n";
-
-[[noreturn]] void bad(const std::string& what) {
-  throw std::runtime_error(what);
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) bad("cannot read " + path.string());
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Colours are 0x00BBGGRR numbers as stored, or "#RRGGBB" strings.
-uint32_t colour(const json& v, const std::string& key) {
-  if (v.is_number_integer()) return static_cast<uint32_t>(v.get<int64_t>());
-  if (v.is_string()) {
-    const std::string s = v.get<std::string>();
-    if (s.size() == 7 && s[0] == '#' &&
-        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-      const uint32_t rgb = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
-      return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-    }
-  }
-  bad(key + ": a colour is a number (0x00BBGGRR) or \"#RRGGBB\"");
-}
-
-std::string latin1(const json& v, const std::string& key) {
-  if (!v.is_string()) bad(key + ": expected a string");
-  auto s = utf8ToLatin1(v.get<std::string>());
-  if (!s) bad(key + ": only characters up to U+00FF can be stored");
-  return *s;
-}
-
-int32_t intValue(const json& v, const std::string& key) {
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (!v.is_number_integer()) bad(key + ": expected an integer");
-  return static_cast<int32_t>(v.get<int64_t>());
-}
-
-bool boolValue(const json& v, const std::string& key) {
-  if (v.is_boolean()) return v.get<bool>();
-  return intValue(v, key) != 0;
-}
-
-std::string extOf(const fs::path& file) {
-  std::string ext = file.extension().string();
-  if (ext.size() > 5) bad(file.string() + ": extension longer than five characters; give \"Ext\"");
-  return ext;
-}
-
-void readHeader(const json& j, show::PackageHeader& h) {
-  std::map<std::string, int32_t*> ints = {{"Seconds", &h.Seconds},
-                                          {"DisplayOrder", &h.DisplayOrder},
-                                          {"GradientStyle", &h.GradientStyle},
-                                          {"BackgroundImageMode", &h.BackgroundImageMode},
-                                          {"Stretch", &h.Stretch},
-                                          {"EffectSpeed", &h.EffectSpeed}};
-  std::map<std::string, uint32_t*> colours = {{"BackColor", &h.BackColor}, {"BackColor2", &h.BackColor2}};
-  std::map<std::string, bool*> flags = {{"RandomColors", &h.RandomColors},
-                                        {"RandomGradient", &h.RandomGradient},
-                                        {"RepaintBackground", &h.RepaintBackground},
-                                        {"Loop", &h.Loop},
-                                        {"Mute", &h.Mute},
-                                        {"ShuffleMelody", &h.ShuffleMelody},
-                                        {"DesktopStart", &h.DesktopStart},
-                                        {"OpeningItem", &h.OpeningItem},
-                                        {"PlayOneRandom", &h.PlayOneRandom},
-                                        {"ExitMouseMove", &h.ExitMouseMove},
-                                        {"ExitMouseButton", &h.ExitMouseButton},
-                                        {"ExitKeyboard", &h.ExitKeyboard},
-                                        {"ExitESC", &h.ExitESC},
-                                        {"HideGeneralTab", &h.HideGeneralTab},
-                                        {"HidePositionTab", &h.HidePositionTab},
-                                        {"HideEffectsTab", &h.HideEffectsTab},
-                                        {"HideSoundTab", &h.HideSoundTab},
-                                        {"HideBehaviorTab", &h.HideBehaviorTab}};
-  for (const auto& [key, v] : j.items()) {
-    if (auto i = ints.find(key); i != ints.end())
-      *i->second = intValue(v, key);
-    else if (auto c = colours.find(key); c != colours.end())
-      *c->second = colour(v, key);
-    else if (auto f = flags.find(key); f != flags.end())
-      *f->second = boolValue(v, key);
-    else
-      bad("header: unknown field \"" + key + "\" (counts and sizes are computed)");
-  }
-}
-
-// Effect: the list of EffectIds, "all", or the text itself.
-std::string effectText(const json& v) {
-  if (v.is_string() && v.get<std::string>() == "all") {
-    std::string s;
-    for (int id = 1; id <= 116; ++id) s += static_cast<char>(id);
-    return s;
-  }
-  if (v.is_array()) {
-    std::string s;
-    for (const json& id : v) {
-      const int32_t n = intValue(id, "Effect");
-      if (n < 1 || n > 255) bad("Effect: ids are 1..116");
-      s += static_cast<char>(n);
-    }
-    return s;
-  }
-  return latin1(v, "Effect");
-}
-
-void readTexts(const json& j, std::array<std::string, show::kExtraTextCount>& texts) {
-  const std::map<std::string, int> named = {{"Title", 0},   {"AboutText", 1}, {"Website", 2},
-                                            {"F1link", 10}, {"Exitlink", 11}, {"Bannerlink", 12},
-                                            {"Readme", 14}, {"Effect", 15}};
-  for (const auto& [key, v] : j.items()) {
-    int index = -1;
-    if (auto n = named.find(key); n != named.end())
-      index = n->second;
-    else if (key.rfind("Text", 0) == 0 && key.size() <= 6) {
-      // Text1..Text16 address any of the sixteen, the reserved ones included.
-      try {
-        index = std::stoi(key.substr(4)) - 1;
-      } catch (...) {
-      }
-    }
-    if (index < 0 || index >= show::kExtraTextCount) bad("texts: unknown text \"" + key + "\"");
-    texts[static_cast<size_t>(index)] = index == 15 ? effectText(v) : latin1(v, key);
-  }
-}
-
-// An entry is a file name or an object with "file" and options.
-json entry(const json& v) {
-  return v.is_string() ? json{{"file", v}} : v;
-}
-
-fs::path entryFile(const json& e, const fs::path& base, const std::string& what) {
-  if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
-    bad(what + ": each entry needs a \"file\"");
-  return base / e["file"].get<std::string>();
-}
-
-bool entryCompress(const json& e, bool fallback) {
-  return e.contains("compress") ? boolValue(e["compress"], "compress") : fallback;
-}
-
-PackageWriter::Item readItem(const json& v, const fs::path& base, bool compress,
-                             const ManifestFileReader& readFile) {
-  const json e = entry(v);
-  PackageWriter::Item item;
-  const fs::path file = entryFile(e, base, "items");
-  item.Data = readFile(file);
-  item.Compress = entryCompress(e, compress);
-  show::SlideRecord& r = item.Record;
-  // Defaults for a plain picture: no caption, show time and size from the settings.
-  r.Ext = extOf(file);
-  r.CaptionPosition = 5;
-  r.CaptionColor = 0x00FFFFFF;
-  r.CaptionMargin = 10;
-  r.CaptionSize = 14;
-  r.CaptionTransparent = 1;
-  r.CaptionAntialias = 1;
-  std::map<std::string, int32_t*> ints = {{"CaptionPosition", &r.CaptionPosition},
-                                          {"CaptionMargin", &r.CaptionMargin},
-                                          {"CaptionStyle", &r.CaptionStyle},
-                                          {"CaptionSize", &r.CaptionSize},
-                                          {"CaptionTransparent", &r.CaptionTransparent},
-                                          {"CaptionAntialias", &r.CaptionAntialias},
-                                          {"CaptionShadow", &r.CaptionShadow},
-                                          {"ItemSeconds", &r.ItemSeconds},
-                                          {"ItemStretch", &r.ItemStretch},
-                                          {"MaskIndex", &r.MaskIndex}};
-  for (const auto& [key, val] : e.items()) {
-    if (key == "file" || key == "compress") continue;
-    if (auto i = ints.find(key); i != ints.end())
-      *i->second = intValue(val, key);
-    else if (key == "CaptionColor")
-      r.CaptionColor = colour(val, key);
-    else if (key == "CaptionBackColor")
-      r.CaptionBackColor = colour(val, key);
-    else if (key == "CaptionFont" || key == "CaptionText") {
-      std::string s = latin1(val, key);
-      if (s.size() > show::kShortStringMax) bad(key + ": at most 251 characters");
-      (key == "CaptionFont" ? r.CaptionFont : r.CaptionText) = s;
-    } else if (key == "Ext") {
-      r.Ext = latin1(val, key);
-      if (r.Ext.size() > 5) bad("Ext: at most five characters");
-    } else {
-      bad("items: unknown field \"" + key + "\"");
-    }
-  }
-  return item;
-}
-
-PackageWriter::Mask readMask(const json& v, const fs::path& base, bool compress,
-                             const ManifestFileReader& readFile) {
-  const json e = entry(v);
-  PackageWriter::Mask mask;
-  const fs::path file = entryFile(e, base, "masks");
-  mask.Data = readFile(file);
-  mask.Compress = entryCompress(e, compress);
-  if (e.contains("Format")) {
-    mask.Format = static_cast<uint8_t>(intValue(e["Format"], "Format"));
-  } else {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".bmp")
-      mask.Format = 0;
-    else if (ext == ".png")
-      mask.Format = 1;
-    else if (ext == ".gif")
-      mask.Format = 2;
-    else
-      bad(file.string() + ": a mask is a BMP, PNG or GIF file (or give \"Format\")");
-  }
-  for (const auto& [key, val] : e.items())
-    if (key != "file" && key != "compress" && key != "Format") bad("masks: unknown field \"" + key + "\"");
-  return mask;
-}
-
-PackageWriter::Melody readMelody(const json& v, const fs::path& base, bool compress,
-                                 const ManifestFileReader& readFile) {
-  const json e = entry(v);
-  PackageWriter::Melody melody;
-  const fs::path file = entryFile(e, base, "melodies");
-  melody.Data = readFile(file);
-  melody.Compress = entryCompress(e, compress);
-  melody.Ext = e.contains("Ext") ? latin1(e["Ext"], "Ext") : extOf(file);
-  if (melody.Ext.size() > 5) bad("Ext: at most five characters");
-  for (const auto& [key, val] : e.items())
-    if (key != "file" && key != "compress" && key != "Ext") bad("melodies: unknown field \"" + key + "\"");
-  return melody;
-}
-
-}  // namespace
-
-PackageWriter parseManifest(const std::string& text, const std::string& name, const fs::path& base,
-                            const ManifestFileReader& readFile) {
-  json m;
-  try {
-    m = json::parse(text);
-  } catch (const json::exception& e) {  // syntax, and numbers too large for a double
-    bad(name + ": " + e.what());
-  }
-  if (!m.is_object()) bad("the manifest is a JSON object");
-
-  PackageWriter w;
-  show::PackageHeader& h = w.Header;
-  h.Seconds = 5;
-  h.GradientStyle = 1;
-  h.BackgroundImageMode = 1;
-  h.EffectSpeed = 5;
-  h.Loop = true;
-  h.ExitMouseMove = h.ExitMouseButton = h.ExitKeyboard = h.ExitESC = true;
-
-  const bool compress = m.contains("compress") ? boolValue(m["compress"], "compress") : true;
-  for (const auto& [key, v] : m.items()) {
-    if (key == "header")
-      readHeader(v, h);
-    else if (key == "texts")
-      readTexts(v, w.Texts);
-    else if (key == "compress")
-      continue;
-    else if (key == "items")
-      for (const json& e : v) w.Items.push_back(readItem(e, base, compress, readFile));
-    else if (key == "masks")
-      for (const json& e : v) w.Masks.push_back(readMask(e, base, compress, readFile));
-    else if (key == "melodies")
-      for (const json& e : v) w.Melodies.push_back(readMelody(e, base, compress, readFile));
-    else if (key == "background") {
-      const json e = entry(v);
-      const fs::path file = entryFile(e, base, "background");
-      w.Background = readFile(file);
-      w.BackgroundExt = e.contains("Ext") ? latin1(e["Ext"], "Ext") : extOf(file);
-    } else if (key == "preview")
-      w.Preview = readFile(entryFile(entry(v), base, "preview"));
-    else if (key == "banner")
-      w.Banner = readFile(entryFile(entry(v), base, "banner"));
-    else if (key == "lead")
-      w.Lead = readFile(entryFile(entry(v), base, "lead"));
-    else
-      bad("unknown manifest key \"" + key + "\"");
-  }
-  return w;
-}
-
-namespace {
-
-PackageWriter readManifest(const fs::path& manifestPath) {
-  return parseManifest(readFile(manifestPath), manifestPath.string(), manifestPath.parent_path(), readFile);
-}
+    "  --recursive         a FOLDER's sub-folders too\n"
+    "  --skip-bad          leave out (with a warning) what cannot be shown, instead of failing\n"
+    "  --fit WxH           shrink pictures larger than a WxH screen and re-encode them\n"
+    "  --write-manifest    also write FOLDER/show.json, the manifest used (see showtool init)\n";
 
 int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  fs::path manifest, output, player;
+  fs::path input, output, player;
+  bool recursive = false, writeManifest = false;
+  CheckOptions check;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if ((a == "-o" || a == "--output" || a == "--player") && i + 1 < args.size()) {
       (a == "--player" ? player : output) = args[++i];
-    } else if (!a.empty() && a[0] != '-' && manifest.empty()) {
-      manifest = a;
+    } else if (a == "--fit" && i + 1 < args.size()) {
+      if (!parseSize(args[++i], check.fit.width, check.fit.height)) {
+        std::fprintf(stderr, "showtool pack: --fit takes a screen size such as 1920x1080\n");
+        return 2;
+      }
+    } else if (a == "--recursive" || a == "-r") {
+      recursive = true;
+    } else if (a == "--skip-bad") {
+      check.skipBad = true;
+    } else if (a == "--write-manifest") {
+      writeManifest = true;
+    } else if (!a.empty() && a[0] != '-' && input.empty()) {
+      input = a;
     } else {
       std::fputs(kHelp, stderr);
       return 2;
     }
   }
-  if (manifest.empty() || output.empty()) {
+  if (input.empty() || output.empty()) {
     std::fputs(kHelp, stderr);
     return 2;
   }
   if (player.empty()) player = defaultPlayer();
+  std::error_code ec;
+  const auto playerSize = fs::file_size(player, ec);
+  if (ec) {
+    std::fprintf(stderr, "showtool pack: cannot read the player %s: %s\n", player.c_str(),
+                 ec.message().c_str());
+    return 1;
+  }
+  check.leadBytes = static_cast<int64_t>(playerSize);
 
-  return writeShow("pack", readManifest(manifest), output, player);
+  Manifest manifest;
+  if (fs::is_directory(input, ec)) {
+    auto scan = scanFolder(input, recursive);
+    if (!scan) {
+      std::fprintf(stderr, "showtool pack: %s\n", scan.error().c_str());
+      return 1;
+    }
+    for (const std::string& p : scan->problems)
+      std::fprintf(stderr, "showtool pack: warning: %s\n", p.c_str());
+    if (!scan->ignored.empty()) {
+      std::fprintf(stderr, "showtool pack: left out %zu file(s) that are not pictures, clips or melodies:",
+                   scan->ignored.size());
+      for (size_t i = 0; i < scan->ignored.size() && i < 5; ++i)
+        std::fprintf(stderr, " %s", scan->ignored[i].c_str());
+      std::fprintf(stderr, scan->ignored.size() > 5 ? " ...\n" : "\n");
+    }
+    const nlohmann::json m = folderManifest(scan.value(), folderTitle(input));
+    if (writeManifest) {
+      const fs::path file = input / "show.json";
+      if (fs::exists(file, ec)) {
+        std::fprintf(stderr, "showtool pack: %s exists already; not replaced\n", file.c_str());
+      } else {
+        std::ofstream(file) << m.dump(2) << "\n";
+        std::printf("%s: the manifest used\n", file.c_str());
+      }
+    }
+    manifest = readManifest(m, input);
+  } else {
+    manifest = readManifestFile(input);
+  }
+  for (const std::string& w : manifest.warnings)
+    std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
+
+  show::PackageWriter& writer = manifest.writer;
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  show::Result<CheckResult> checked = show::fail("");
+  {
+    ProgressLine progress(stderr, terminal);
+    checked = checkParts(writer, check,
+                         [&](size_t done, size_t total) { progress.update("checking", done, total); });
+  }
+  if (!checked) {
+    std::fprintf(stderr, "showtool pack: %s\n", checked.error().c_str());
+    return 1;
+  }
+  for (const std::string& w : checked->warnings)
+    std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
+
+  if (check.fit.width > 0) {
+    auto scratch = show::getTempFolder();
+    if (!scratch) {
+      std::fprintf(stderr, "showtool pack: %s\n", scratch.error().c_str());
+      return 1;
+    }
+    writer.loadSource = fittingLoader(check.fit, scratch.value());
+  }
+  ProgressLine progress(stderr, terminal);
+  const int64_t expected = checked->estimatedBytes;
+  writer.onPartWritten = [&](size_t done, size_t total, int64_t bytes) {
+    progress.update("writing", done, total, bytes, expected);
+  };
+  return writeShow("pack", writer, output, player, [&] { progress.finish(); });
 }
 
-ShowtoolCommand reg("pack", "build a show from a manifest and the player executable", run);
+ShowtoolCommand reg("pack", "build a show from a folder or a manifest and the player executable", run);
 
 }  // namespace
 }  // namespace showtool

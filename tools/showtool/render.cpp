@@ -79,11 +79,8 @@ std::string numbered(const char* prefix, long n, int digits) {
   return buf;
 }
 
-int run(const Args& args) {
-  if (wantsHelp(args)) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
+// What the command line asks for.
+struct RenderRequest {
   std::string showPath, outDir, settingsPath, tracePath;
   int width = 0, height = 0;
   long long seconds = 60, monitors = 1, mediaSeconds = 10, slides = -1, seed = -1;
@@ -91,6 +88,13 @@ int run(const Args& args) {
   std::string inputPath;
   std::optional<bool> passwordAccepts;
   show::ScreenPoint cursor;
+};
+
+// Reads the command line into `r`; 0 when it is complete, else the exit status of a usage
+// error (already reported).
+int parseRequest(const Args& args, RenderRequest& r) {
+  auto& [showPath, outDir, settingsPath, tracePath, width, height, seconds, monitors, mediaSeconds, slides,
+         seed, everyFrame, inputPath, passwordAccepts, cursor] = r;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -148,6 +152,13 @@ int run(const Args& args) {
   if (width == 0) return usageError("--size is required");
   if (outDir.empty()) return usageError("--out is required");
 
+  return 0;
+}
+
+// Runs the show the request names and writes its screens.
+int render(const RenderRequest& r) {
+  const auto& [showPath, outDir, settingsPath, tracePath, width, height, seconds, monitors, mediaSeconds,
+               slides, seed, everyFrame, inputPath, passwordAccepts, cursor] = r;
   std::vector<show::ScriptEvent> script;
   if (!inputPath.empty()) {
     std::ifstream in(inputPath, std::ios::binary);
@@ -251,6 +262,16 @@ int run(const Args& args) {
   if (failed) return 1;
   std::printf("%ld screens\n", screens);
   return 0;
+}
+
+int run(const Args& args) {
+  if (wantsHelp(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  RenderRequest request;
+  if (int status = parseRequest(args, request)) return status;
+  return render(request);
 }
 
 ShowtoolCommand reg("render", "run a show headless in simulated time and write its screens", run);

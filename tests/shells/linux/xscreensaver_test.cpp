@@ -46,12 +46,25 @@ bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
   return pred();
 }
 
+// A user's file with comments and a selection of its own, as a hand would leave it.
+constexpr char kHandEdited[] =
+    "# my screensaver settings\n"
+    "timeout:\t0:30:00\nlock:\t\tFalse\nsplash:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\n"
+    "mode:\t\trandom\nselected:\t1\n"
+    "# the ones I like\n"
+    "programs:\t\t\t\t\t\t      \\\n"
+    "\t\t\t\tmaze -root\t\t\t    \\n\\\n"
+    "\t\t\t\tqix -root\t\t\t    \\n\n"
+    "\n# end\n";
+
 struct XScreenSaverRun {
   TempDir dir;  // the show, home/ (HOME and XDG folders), tmp/ (TMPDIR)
   fs::path show, home, tmp;
   bool asNobody = ::getuid() == 0;
 
-  XScreenSaverRun() {
+  // listed: the programs list names the show already; otherwise the user's own file lists
+  // other hacks and `showtool install` adds the show.
+  explicit XScreenSaverRun(bool listed = true) {
     // A long first slide, so the screen can be compared with the first picture; a melody,
     // whose temporary file must go with the rest.
     show = packShow(dir.path, R"({
@@ -65,10 +78,13 @@ struct XScreenSaverRun {
     tmp = dir.path / "tmp";
     fs::create_directories(home);
     fs::create_directories(tmp);
-    std::ofstream(home / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
-                                             "splash: False\nfade: False\nunfade: False\n"
-                                             "programs: "
-                                          << show.string() << " -root \\n\n";
+    if (listed)
+      std::ofstream(home / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
+                                               "splash: False\nfade: False\nunfade: False\n"
+                                               "programs: "
+                                            << show.string() << " -root \\n\n";
+    else
+      std::ofstream(home / ".xscreensaver") << kHandEdited;
     if (asNobody) {
       ::chmod(dir.path.c_str(), 0755);
       for (const fs::path& p : {home, tmp, home / ".xscreensaver"})
@@ -92,6 +108,27 @@ struct XScreenSaverRun {
   }
 };
 
+// The same show rendered headless: its first screen is what the daemon's window shows.
+void expectFirstSlideOnScreen(const fs::path& show, const Xvfb& x) {
+  TempDir out;
+  std::string log;
+  ASSERT_EQ(runProgram({showtoolPath().string(), "render", show.string(), "--size", "640x480", "--out",
+                        out.path.string(), "--slides", "1"},
+                       environment({}), &log),
+            0)
+      << log;
+  const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
+  ASSERT_FALSE(first.isNull());
+  QImage shot;
+  const bool drawn = waitFor(
+      [&] {
+        shot = x.screenshot();
+        return differentPixels(shot, first) == 0;
+      },
+      15s);
+  EXPECT_TRUE(drawn) << differentPixels(shot, first) << " pixels differ from the first slide";
+}
+
 TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothingLeft) {
   if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
     GTEST_SKIP() << "xscreensaver is not installed";
@@ -110,24 +147,7 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   ASSERT_TRUE(waitFor([&] { return !processesOf(run.show).empty(); }, 10s)) << "the show was not started";
   EXPECT_EQ(processesOf(run.show).size(), 1u);
 
-  // The same show rendered headless: its first screen is what the daemon's window shows.
-  TempDir out;
-  std::string log;
-  ASSERT_EQ(runProgram({showtoolPath().string(), "render", run.show.string(), "--size", "640x480", "--out",
-                        out.path.string(), "--slides", "1"},
-                       environment({}), &log),
-            0)
-      << log;
-  const QImage first(QString::fromStdString((out.path / "screen_0001.png").string()));
-  ASSERT_FALSE(first.isNull());
-  QImage shot;
-  const bool drawn = waitFor(
-      [&] {
-        shot = x.screenshot();
-        return differentPixels(shot, first) == 0;
-      },
-      15s);
-  EXPECT_TRUE(drawn) << differentPixels(shot, first) << " pixels differ from the first slide";
+  expectFirstSlideOnScreen(run.show, x);
   EXPECT_FALSE(playerFolders(run.tmp).empty()) << "the show runs with its private folder";
 
   ASSERT_EQ(run.command(x, "-deactivate"), 0);
@@ -136,6 +156,47 @@ TEST(XScreenSaver, ActivateStartsTheShowInItsWindowAndDeactivateEndsItWithNothin
   EXPECT_TRUE(daemon.running()) << "the daemon goes on";
   run.command(x, "-exit");
   daemon.wait(3s);
+}
+
+// From a user's hand-edited file to the running show and back: install --select, the
+// daemon runs the installed copy, and uninstall leaves the file as it was, byte for byte.
+TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
+  if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
+    GTEST_SKIP() << "xscreensaver is not installed";
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  XScreenSaverRun run(false);
+  ASSERT_FALSE(run.show.empty());
+  const fs::path installed = run.home / "Pavonetrix/shows/xscreensaver-test/showplayer";
+  std::string out;
+  ASSERT_EQ(runProgram(run.argv({showtoolPath().string(), "install", run.show.string(), "--select"}),
+                       run.env(x), &out),
+            0)
+      << out;
+  ASSERT_TRUE(fs::exists(installed)) << out;
+
+  Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
+  ASSERT_TRUE(daemon.started());
+  ASSERT_TRUE(waitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+      << "xscreensaver did not come up";
+  ASSERT_EQ(run.command(x, "-activate"), 0);
+  ASSERT_TRUE(waitFor([&] { return !processesOf(installed).empty(); }, 10s))
+      << "the installed show was not started";
+
+  expectFirstSlideOnScreen(run.show, x);
+
+  ASSERT_EQ(run.command(x, "-deactivate"), 0);
+  EXPECT_TRUE(waitFor([&] { return processesOf(installed).empty(); }, 5s)) << "the show is still running";
+  EXPECT_TRUE(waitFor([&] { return playerFolders(run.tmp).empty(); }, 2s)) << "the temporary folder is left";
+  run.command(x, "-exit");
+  daemon.wait(3s);
+
+  ASSERT_EQ(
+      runProgram(run.argv({showtoolPath().string(), "uninstall", "xscreensaver-test"}), run.env(x), &out), 0)
+      << out;
+  std::ifstream in(run.home / ".xscreensaver");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kHandEdited);
+  EXPECT_FALSE(fs::exists(installed.parent_path()));
 }
 
 }  // namespace

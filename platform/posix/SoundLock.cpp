@@ -1,0 +1,38 @@
+#include "platform/posix/SoundLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace show {
+
+namespace fs = std::filesystem;
+
+SoundLock::SoundLock(const fs::path& file) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  // No link is followed: the file is the user's own, in the user's own folder.
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) plays_ = errno != EWOULDBLOCK;
+}
+
+SoundLock::~SoundLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fs::path SoundLock::defaultFile() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/')
+    return fs::path(run) / "pavonetrix-sound.lock";
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+    return fs::path(cache) / "Pavonetrix" / "sound.lock";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return fs::path(home) / ".cache" / "Pavonetrix" / "sound.lock";
+  return {};
+}
+
+}  // namespace show

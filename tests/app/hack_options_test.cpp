@@ -1,0 +1,111 @@
+// The flags xscreensaver's settings dialog passes, turned into overrides of the stored options.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/HackOptions.h"
+
+namespace show {
+namespace {
+
+TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
+  auto o =
+      parseHackOptions({"-root", "--seconds", "12", "-order", "random", "--effects", "3,1,116", "--speed",
+                        "9", "--mute", "--no-loop", "-size", "center", "--verbose", "-window-id", "0x2a"});
+  ASSERT_TRUE(o.ok()) << o.error();
+  const SettingsValues expected = {{"Seconds", SettingsValue::intValue(12)},
+                                   {"DisplayOrder", SettingsValue::intValue(1)},
+                                   {"Effect", SettingsValue::stringValue("\x03\x01\x74")},
+                                   {"EffectSpeed", SettingsValue::intValue(9)},
+                                   {"Mute", SettingsValue::intValue(1)},
+                                   {"Loop", SettingsValue::intValue(0)},
+                                   {"Stretch", SettingsValue::intValue(2)}};
+  EXPECT_EQ(o->overrides, expected);
+  EXPECT_TRUE(o->verbose);
+  EXPECT_EQ(o->rest, (std::vector<std::string>{"-root", "-window-id", "0x2a"}));
+
+  auto all = parseHackOptions({"--effects", "all", "--no-mute", "--loop"});
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->overrides["Effect"].text.size(), 116u);
+  EXPECT_EQ(all->overrides["Mute"], SettingsValue::intValue(0));
+  EXPECT_EQ(all->overrides["Loop"], SettingsValue::intValue(1));
+  EXPECT_TRUE(parseHackOptions({"/s"})->overrides.empty());
+}
+
+TEST(HackOptions, BadValuesNameTheFlag) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--seconds"},         {"--seconds", "0"},   {"--seconds", "61"},  {"--seconds", "5s"},
+      {"--speed", "11"},     {"--order", "back"},  {"--size", "huge"},   {"--effects", "0"},
+      {"--effects", "1,,2"}, {"--effects", "117"}, {"--effects", "a,b"},
+  };
+  for (const auto& args : bad) {
+    auto o = parseHackOptions(args);
+    ASSERT_FALSE(o.ok()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_NE(o.error().find(args[0].substr(1)), std::string::npos) << o.error();
+  }
+}
+
+// What was given for a run is read over the stored values and never saved.
+TEST(HackOptions, OverridesAreReadOverTheStoreAndNeverWritten) {
+  struct Memory final : SettingsStore {
+    std::optional<SettingsValues> saved;
+    Result<std::optional<SettingsValues>> read(const std::string&) override { return saved; }
+    Status write(const std::string&, const SettingsValues& v) override {
+      saved = v;
+      return success();
+    }
+  } inner;
+  OverriddenSettings store(inner, {{"Seconds", SettingsValue::intValue(30)}});
+  EXPECT_EQ(store.read("t").value(), (SettingsValues{{"Seconds", SettingsValue::intValue(30)}}));
+  ASSERT_TRUE(
+      store.write("t", {{"Seconds", SettingsValue::intValue(4)}, {"Mute", SettingsValue::intValue(1)}}));
+  EXPECT_EQ(inner.saved->at("Seconds"), SettingsValue::intValue(4));
+  EXPECT_EQ(store.read("t").value()->at("Seconds"), SettingsValue::intValue(30));
+  EXPECT_EQ(store.read("t").value()->at("Mute"), SettingsValue::intValue(1));
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+// Every flag the installed option description makes xscreensaver's dialog pass is one the
+// player takes, at both ends of each slider.
+TEST(HackOptions, TheSettingsDialogsFlagsAreAllUnderstood) {
+  std::ifstream in(SHOW_SOURCE_DIR "/packaging/showplayer.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The attribute value after `name="` at or after `from` (std::regex trips GCC 12's
+  // warnings under the sanitizers, so the few attributes are found by hand).
+  auto attribute = [&](const std::string& name, size_t from) {
+    const size_t at = xml.find(name + "=\"", from);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + name.size() + 2;
+    return xml.substr(start, xml.find('"', start) - start);
+  };
+  int flags = 0;
+  for (size_t at = xml.find(" arg"); at != std::string::npos; at = xml.find(" arg", at + 1)) {
+    const size_t eq = xml.find('=', at);
+    const std::string text = attribute(xml.substr(at + 1, eq - at - 1), at);
+    if (text == "-root") continue;
+    std::vector<std::string> values = {""};
+    if (text.find('%') != std::string::npos) values = {attribute("low", at), attribute("high", at)};
+    for (const std::string& v : values) {
+      std::string line = text;
+      if (const size_t pct = line.find('%'); pct != std::string::npos) line.replace(pct, 1, v);
+      std::vector<std::string> args;
+      std::istringstream words(line);
+      for (std::string w; words >> w;) args.push_back(w);
+      auto o = parseHackOptions(args);
+      ASSERT_TRUE(o.ok()) << line << ": " << o.error();
+      EXPECT_TRUE(o->rest.empty()) << line;
+      ++flags;
+    }
+  }
+  EXPECT_GE(flags, 12);
+}
+
+}  // namespace
+}  // namespace show

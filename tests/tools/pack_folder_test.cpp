@@ -1,0 +1,195 @@
+// showtool pack FOLDER and showtool init, run as the user runs them: the folder's show, the
+// manifest it is made from, and bad folders refused (or thinned under --skip-bad) with
+// their file named and nothing written.
+// GCC 12 warns falsely about "literal" + std::string&& (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "package/PackageTestUtil.h"
+#include "platform/PictureReader.h"
+#include "platform/PictureWriter.h"
+#include "tools/ShowtoolRun.h"
+
+namespace show::test {
+namespace {
+
+using nlohmann::json;
+
+struct PackFolder : ::testing::Test {
+  fs::path dir = scratchDir();
+  fs::path photos = dir / "Holiday 2024";
+  fs::path show = dir / "out.show";
+
+  void SetUp() override {
+    fs::create_directories(photos / "more");
+    writeAll(dir / "player", fakePlayer());
+    picture("b10.jpg", 40, 30);
+    picture("b2.png", 30, 20);
+    picture("a.gif", 20, 20);
+    picture("more/c.jpg", 10, 10);
+    fs::copy_file(fs::path(SHOW_SOURCE_DIR) / "demo/chime.wav", photos / "chime.wav");
+    writeAll(photos / "notes.txt", "not part of the show");
+  }
+  void picture(const std::string& name, int w, int h) {
+    ASSERT_TRUE(writePicture(Bitmap32(w, h, 0xFF204080u), (photos / name).string()));
+  }
+  ToolRun pack(const fs::path& input, const std::string& options = "") {
+    return showtool("pack " + Q(input) + " -o " + Q(show) + " --player " + Q(dir / "player") + " " + options);
+  }
+  json info() {
+    ToolRun r = showtool("info " + Q(show) + " --json");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return json::parse(r.out, nullptr, false);
+  }
+  // What the output folder holds besides the inputs: the show, or nothing.
+  bool nothingWritten() {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path() != photos && e.path().filename() != "player") return false;
+    return true;
+  }
+};
+
+TEST_F(PackFolder, PicturesInNameOrderMelodiesAsPlaylistEveryEffect) {
+  ToolRun r = pack(photos);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("notes.txt"), std::string::npos) << "what is left out is said: " << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos) << "no progress line when not on a terminal";
+  json j = info();
+  std::vector<std::string> exts;
+  for (const json& item : j["items"]) exts.push_back(item["Ext"]);
+  EXPECT_EQ(exts, (std::vector<std::string>{".gif", ".png", ".jpg"})) << "a, b2, b10";
+  EXPECT_EQ(j["header"]["MelodyCount"], 1);
+  EXPECT_EQ(j["header"]["Seconds"], 8);
+  EXPECT_EQ(j["texts"]["Title"], "Holiday 2024");
+  EXPECT_EQ(j["texts"]["Effect"].get<std::string>().size(), 116u);
+
+  ASSERT_EQ(pack(photos, "--recursive").status, 0);
+  EXPECT_EQ(info()["header"]["ItemCount"], 4);
+}
+
+TEST_F(PackFolder, InitWritesTheManifestThatPacksToTheSameShow) {
+  ASSERT_EQ(pack(photos).status, 0);
+  const std::string fromFolder = readAll(show);
+  ToolRun init = showtool("init " + Q(photos));
+  ASSERT_EQ(init.status, 0) << init.out;
+  ASSERT_EQ(pack(photos / "show.json").status, 0);
+  EXPECT_EQ(readAll(show), fromFolder);
+  json m = json::parse(readAll(photos / "show.json"));
+  EXPECT_EQ(m["items"].size(), 3u);
+
+  ToolRun again = showtool("init " + Q(photos));
+  EXPECT_EQ(again.status, 1) << "an edited manifest is never replaced silently";
+  EXPECT_NE(again.out.find("--force"), std::string::npos) << again.out;
+}
+
+// Existing manifests give the same bytes as before the writer streamed to a file.
+TEST_F(PackFolder, TheDemoManifestKeepsItsBytes) {
+  writeAll(dir / "player", "fake player bytes\n");
+  ToolRun r = pack(fs::path(SHOW_SOURCE_DIR) / "demo/show.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string bytes = readAll(show);
+  EXPECT_EQ(bytes.size(), 19780u);
+  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())),
+            0xd1f22590u);
+}
+
+TEST_F(PackFolder, BadPicturesAreRefusedByNameOrLeftOutOnRequest) {
+  struct Case {
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"empty.jpg", [](const fs::path& p) { writeAll(p, ""); }, "empty"},
+      {"letter.jpg", [](const fs::path& p) { writeAll(p, "Dear friend,\nthis is text.\n"); },
+       "not a picture"},
+      {"gone.png", [](const fs::path& p) { fs::create_symlink("nowhere.png", p); }, "No such file"},
+  };
+  for (const Case& c : cases) {
+    c.make(photos / c.file);
+    ToolRun r = pack(photos);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_NE(r.out.find(c.file), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+    EXPECT_TRUE(nothingWritten()) << c.file;
+
+    r = pack(photos, "--skip-bad");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("left out " + (photos / c.file).string()), std::string::npos) << r.out;
+    EXPECT_EQ(info()["header"]["ItemCount"], 3);
+    fs::remove(photos / c.file);
+    fs::remove(show);
+  }
+}
+
+TEST_F(PackFolder, AShowWithoutItemsIsAnError) {
+  fs::create_directories(dir / "bare");
+  writeAll(dir / "bare/song.mp3", pattern(100, 1));
+  writeAll(dir / "empty.json", "{}");
+  writeAll(dir / "webp.json", R"({"items": ["x.webp"]})");
+  writeAll(dir / "x.webp", pattern(100, 2));
+  for (const fs::path& input : {dir / "bare", dir / "empty.json"}) {
+    ToolRun r = pack(input);
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_NE(r.out.find("no items"), std::string::npos) << r.out;
+  }
+  ToolRun r = pack(dir / "webp.json");
+  EXPECT_EQ(r.status, 1);
+  // WebP is a picture format; these bytes are none, so the item is refused by name.
+  EXPECT_NE(r.out.find("x.webp: not a picture"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(show));
+}
+
+TEST_F(PackFolder, TextsLatin1CannotHoldAreSaidAndStoredNearest) {
+  const fs::path summer = dir / "Été 夏";
+  fs::rename(photos, summer);
+  ToolRun r = pack(summer);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Title \"Été 夏\" has characters that Latin-1 cannot hold; stored \"Été ?\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(info()["texts"]["Title"], "Été ?");
+
+  writeAll(summer / "c.json", R"({"items": [{"file": "a.gif", "CaptionText": "Ωmega"}]})");
+  r = pack(summer / "c.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("stored \"?mega\""), std::string::npos) << r.out;
+}
+
+// The size is added up from the files before anything is decoded: a sparse 2.2 GB file
+// stands for a folder past the format's 2 GiB without writing it.
+TEST_F(PackFolder, PastTwoGigabytesStopsWithTheFigureAndTheWayOut) {
+  {
+    std::ofstream big(photos / "huge.jpg", std::ios::binary);
+    big.seekp((int64_t{2200} << 20) - 1);
+    big.put('\0');
+  }
+  ToolRun r = pack(photos);
+  fs::remove(photos / "huge.jpg");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("2.1 GiB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--fit WxH"), std::string::npos) << r.out;
+  EXPECT_TRUE(nothingWritten());
+}
+
+TEST_F(PackFolder, FitShrinksLargerPicturesKeepingTheirShape) {
+  picture("wide.png", 400, 300);
+  ToolRun r = pack(photos, "--fit 100x100");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
+  auto wide = readPictureInfo((dir / "parts/item-003.png").string());
+  ASSERT_TRUE(wide.ok()) << wide.error();
+  EXPECT_EQ(wide->width, 100);
+  EXPECT_EQ(wide->height, 75);
+  auto small = readPictureInfo((dir / "parts/item-002.jpg").string());
+  ASSERT_TRUE(small.ok()) << small.error();
+  EXPECT_EQ(small->width, 40) << "smaller pictures are kept as they are";
+  EXPECT_EQ(readAll(dir / "parts/item-002.jpg"), readAll(photos / "b10.jpg"));
+
+  EXPECT_EQ(pack(photos, "--fit 100").status, 2);
+}
+
+}  // namespace
+}  // namespace show::test

@@ -1,0 +1,282 @@
+// showtool install SHOW [--select] [--name NAME] / showtool uninstall NAME
+// A show in the user's xscreensaver list: copied to the user's data folder under the
+// player's hack name (so xscreensaver's settings find the player's option description) and
+// named in ~/.xscreensaver's programs list; uninstall takes back exactly that.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Command.h"
+#include "package/PackageWriter.h"
+#include "package/ShowPackage.h"
+#include "platform/Files.h"
+#include "tools/showkit/Latin1.h"
+#include "tools/showkit/XScreenSaverFile.h"
+
+namespace showtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's name as a hack: the installed option description is <name>.xml.
+constexpr char kHackName[] = "showplayer";
+constexpr char kSystemDefaults[] = "/etc/X11/app-defaults/XScreenSaver";
+
+const char kInstallHelp[] =
+    "usage: showtool install SHOW [--select] [--name NAME]\n"
+    "\n"
+    "Adds SHOW to your xscreensaver list: copies it to\n"
+    "$XDG_DATA_HOME/Pavonetrix/shows/NAME/showplayer (NAME: from the show's title, or given)\n"
+    "and adds it at the end of the programs list in ~/.xscreensaver. When that file does not\n"
+    "exist yet, it is made from xscreensaver's default list, so every other screensaver stays.\n"
+    "Only the lines that must change are written; the file before is kept as\n"
+    "~/.xscreensaver.showtool-backup. Installing a NAME again replaces that show.\n"
+    "\n"
+    "  --select      also make it the screensaver in use (mode: one)\n"
+    "  --name NAME   the folder name (letters, digits and '-')\n";
+
+const char kUninstallHelp[] =
+    "usage: showtool uninstall NAME\n"
+    "\n"
+    "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver (and\n"
+    "the selection it made, unless you chose another screensaver since) and its copy.\n";
+
+[[noreturn]] void bad(const std::string& what) {
+  throw std::runtime_error(what);
+}
+
+fs::path home() {
+  const char* h = std::getenv("HOME");
+  if (!h || !*h) bad("HOME is not set");
+  return h;
+}
+
+fs::path showsFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const fs::path base = data && *data ? fs::path(data) : home() / ".local/share";
+  return base / "Pavonetrix" / "shows";
+}
+
+// A folder name from a title: lower-case letters, digits and single dashes.
+std::string slugOf(const std::string& title) {
+  std::string slug;
+  for (unsigned char c : title) {
+    if (std::isalnum(c) && c < 0x80)
+      slug += static_cast<char>(std::tolower(c));
+    else if (!slug.empty() && slug.back() != '-')
+      slug += '-';
+  }
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug.empty() ? "show" : slug.substr(0, 60);
+}
+
+// The command goes into a line xscreensaver hands to a shell: only plain path characters.
+void checkPlainPath(const fs::path& p) {
+  for (unsigned char c : p.string())
+    if (!std::isalnum(c) && c != '/' && c != '.' && c != '_' && c != '-' && c != '+')
+      bad("the folder " + p.string() +
+          " holds characters a screensaver command line cannot take safely; set XDG_DATA_HOME to a plain "
+          "path");
+}
+
+std::string readFile(const fs::path& p) {
+  auto data = show::readWholeFile(p);
+  if (!data) bad(data.error());
+  return std::move(data.value());
+}
+
+// Writes `text` to `target` through a new file beside it renamed over it, so the user's
+// file is either the old one or the new one, never a part. Keeps the old file's mode.
+void replaceFile(const fs::path& target, const std::string& text, fs::perms mode) {
+  fs::path temp = target;
+  temp += ".showtool-new";
+  std::error_code ec;
+  fs::remove(temp, ec);
+  std::FILE* f = show::openNewFile(temp);
+  if (!f)
+    bad("cannot write beside " + target.string() + ": " + std::strerror(errno) + "; nothing was changed");
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) {
+    fs::remove(temp, ec);
+    bad("cannot write " + temp.string() + " (disk full?); nothing was changed");
+  }
+  fs::permissions(temp, mode, ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    bad("cannot replace " + target.string() + ": " + ec.message());
+  }
+}
+
+struct UserFile {
+  fs::path path;
+  bool exists = false;
+  std::string text;
+  fs::perms mode =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+};
+
+UserFile openUserFile() {
+  UserFile u;
+  u.path = home() / ".xscreensaver";
+  std::error_code ec;
+  // A file kept elsewhere and linked here (a dotfiles folder) is edited where it lives.
+  if (fs::is_symlink(u.path, ec)) {
+    const fs::path target = fs::canonical(u.path, ec);
+    if (ec) bad(u.path.string() + " links to a file that cannot be found");
+    u.path = target;
+  }
+  const auto st = fs::status(u.path, ec);
+  u.exists = fs::exists(st);
+  if (!u.exists) return u;
+  if (!fs::is_regular_file(st)) bad(u.path.string() + " is not a file");
+  u.mode = st.permissions();
+  if ((u.mode & fs::perms::owner_write) == fs::perms::none)
+    bad(u.path.string() + " is read-only; make it writable (chmod u+w " + u.path.string() +
+        ") and run this again");
+  u.text = readFile(u.path);
+  return u;
+}
+
+void backUp(const UserFile& u) {
+  if (!u.exists) return;
+  fs::path backup = u.path;
+  backup += ".showtool-backup";
+  replaceFile(backup, u.text, u.mode);
+}
+
+// Takes the show `slug` out of the user's file and deletes its copy. False when it is not
+// installed.
+bool removeInstalled(const std::string& slug, bool quiet) {
+  const fs::path dir = showsFolder() / slug;
+  std::error_code ec;
+  if (!fs::exists(dir / "install.json", ec)) return false;
+  const nlohmann::json record = nlohmann::json::parse(readFile(dir / "install.json"), nullptr, false);
+  if (record.is_discarded()) bad((dir / "install.json").string() + " is damaged; remove the entry by hand");
+  const ProgramEdit edit = ProgramEdit::fromJson(record["edit"]);
+  UserFile u = openUserFile();
+  if (u.exists) {
+    const RemovedFile removed = removeProgram(u.text, edit);
+    if (!removed.remove) backUp(u);  // a file the install made and nothing else uses goes whole
+    if (removed.remove)
+      fs::remove(u.path, ec);
+    else if (removed.text != u.text)
+      replaceFile(u.path, removed.text, u.mode);
+    if (!quiet && !removed.found)
+      std::printf("%s no longer listed it (edited since?); its copy is removed\n", u.path.c_str());
+  }
+  fs::remove_all(dir, ec);
+  if (!quiet) std::printf("uninstalled \"%s\" (%s)\n", record.value("label", slug).c_str(), dir.c_str());
+  return true;
+}
+
+int Install(const Args& args) {
+  if (wantsHelp(args)) {
+    std::fputs(kInstallHelp, stdout);
+    return 0;
+  }
+  fs::path show;
+  std::string name;
+  bool select = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--select")
+      select = true;
+    else if (args[i] == "--name" && i + 1 < args.size())
+      name = args[++i];
+    else if (!args[i].empty() && args[i][0] != '-' && show.empty())
+      show = args[i];
+    else {
+      std::fputs(kInstallHelp, stderr);
+      return 2;
+    }
+  }
+  if (show.empty()) {
+    std::fputs(kInstallHelp, stderr);
+    return 2;
+  }
+  auto package = show::readShowPackage(show, true);
+  if (!package) bad(show.string() + " is not a show: " + package.error());
+  std::string label = latin1ToUtf8(package->Title());
+  if (label.empty()) label = show.filename().string();
+  for (char& c : label)
+    if (c == '"' || c == '\\' || c == '\n' || c == '\r') c = ' ';
+  const std::string slug = name.empty() ? slugOf(label) : slugOf(name);
+
+  const fs::path dir = showsFolder() / slug;
+  const fs::path target = dir / kHackName;
+  checkPlainPath(target);
+  UserFile u = openUserFile();  // refused before anything is copied
+  removeInstalled(slug, true);
+  u = openUserFile();
+  std::string defaults;
+  std::error_code ec;
+  if (!fs::exists(kSystemDefaults, ec))
+    std::fprintf(stderr,
+                 "showtool install: xscreensaver does not seem to be installed (%s is missing); "
+                 "the show is listed for when it is (apt install xscreensaver)\n",
+                 kSystemDefaults);
+  if (!u.exists) {
+    std::ifstream in(kSystemDefaults);
+    defaults = defaultProgramsBlock(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  const std::string command = target.string() + " -root";
+  auto edited = addProgram(u.text, u.exists, defaults, label, command, select);
+  if (!edited) bad(u.path.string() + ": " + edited.error());
+
+  fs::create_directories(dir, ec);
+  if (ec) bad("cannot create " + dir.string() + ": " + ec.message());
+  fs::path copy = target;
+  copy += ".new";
+  fs::remove(copy, ec);
+  if (!fs::copy_file(show, copy, ec)) bad("cannot copy the show to " + dir.string() + ": " + ec.message());
+  fs::permissions(copy,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  fs::rename(copy, target, ec);
+  try {
+    if (ec) bad("cannot place the show in " + dir.string() + ": " + ec.message());
+    nlohmann::json record = {{"label", label}, {"show", target.string()}, {"edit", edited->edit.toJson()}};
+    replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
+    backUp(u);
+    replaceFile(u.path, edited->text, u.mode);
+  } catch (...) {
+    fs::remove_all(dir, ec);
+    throw;
+  }
+  std::printf("installed \"%s\" as %s\n", label.c_str(), target.c_str());
+  std::printf(
+      "%s %s%s\n", u.exists ? "added it to" : "made", u.path.c_str(),
+      u.exists ? " (the file before: ~/.xscreensaver.showtool-backup)" : " from xscreensaver's default list");
+  std::printf(
+      select ? "it is the screensaver in use now\n"
+             : "choose it in xscreensaver's settings (xscreensaver-settings), or install with --select\n");
+  std::printf("remove it with: showtool uninstall %s\n", slug.c_str());
+  return 0;
+}
+
+int Uninstall(const Args& args) {
+  if (wantsHelp(args)) {
+    std::fputs(kUninstallHelp, stdout);
+    return 0;
+  }
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    std::fputs(kUninstallHelp, stderr);
+    return 2;
+  }
+  if (!removeInstalled(slugOf(args[0]), false)) {
+    std::fprintf(stderr, "showtool uninstall: no show \"%s\" is installed (in %s)\n", args[0].c_str(),
+                 showsFolder().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+ShowtoolCommand install("install", "add a show to your xscreensaver list (--select: use it)", Install);
+ShowtoolCommand uninstall("uninstall", "take a show out of your xscreensaver list", Uninstall);
+
+}  // namespace
+}  // namespace showtool
