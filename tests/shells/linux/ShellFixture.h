@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shelltest {
@@ -94,5 +95,16 @@ long differentPixels(const QImage& a, const QImage& b, const QRect& rect = QRect
 
 #define SKIP_WITHOUT_X(xvfb) \
   if (!(xvfb).ok()) GTEST_SKIP() << "no X server could be started (Xvfb missing?)"
+
+// Polls `pred` every 100 ms until it holds or `timeout` has passed; its last answer.
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return pred();
+}
 
 }  // namespace shelltest

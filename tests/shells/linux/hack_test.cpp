@@ -39,16 +39,6 @@ std::vector<int> LockHolders(const fs::path& file) {
   return pids;
 }
 
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return pred();
-}
-
 TEST(Hack, OneCopyPerMonitorAndOnlyOnePlaysTheMelodies) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);

@@ -36,16 +36,6 @@ std::vector<int> processesOf(const fs::path& path) {
   return found;
 }
 
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return pred();
-}
-
 // A user's file with comments and a selection of its own, as a hand would leave it.
 constexpr char kHandEdited[] =
     "# my screensaver settings\n"
