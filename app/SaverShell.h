@@ -49,6 +49,9 @@ class ConfigPanelView {
   // Shows the About window for `about` (its onWindowShown has run) and returns when the user
   // has closed it; its link label calls `link`.
   virtual void showAbout(AboutWindow& about, std::function<void()> link) = 0;
+  // The main window's client size for the panel's size in design pixels (the model's
+  // dialogSize); the same where a design pixel is a window pixel.
+  [[nodiscard]] virtual WindowSize clientSizeFor(WindowSize designSize) { return designSize; }
 
   // What the About, website, banner and home-page buttons do; set by the start.
   std::function<void()> onAbout, onWebsite, onBanner, onLink;

@@ -64,6 +64,7 @@ std::string wallpaperFileIn(const std::wstring& windowsFolder, const std::wstrin
 }
 
 WindowHandle Win32Desktop::findDisplayPropertiesWindow() {
+  if (displayProperties_ && IsWindow(hwndOf(displayProperties_))) return displayProperties_;
   return handleOf(FindWindowW(nullptr, L"Display Properties"));
 }
 

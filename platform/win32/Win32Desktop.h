@@ -11,6 +11,9 @@ namespace show {
 
 class Win32Desktop final : public Desktop {
  public:
+  // The display settings' window is the one that named itself on the command line
+  // ("/c:HWND"), when one did; otherwise it is found by its caption.
+  void setDisplayPropertiesWindow(WindowHandle window) { displayProperties_ = window; }
   [[nodiscard]] WindowHandle findDisplayPropertiesWindow() override;
   void enableWindow(WindowHandle window, bool enabled) override;
   void setForegroundWindow(WindowHandle window) override;
@@ -21,6 +24,9 @@ class Win32Desktop final : public Desktop {
   // folder when the Windows folder cannot be written (as on current systems).
   [[nodiscard]] std::string wallpaperFilePath() override;
   void setWallpaper(const std::string& path, int mode, int x, int y) override;
+
+ private:
+  WindowHandle displayProperties_ = 0;
 };
 
 // The wallpaper file in the first of the two folders where a file can be created (UTF-8);

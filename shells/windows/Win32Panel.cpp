@@ -93,9 +93,8 @@ Win32PanelView::Widget* Win32PanelView::byWindow(HWND hwnd) {
   return nullptr;
 }
 
-SIZE Win32PanelView::clientSize() const {
-  const WindowSize s = model_.dialogSize();
-  return SIZE{units_(s.width), units_(s.height)};
+SIZE Win32PanelView::clientSize(WindowSize design) const {
+  return SIZE{units_(design.width), units_(design.height)};
 }
 
 void Win32PanelView::showPage(const std::string& name) {

@@ -46,7 +46,9 @@ class Win32PanelView {
   // Shows a page of the page control by its tab sheet's name (a hidden page stays hidden).
   void showPage(const std::string& name);
   // The dialog's client size in device pixels for the model's dialogSize().
-  [[nodiscard]] SIZE clientSize() const;
+  [[nodiscard]] SIZE clientSize() const { return clientSize(model_.dialogSize()); }
+  // The client size in device pixels for a size in design pixels.
+  [[nodiscard]] SIZE clientSize(WindowSize design) const;
 
   // The link handlers the dialog wires to the About window and the shell.
   std::function<void()> onAbout, onWebsite, onBanner, onLink;

@@ -1,40 +1,61 @@
-// Configuration mode of the Windows saver: the main window as a fixed dialog showing the
-// panel CfgBox (Win32Panel.h), filled from the show and the saved options, with the live
-// effect preview, the About window and the links; closing it saves the fourteen options.
+// The configuration mode of saver.scr: the panel CfgBox (Win32Panel.h) inside the main
+// window, as the ConfigPanelView the start (app/SaverApp.h) drives. The controls are built
+// the first time the start touches the view, so the other run modes never make them. While
+// the panel is there the main window behaves as a dialog: Tab, the arrow keys and access
+// keys move the focus, and Enter and Escape press Close, the default button.
 //
 // Test hooks for the scripted runs under Wine (no user to press a key there):
-//   SHOW_PANEL_PAGE=<tab sheet name>  opens the dialog on that page (tsEffects ...);
-//   SHOW_PANEL_CLOSE_MS=<n>           closes the dialog by its Close button n ms after it
-//                                     opened, saving the options as a user's click would.
+//   SHOW_PANEL_PAGE=<tab sheet name>  opens the panel on that page (tsEffects ...);
+//   SHOW_PANEL_CLOSE_MS=<n>           presses Close n ms after the panel was shown, saving
+//                                     the options as a user's click would.
 #pragma once
 
 #include <windows.h>
 
-#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/SettingsStore.h"
-#include "platform/UrlOpener.h"
-#include "transitions/TransitionEngine.h"
+#include "app/SaverShell.h"
+#include "shells/windows/Win32Panel.h"
 
 namespace show {
 
-struct Win32ConfigContext {
-  std::filesystem::path self;        // this executable, with the show appended
-  std::filesystem::path tempFolder;  // the private folder of the temporary files
-  TransitionEngine& engine;          // drives the effect preview
-  SettingsStore* store;              // where the options are saved; null: they cannot be
-  UrlOpener& shell;                  // opens the checked addresses of the links
+class Win32MainWindow;
+
+class Win32ConfigPanelView final : public ConfigPanelView {
+ public:
+  Win32ConfigPanelView(ConfigPanel& model, Win32MainWindow& window);
+  ~Win32ConfigPanelView() override;
+  Win32ConfigPanelView(const Win32ConfigPanelView&) = delete;
+  Win32ConfigPanelView& operator=(const Win32ConfigPanelView&) = delete;
+
+  Surface& previewSurface() override { return view().previewSurface(); }
+  void sync() override { view().sync(); }
+  void startPreviewTimer() override;
+  void showAbout(AboutWindow& about, std::function<void()> link) override;
+  WindowSize clientSizeFor(WindowSize designSize) override;
+
+  // The main window has been shown: the focus goes to Close; the test hooks start.
+  void onShown();
+  // The dialog keys for a queued message; true when the message was used up.
+  bool dialogMessage(MSG& msg);
+  // Runs when the view is destroyed (the shell keeps a pointer to it).
+  std::function<void()> onGone;
+
+ private:
+  Win32PanelView& view();
+  std::optional<LRESULT> windowMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  ConfigPanel& model_;
+  Win32MainWindow& window_;
+  std::unique_ptr<Win32PanelView> view_;
 };
 
 // The display settings' window for the configuration mode: the one named in "/c:HWND"
 // (decimal) when that is a window, else for a "/c" the window captioned "Display
 // Properties"; null when there is none (no argument: the panel was started on its own).
 [[nodiscard]] HWND configOwnerFromArgument(const std::string& firstArgument);
-
-// Runs the configuration dialog until it is closed; the program's exit code. `owner` (may
-// be null) owns the dialog and is disabled while it is open, as the display settings'
-// window is for a screensaver's settings.
-int runConfigurationBox(const Win32ConfigContext& context, HWND owner);
 
 }  // namespace show

@@ -55,7 +55,7 @@ DWORD Win32MainWindow::style() const {
     case BorderStyle::None:
       return WS_POPUP;
     case BorderStyle::Dialog:
-      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_CLIPCHILDREN;
     case BorderStyle::Sizeable:
       break;
   }
@@ -63,7 +63,11 @@ DWORD Win32MainWindow::style() const {
 }
 
 DWORD Win32MainWindow::exStyle() const {
-  return (onTop_ ? WS_EX_TOPMOST : 0u) | (toolWindow_ ? WS_EX_TOOLWINDOW : 0u);
+  // A dialog's keys reach the controls inside its panels.
+  const DWORD dialog = border_ == BorderStyle::Dialog ? DWORD(WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME) : 0u;
+  // A dialog keeps its full caption; one started on its own then has a taskbar button.
+  const DWORD tool = toolWindow_ && border_ != BorderStyle::Dialog ? DWORD(WS_EX_TOOLWINDOW) : 0u;
+  return (onTop_ ? WS_EX_TOPMOST : 0u) | tool | dialog;
 }
 
 // A maximised window covers the primary monitor whole (a popup has no frame to keep).
@@ -76,7 +80,7 @@ WindowHandle Win32MainWindow::handle() {
   if (!hwnd_ && !closed_) {
     registerClass(kMainClass, &Win32MainWindow::windowProc);
     const Rect r = placement();
-    CreateWindowExW(exStyle(), kMainClass, kCaption, style(), r.left, r.top, r.width(), r.height(), nullptr,
+    CreateWindowExW(exStyle(), kMainClass, kCaption, style(), r.left, r.top, r.width(), r.height(), owner_,
                     nullptr, GetModuleHandleW(nullptr), this);
   }
   return handleOf(hwnd_);
@@ -202,6 +206,8 @@ LRESULT Win32MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hook_)
     if (auto answer = hook_(WindowMessage{msg, std::uint64_t(wParam), std::int64_t(lParam)}))
       return LRESULT(*answer);
+  if (dialog_)
+    if (auto answer = dialog_(msg, wParam, lParam)) return *answer;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -252,6 +258,22 @@ void Win32SaverShell::filterMessage(const MSG& msg) {
   if (filter_) filter_(translateInput(msg));
 }
 
+bool Win32SaverShell::dialogMessage(MSG& msg) {
+  return configPanel_ && configPanel_->dialogMessage(msg);
+}
+
+void Win32SaverShell::setConfigOwner(HWND owner) {
+  window_.setOwner(owner);
+  desktop_.setDisplayPropertiesWindow(handleOf(owner));
+}
+
+std::unique_ptr<ConfigPanelView> Win32SaverShell::createConfigPanel(ConfigPanel& model) {
+  auto view = std::make_unique<Win32ConfigPanelView>(model, window_);
+  configPanel_ = view.get();
+  view->onGone = [this] { configPanel_ = nullptr; };
+  return view;
+}
+
 // Without its window the program has nothing to show; the entry reports the reason.
 Surface& Win32SaverShell::image32() {
   window_.handle();
@@ -284,6 +306,7 @@ void Win32SaverShell::presentMainWindow() {
   }
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
+  if (configPanel_) configPanel_->onShown();
 }
 
 void Win32SaverShell::hideMainWindow() {

@@ -14,7 +14,8 @@
 //                                   queued message before it is dispatched
 //   loader failure               -> standard error and a message box titled "Screen Saver"
 //   options                      -> the registry (Win32Registry.h)
-// The configuration mode does not come here: its dialog is Win32PanelDialog.h.
+//   configuration panel CfgBox   -> common controls inside the main window, which then
+//                                   answers the dialog keys (Win32PanelDialog.h)
 //
 // Test hook for the scripted runs under Wine: SHOW_PREVIEW_DUMP=<file.bmp> writes the
 // preview picture as the preview window shows it. Wine does not draw a child window into
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "app/SaverShell.h"
+#include "shells/windows/Win32PanelDialog.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Desktop.h"
 #include "shells/windows/Win32Input.h"
@@ -61,6 +63,14 @@ class Win32MainWindow final : public HostWindow {
   std::function<void(HDC, const RECT&)> onPaint;
   // Made with the window (the display controls need it).
   std::function<void(HWND)> onCreated;
+  // Asked for every message after the window procedure hook while a dialog lives in the
+  // window (the configuration panel); an answer ends the message there.
+  using DialogHandler = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
+  void setDialog(DialogHandler handler) { dialog_ = std::move(handler); }
+  // The window that owns ours when it is made (the display settings' window of "/c:HWND").
+  void setOwner(HWND owner) { owner_ = owner; }
+  // Registers a panel of the window by name (the host component looks its panels up).
+  void addPanel(const std::string& name) { panels_.insert(name); }
 
   void close();
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
@@ -101,6 +111,7 @@ class Win32MainWindow final : public HostWindow {
   void runClose();
 
   HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
   HWND foreignParent_ = nullptr;
   WindowState state_ = WindowState::Normal;
   BorderStyle border_ = BorderStyle::Sizeable;
@@ -109,6 +120,7 @@ class Win32MainWindow final : public HostWindow {
   Rect bounds_{0, 0, 640, 480};
   std::set<std::string> panels_{"Image32", "PrImage", "PanelDisplay"};
   WindowProcHook hook_;
+  DialogHandler dialog_;
   bool closed_ = false;
 };
 
@@ -123,6 +135,12 @@ class Win32SaverShell final : public SaverShell {
   void setPaintedHook(std::function<void()> hook) override { onPainted = std::move(hook); }
   // The application-wide input filter: the message loop shows it every queued message.
   void filterMessage(const MSG& msg);
+  // The configuration panel's dialog keys: true when `msg` was used up and must not be
+  // dispatched.
+  bool dialogMessage(MSG& msg);
+  // The display settings' window that owns the configuration panel and is disabled while it
+  // is open; null for none.
+  void setConfigOwner(HWND owner);
 
   HostWindow& mainWindow() override { return window_; }
   Desktop& desktop() override { return desktop_; }
@@ -141,7 +159,7 @@ class Win32SaverShell final : public SaverShell {
   Surface& image32() override;
   VideoPanel& panelDisplay() override;
   void showPreviewPicture(const Bitmap32& picture) override;
-  std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel&) override { return nullptr; }
+  std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) override;
 
   void presentMainWindow() override;
   void hideMainWindow() override;
@@ -182,6 +200,7 @@ class Win32SaverShell final : public SaverShell {
   HWND mirrorForm_ = nullptr;
   std::unique_ptr<Win32Surface> mirrorImage_;
   std::function<void(const InputMessage&)> filter_;
+  Win32ConfigPanelView* configPanel_ = nullptr;  // owned by the start
 };
 
 }  // namespace show

@@ -22,7 +22,6 @@
 #include "platform/TempFolder.h"
 #include "shells/windows/Win32PanelDialog.h"
 #include "shells/windows/Win32SaverShell.h"
-#include "transitions/TransitionEngine.h"
 
 namespace fs = std::filesystem;
 using namespace show;
@@ -64,6 +63,7 @@ void messageLoop(Win32SaverShell& shell) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     // Every queued message passes the exit rules before it is dispatched.
     shell.filterMessage(msg);
+    if (shell.dialogMessage(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -87,19 +87,8 @@ int run() {
     return 1;
   }
   Win32SaverShell shell;
-  const std::string first = args.empty() ? "" : args[0];
-  switch (modeLetterOf(first)) {
-    case 'S':
-    case 'P':
-    case 'A':
-      break;
-    default: {
-      // "/c", "/c:HWND" (the display settings' window owns the panel) and no argument.
-      TransitionEngine engine(shell.mainThread(), shell.clock());
-      return runConfigurationBox({self, folder.value(), engine, shell.settingsStore(), shell.opener()},
-                                 configOwnerFromArgument(first));
-    }
-  }
+  // "/c:HWND" names the display settings' window, which owns the configuration panel.
+  shell.setConfigOwner(configOwnerFromArgument(args.empty() ? "" : args[0]));
   SaverApp app(shell, self, folder.value(), args);
   shell.window().onClose = [&app] { app.onWindowClosing(); };
   if (app.start()) messageLoop(shell);
