@@ -45,6 +45,7 @@ class SaverApp::Steps final : public CloseSteps {
   void stopTimer() override {
     a_.shell_.slideTimer().setEnabled(false);
     if (a_.watchParent_) a_.watchParent_->setEnabled(false);
+    a_.panel_.tmrPreviewTrans.enabled = false;
   }
   void hideMainWindow() override {
     a_.shell_.hideMainWindow();
@@ -104,6 +105,10 @@ PlayerServices SaverApp::services(Surface* mirror) {
       tempFolder_,      shell_.settingsStore()};
 }
 
+std::uint32_t SaverApp::seed() const {
+  return options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr));
+}
+
 bool SaverApp::start() {
   panelView_ = shell_.createConfigPanel(panel_);
   HostWindow& window = shell_.mainWindow();
@@ -147,8 +152,7 @@ void SaverApp::screenSaverConfigBoxActive() {
   // The message-box style raises this twice; the show is read once.
   if (player_ || exitCode_) return;
   // ReadData with settings only: the header, the texts and the options fill the controls.
-  player_ =
-      std::make_unique<SlideShow>(services(nullptr), 0, 0, static_cast<std::uint32_t>(std::time(nullptr)));
+  player_ = std::make_unique<SlideShow>(services(nullptr), 0, 0, seed());
   if (!player_->readData(self_, true)) {
     loaderFailure(player_->loadError);
     shell_.mainWindow().terminate();
@@ -174,7 +178,7 @@ void SaverApp::screenSaverConfigBoxActive() {
   panel_.onCloseMainWindow = [this] { shell_.closeMainWindow(); };
   panelView_->sync();
   // Without a banner the dialog loses the strip's height.
-  shell_.mainWindow().setClientSize(panel_.dialogSize());
+  shell_.mainWindow().setClientSize(panelView_->clientSizeFor(panel_.dialogSize()));
   shell_.mainWindow().centreOnScreen();
 }
 
@@ -238,8 +242,8 @@ bool SaverApp::startMainSaver() {
   if (secondMonitor)
     if (auto r = shell_.monitorRect(1)) mirrorImage_ = shell_.createMirrorWindow(*r);
 
-  player_ = std::make_unique<SlideShow>(services(mirrorImage_), client.width, client.height,
-                                        static_cast<std::uint32_t>(std::time(nullptr)));
+  player_ = std::make_unique<SlideShow>(services(mirrorImage_), client.width, client.height, seed());
+  player_->traceSink = traceSink;
   if (!player_->readData(self_, false)) {
     shell_.closeMirrorWindow();
     mirrorImage_ = nullptr;
@@ -249,6 +253,7 @@ bool SaverApp::startMainSaver() {
   exitSide_ = std::make_unique<ExitSide>(*this);
   exit_ = std::make_unique<ExitRules>(*exitSide_, engine_, shell_.cursor(), player_->playerSettings);
   exit_->secondMonitor = mirrorImage_ != nullptr;
+  exit_->traceSink = traceSink;
   exit_->Exitlink = player_->showPackage.Exitlink();
   exit_->verifyPassword = [this] { return host_ ? host_->verifyPassword() : true; };
   player_->finishScreenSaver = [this](bool end) { exit_->finishScreenSaver(end); };
@@ -263,7 +268,10 @@ bool SaverApp::startMainSaver() {
   }
   if (pacing_.on()) {
     shell_.setPaintedHook([this] { pacing_.onPainted(); });
-    player_->traceSink = [this](const std::string& line) { pacing_.onTrace(line); };
+    player_->traceSink = [this](const std::string& line) {
+      pacing_.onTrace(line);
+      if (traceSink) traceSink(line);
+    };
     player_->onSlideShown = [this] {
       pacing_.onSlideShown(engine_.lastEffectId(), engine_.lastFrameCount());
     };

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ struct SaverOptions {
   bool hosted = false;
   // How often the preview and a hosted show look at their host window, in milliseconds.
   int parentWatchMs = 500;
+  // The show's random numbers start here; unset: from the time of day.
+  std::optional<std::uint32_t> seed;
 };
 
 // The size of the preview window, which the preview picture never needs to exceed.
@@ -80,6 +84,9 @@ class SaverApp final {
   // The show has been read and is about to start (main saver): a place for the shell to
   // prepare its screen for the first picture.
   std::function<void(SlideShow&)> onShowLoaded;
+  // Every event of the main saver's show and its exit rules as it happens, from reading the
+  // show on (headless runs trace them). Set before start.
+  std::function<void(const std::string&)> traceSink;
 
  private:
   void screenSaverMainSaverActive() { saverActive_ = true; }
@@ -91,6 +98,7 @@ class SaverApp final {
   void watchParent();
   void loaderFailure(const std::string& why);
   PlayerServices services(Surface* mirror);
+  [[nodiscard]] std::uint32_t seed() const;
 
   class ExitSide;
   class Steps;

@@ -5,9 +5,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "player/Links.h"
-#include "player/Wallpaper.h"
-
 namespace show {
 namespace {
 
@@ -105,79 +102,6 @@ Result<std::vector<ScriptEvent>> parseInputScript(const std::string& text) {
     events.push_back(std::move(e));
   }
   return events;
-}
-
-HeadlessExit::HeadlessExit(HeadlessPlayer& player, HeadlessExitOptions options, TraceFn trace)
-    : player_(player),
-      options_(std::move(options)),
-      trace_(std::move(trace)),
-      rules_(*this, player.engine(), cursor_, player.window().playerSettings) {
-  shell_.traceSink = trace_;
-  desktop_.traceSink = trace_;
-  desktop_.wallpaperPath = (options_.wallpaperFolder / "Screen Saver Wallpaper.bmp").string();
-  cursor_.pos = options_.cursor;
-  rules_.secondMonitor = player.mirror() != nullptr;
-  rules_.Exitlink = player.window().showPackage.Exitlink();
-  rules_.traceSink = trace_;
-  if (options_.passwordAccepts) {
-    const bool accepts = *options_.passwordAccepts;
-    rules_.verifyPassword = [accepts] { return accepts; };
-  }
-  player.window().finishScreenSaver = [this](bool end) { rules_.finishScreenSaver(end); };
-  rules_.filterInstalled = true;
-  rules_.onWindowShown();
-}
-
-void HeadlessExit::feed(const ScriptEvent& event) {
-  if (closed_ || !rules_.filterInstalled) return;
-  trace("input " + event.text);
-  if (event.message.kind == InputKind::MouseMove) cursor_.pos = {event.message.x, event.message.y};
-  rules_.onInput(event.message);
-}
-
-void HeadlessExit::stopTimer() {
-  player_.timer().setEnabled(false);
-}
-
-void HeadlessExit::enableTimer() {
-  player_.timer().setEnabled(true);
-}
-
-void HeadlessExit::closeMediaAndDeleteFile() {
-  const std::string file = player_.media().fileName();
-  player_.media().close();
-  std::error_code ec;
-  if (!file.empty()) std::filesystem::remove(file, ec);
-}
-
-void HeadlessExit::closeMainWindow() {
-  if (closed_) return;
-  closed_ = true;
-  SlideShow& w = player_.window();
-  CloseFacts facts;
-  facts.saverActive = true;
-  facts.Exitlink = rules_.Exitlink;
-  const int melody = w.playlist ? w.playlist->state.currentMelody : -1;
-  if (melody >= 0 && melody < int(w.showPackage.Melodies.size()))
-    facts.currentMelodyFile = "SSSND" + safeExtension(w.showPackage.Melodies[std::size_t(melody)].Ext);
-  onWindowClosing(*this, player_.engine(), facts);
-  trace("close");
-}
-
-void HeadlessExit::setCurrentImageAsWallpaper() {
-  SlideShow& w = player_.window();
-  WallpaperCommand command{w.showPackage,    w.playerSettings, desktop_,
-                           player_.screen(), options_.text,    options_.tempFolder};
-  command.setCurrentImageAsWallpaper(w.shownPicture);
-}
-
-void HeadlessExit::deleteTempFile(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::remove(options_.tempFolder / name, ec);
-}
-
-void HeadlessExit::openAddress(const std::string& address) {
-  ::show::openAddress(shell_, address, 0, ShowMode::Normal);
 }
 
 }  // namespace show

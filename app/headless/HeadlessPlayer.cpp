@@ -2,21 +2,27 @@
 
 namespace show {
 
+namespace {
+
+HeadlessShowOptions machineOf(const HeadlessPlayerOptions& o) {
+  HeadlessShowOptions machine;
+  static_cast<HeadlessPlayerOptions&>(machine) = o;
+  return machine;
+}
+
+}  // namespace
+
 HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& text, PictureDecoder decode)
-    : options_(o),
-      engine_(loop_, clock_),
-      screen_(o.width, o.height),
-      timer_(clock_),
-      media_(clock_, o.mediaMs) {
-  if (o.monitors >= 2) mirror_ = std::make_unique<HeadlessSurface>(o.width, o.height);
-  auto traceFn = [this](const std::string& s) { trace(s); };
-  timer_.traceSink = traceFn;
-  media_.traceSink = traceFn;
-  desktop_.traceSink = traceFn;
-  PlayerServices services{engine_,  screen_,  mirror_.get(),     timer_,       media_, panel_, text,
-                          desktop_, desktop_, std::move(decode), o.tempFolder, o.store};
+    : shell_(machineOf(o), text), engine_(shell_.mainThread(), shell_.clock()) {
+  Surface* mirror = nullptr;
+  if (o.monitors >= 2)
+    if (auto second = shell_.monitorRect(1)) mirror = shell_.createMirrorWindow(*second);
+  shell_.traceSink = [this](const std::string& s) { trace(s); };
+  PlayerServices services{engine_,          shell_.image32(),      mirror,        shell_.slideTimer(),
+                          shell_.media(),   shell_.panelDisplay(), shell_.text(), shell_.screenCapture(),
+                          shell_.desktop(), std::move(decode),     o.tempFolder,  o.store};
   window_ = std::make_unique<SlideShow>(std::move(services), o.width, o.height, o.seed);
-  window_->traceSink = traceFn;
+  window_->traceSink = [this](const std::string& s) { trace(s); };
   if (o.cacheBudget) window_->imageCache.setBudget(o.cacheBudget);
 }
 
@@ -26,7 +32,7 @@ HeadlessPlayer::~HeadlessPlayer() {
 }
 
 void HeadlessPlayer::trace(const std::string& event) {
-  if (traceLine) traceLine(std::to_string(clock_.elapsed()) + " " + event);
+  if (traceLine) traceLine(std::to_string(shell_.virtualClock().elapsed()) + " " + event);
 }
 
 bool HeadlessPlayer::load(const std::filesystem::path& show) {
@@ -38,41 +44,12 @@ void HeadlessPlayer::start() {
 }
 
 void HeadlessPlayer::runUntil(std::int64_t ms, const std::function<bool()>& stop) {
-  for (;;) {
-    loop_.processMessages(0);
-    clock_.runDue();
-    if (engine_.hasWorker()) {
-      // The worker paces its frames on the virtual clock; its presentations and its end
-      // arrive here as calls to run.
-      loop_.processMessages(5);
-      continue;
-    }
-    if (stop && stop()) return;
-    const auto next = clock_.nextDue();
-    if (!next || *next > ms) {
-      clock_.advanceTo(ms);
-      return;
-    }
-    clock_.advanceTo(*next);
-  }
+  shell_.runUntil(engine_, ms, stop);
 }
 
 void HeadlessPlayer::finish() {
   if (window_) window_->stopShow();
-  loop_.processMessages(0);
-}
-
-Bitmap32 HeadlessPlayer::screenPicture() const {
-  Bitmap32 picture;
-  picture.assign(const_cast<HeadlessSurface&>(screen_).bitmap());
-  if (panel_.visible()) {
-    const Rect b = panel_.bounds();
-    picture.fillRect(b, rgb(24, 24, 28));
-    const Rect card =
-        Rect::fromSize(b.left + b.width() / 3, b.top + b.height() / 3, b.width() / 3, b.height() / 3);
-    picture.fillRect(card, rgb(200, 200, 200));
-  }
-  return picture;
+  shell_.runUntil(engine_, shell_.virtualClock().elapsed(), [] { return true; });
 }
 
 }  // namespace show

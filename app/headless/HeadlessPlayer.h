@@ -1,5 +1,7 @@
-// The main saver without a screen: the player logic (SlideShow) on the headless platform,
-// with simulated time. showtool render, the tests and the benchmarks run shows with it.
+// The player's test bench: the show (SlideShow) on the headless shell's machine, with
+// simulated time and without the start around it (no run mode, no exit rules, no close
+// steps). The player tests, the fuzzer and the benchmarks run shows with it; a run of the
+// whole program without a screen is HeadlessShow (HeadlessSaverShell.h).
 //
 //   HeadlessPlayer p(options, textRenderer, readPicture);
 //   if (!p.load(showFile)) ...;        // ReadData; p.window().LoadError says why
@@ -16,26 +18,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/HeadlessDesktop.h"
-#include "platform/headless/HeadlessMainLoop.h"
-#include "platform/headless/HeadlessMedia.h"
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/headless/VirtualClock.h"
+#include "app/headless/HeadlessSaverShell.h"
 #include "player/SaverMain.h"
 #include "transitions/TransitionEngine.h"
 
 namespace show {
-
-struct HeadlessPlayerOptions {
-  int width = 800;
-  int height = 600;
-  int monitors = 1;  // 2 adds the mirror display on a second monitor
-  std::uint32_t seed = 1;
-  int mediaMs = 10000;               // how long every melody and video "plays"
-  SettingsStore* store = nullptr;    // the saved options; nullptr: package defaults only
-  std::filesystem::path tempFolder;  // where the temporary files go (must exist)
-  std::size_t cacheBudget = 0;       // picture cache budget in bytes; 0: PictureCache's default
-};
 
 class HeadlessPlayer {
  public:
@@ -54,17 +41,17 @@ class HeadlessPlayer {
   void finish();
 
   [[nodiscard]] SlideShow& window() { return *window_; }
-  [[nodiscard]] VirtualClock& clock() { return clock_; }
+  [[nodiscard]] VirtualClock& clock() { return shell_.virtualClock(); }
   [[nodiscard]] TransitionEngine& engine() { return engine_; }
-  [[nodiscard]] HeadlessSurface& screen() { return screen_; }
-  [[nodiscard]] HeadlessSurface* mirror() { return mirror_.get(); }
-  [[nodiscard]] HeadlessVideoPanel& panel() { return panel_; }
-  [[nodiscard]] HeadlessMediaPlayer& media() { return media_; }
-  [[nodiscard]] VirtualTimer& timer() { return timer_; }
+  [[nodiscard]] HeadlessSurface& screen() { return shell_.screen(); }
+  [[nodiscard]] HeadlessSurface* mirror() { return shell_.mirror(); }
+  [[nodiscard]] HeadlessVideoPanel& panel() { return shell_.videoPanel(); }
+  [[nodiscard]] HeadlessMediaPlayer& media() { return shell_.headlessMedia(); }
+  [[nodiscard]] VirtualTimer& timer() { return shell_.virtualTimer(); }
 
   // What the main monitor shows: the screen, with the video panel (drawn as a dark test
   // card) over it while a video plays.
-  [[nodiscard]] Bitmap32 screenPicture() const;
+  [[nodiscard]] Bitmap32 screenPicture() { return shell_.screenPicture(); }
 
   // Every event, as "MS EVENT ARGS..." (MS: simulated milliseconds). Set before Load.
   std::function<void(const std::string&)> traceLine;
@@ -72,16 +59,8 @@ class HeadlessPlayer {
  private:
   void trace(const std::string& event);
 
-  HeadlessPlayerOptions options_;
-  HeadlessMainLoop loop_;
-  VirtualClock clock_;
+  HeadlessSaverShell shell_;
   TransitionEngine engine_;
-  HeadlessSurface screen_;
-  std::unique_ptr<HeadlessSurface> mirror_;
-  VirtualTimer timer_;
-  HeadlessMediaPlayer media_;
-  HeadlessVideoPanel panel_;
-  HeadlessDesktop desktop_;
   std::unique_ptr<SlideShow> window_;
 };
 

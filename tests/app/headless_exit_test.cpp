@@ -1,11 +1,11 @@
 #include "app/headless/HeadlessHost.h"
+#include "app/headless/HeadlessSaverShell.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "package/PackageWriter.h"
-#include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
 #include "platform/qt/QtRuntime.h"
 #include "platform/qt/QtTextRenderer.h"
@@ -93,28 +93,26 @@ class HeadlessExitTest : public ::testing::Test {
   // without their times.
   std::vector<std::string> run(const std::string& script, std::optional<bool> password,
                                std::int64_t ms = 30000) {
-    HeadlessPlayerOptions o;
+    HeadlessShowOptions o;
     o.width = 64;
     o.height = 48;
     o.seed = 7;
     o.tempFolder = dir / "tmp";
+    o.passwordAccepts = password;
+    o.wallpaperFolder = dir;
     QtTextRenderer text;
-    HeadlessPlayer player(o, text, [](const std::string& p, PictureSize s) { return readPicture(p, s); });
+    HeadlessShow show(o, text);
     std::vector<std::string> lines;
-    player.traceLine = [&](const std::string& l) { lines.push_back(l.substr(l.find(' ') + 1)); };
-    EXPECT_TRUE(player.load(dir / "show.bin"));
-    HeadlessExit exits(player, {{0, 0}, password, dir, dir / "tmp", &text}, [&](const std::string& event) {
-      player.traceLine(std::to_string(player.clock().elapsed()) + " " + event);
-    });
+    show.traceLine = [&](const std::string& l) { lines.push_back(l.substr(l.find(' ') + 1)); };
+    EXPECT_TRUE(show.start(dir / "show.bin"));
     auto events = parseInputScript(script);
     EXPECT_TRUE(events.ok());
-    player.start();
     for (const ScriptEvent& e : events.value()) {
-      player.runUntil(e.atMs, [&] { return exits.closed(); });
-      exits.feed(e);
+      show.runUntil(e.atMs, [&] { return show.closed(); });
+      show.feed(e);
     }
-    player.runUntil(ms, [&] { return exits.closed(); });
-    closed = exits.closed();
+    show.runUntil(ms, [&] { return show.closed(); });
+    closed = show.closed();
     return lines;
   }
   static bool has(const std::vector<std::string>& lines, const std::string& line) {

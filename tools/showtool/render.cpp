@@ -20,7 +20,7 @@
 #include "platform/SystemMemory.h"
 #include "platform/TempFolder.h"
 #include "app/headless/HeadlessHost.h"
-#include "app/headless/HeadlessPlayer.h"
+#include "app/headless/HeadlessSaverShell.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/qt/QtRuntime.h"
 #include "platform/qt/QtTextRenderer.h"
@@ -188,7 +188,7 @@ int render(const RenderRequest& r) {
   std::optional<show::SettingsFile> store;
   if (!settingsPath.empty()) store.emplace(show::SettingsFile::singleFile(settingsPath));
 
-  show::HeadlessPlayerOptions options;
+  show::HeadlessShowOptions options;
   options.width = width;
   options.height = height;
   options.monitors = int(monitors);
@@ -198,11 +198,9 @@ int render(const RenderRequest& r) {
   options.store = store ? &*store : nullptr;
   options.tempFolder = temp.value();
   options.cacheBudget = show::PictureCache::defaultBudget(show::physicalMemoryBytes());
-
-  show::HeadlessPlayer player(options, text, [](const std::string& path, show::PictureSize max) {
-    return show::readPicture(path, max);
-  });
-  if (traceFile.is_open()) player.traceLine = [&](const std::string& line) { traceFile << line << '\n'; };
+  options.cursor = cursor;
+  options.passwordAccepts = passwordAccepts;
+  options.wallpaperFolder = outDir;
 
   bool failed = false;
   long screens = 0;
@@ -213,48 +211,43 @@ int render(const RenderRequest& r) {
       failed = true;
     }
   };
-  player.window().onSlideShown = [&] {
-    ++screens;
-    write(player.screenPicture(), numbered("screen", screens, 4));
-    if (auto* m = player.mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
-  };
-  // Outlive the recording handlers below, which run until the end of the render.
+  // Outlive the show, whose recording handlers run until its end.
   long frames = 0, mirrorFrames = 0;
-  if (everyFrame) {
-    player.screen().startRecording(false,
-                                   [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
-                                     write(screen, numbered("frame", ++frames, 5));
-                                   });
-    if (auto* m = player.mirror())
+  show::HeadlessShow player(options, text);
+  if (traceFile.is_open()) player.traceLine = [&](const std::string& line) { traceFile << line << '\n'; };
+  show::HeadlessSaverShell& shell = player.shell();
+  player.onShowLoaded = [&](show::SlideShow& slideShow) {
+    slideShow.onSlideShown = [&] {
+      ++screens;
+      write(player.screenPicture(), numbered("screen", screens, 4));
+      if (auto* m = shell.mirror()) write(m->bitmap(), numbered("mirror", screens, 4));
+    };
+    if (!everyFrame) return;
+    shell.screen().startRecording(false,
+                                  [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
+                                    write(screen, numbered("frame", ++frames, 5));
+                                  });
+    if (auto* m = shell.mirror())
       m->startRecording(false, [&](int, const show::Bitmap32& screen, const std::vector<show::Rect>&) {
         write(screen, numbered("mirror_frame", ++mirrorFrames, 5));
       });
-  }
+  };
 
-  if (!player.load(showPath)) {
+  if (!player.start(showPath)) {
     // The message box's line breaks, as a terminal writes them.
     std::string message;
     for (const char* c = show::kLoaderFailureMessage; *c; ++c)
       if (*c != '\r') message += *c;
     std::fprintf(stderr, "%s\n", message.c_str());
-    std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.window().loadError.c_str());
+    std::fprintf(stderr, "showtool render: %s: %s\n", showPath.c_str(), player.loadError().c_str());
     return 1;
   }
-  // The exit rules run only when there is input to feed them, so a plain render is as before.
-  std::unique_ptr<show::HeadlessExit> exits;
-  if (!inputPath.empty())
-    exits = std::make_unique<show::HeadlessExit>(
-        player, show::HeadlessExitOptions{cursor, passwordAccepts, outDir, temp.value(), &text},
-        [&](const std::string& event) {
-          if (player.traceLine) player.traceLine(std::to_string(player.clock().elapsed()) + " " + event);
-        });
-  auto stop = [&] { return failed || (slides > 0 && screens >= slides) || (exits && exits->closed()); };
-  player.start();
+  auto stop = [&] { return failed || (slides > 0 && screens >= slides) || player.closed(); };
   for (const show::ScriptEvent& e : script) {
     if (e.atMs > seconds * 1000) break;
     player.runUntil(e.atMs, stop);
     if (stop()) break;
-    exits->feed(e);
+    player.feed(e);
   }
   player.runUntil(seconds * 1000, stop);
   player.finish();
