@@ -92,6 +92,8 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       o.overrides["Mute"] = SettingsValue::intValue(flag == "-mute");
     else if (flag == "-loop" || flag == "-no-loop")
       o.overrides["Loop"] = SettingsValue::intValue(flag == "-loop");
+    else if (flag == "-blurred-fill" || flag == "-no-blurred-fill")
+      o.overrides["BlurredFill"] = SettingsValue::intValue(flag == "-blurred-fill");
     else if (flag == "-verbose")
       o.verbose = true;
     else

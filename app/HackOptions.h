@@ -20,7 +20,7 @@ struct HackOptions {
 // Takes the option flags out of `args` (each may start with one dash or two):
 //   --seconds N (1..60)   --speed N (1..10)   --order sequential|random|mixed
 //   --effects all|N,N,... (1..116)   --size fit|stretch|center|random
-//   --mute / --no-mute   --loop / --no-loop   --verbose
+//   --mute / --no-mute   --loop / --no-loop   --blurred-fill / --no-blurred-fill   --verbose
 // Fails with a message naming the flag for a missing or bad value.
 [[nodiscard]] Result<HackOptions> parseHackOptions(const std::vector<std::string>& args);
 

@@ -71,6 +71,7 @@ std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsVa
   integer("ExitMouseButton", s.ExitMouseButton);
   integer("ExitKeyboard", s.ExitKeyboard);
   integer("ExitESC", s.ExitESC);
+  integer("BlurredFill", s.BlurredFill);
   return leftOut;
 }
 
@@ -113,6 +114,7 @@ SettingsValues settingsToValues(const PlayerSettings& s) {
   v["ExitMouseButton"] = SettingsValue::intValue(s.ExitMouseButton);
   v["ExitKeyboard"] = SettingsValue::intValue(s.ExitKeyboard);
   v["ExitESC"] = SettingsValue::intValue(s.ExitESC);
+  v["BlurredFill"] = SettingsValue::intValue(s.BlurredFill);
   return v;
 }
 

@@ -30,15 +30,18 @@ struct PlayerSettings {
   bool ExitMouseButton = false;
   bool ExitKeyboard = false;
   bool ExitESC = false;
+  // Beyond the package's options, kept only per user: the space around a picture that does
+  // not cover the screen shows a blurred, darkened copy of it instead of the background.
+  bool BlurredFill = false;
 
   friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
 
 // The names of the stored values, in the order they are read and written.
-inline constexpr const char* kSettingNames[14] = {
+inline constexpr const char* kSettingNames[15] = {
     "Seconds",       "Stretch",         "DisplayOrder", "DesktopStart", "Loop",
     "Mute",          "ShuffleMelody",   "Effect",       "EffectSpeed",  "PlayOneRandom",
-    "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC"};
+    "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC",      "BlurredFill"};
 
 // The package's defaults, as stored (not yet brought into range).
 [[nodiscard]] PlayerSettings settingsFromPackage(const PackageHeader& header, const std::string& effectText);
@@ -61,7 +64,7 @@ void clampSettings(PlayerSettings& s);
 // told to the store's warn), then ClampSettings. Fails only on a damaged package Effect.
 [[nodiscard]] Result<PlayerSettings> readPlayerSettings(const ShowPackage& package, SettingsStore* store);
 
-// The fourteen values as the configuration panel saves them (Booleans as 0 or 1).
+// The values as the configuration panel saves them (Booleans as 0 or 1).
 [[nodiscard]] SettingsValues settingsToValues(const PlayerSettings& s);
 
 }  // namespace show

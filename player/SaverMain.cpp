@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "graphics/Draw.h"
+#include "graphics/SoftFill.h"
 #include "package/Blob.h"
 #include "player/Gradient.h"
 #include "player/Placement.h"
@@ -279,6 +280,7 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
       loadMask(item.MaskIndex, *mask);
     }
     const Rect R = placementRect(sizeMode, width_, height_, picture->width(), picture->height(), random);
+    if (playerSettings.BlurredFill && leavesBorders(R, width_, height_)) drawSoftFill(frame, *picture);
     composeScaled(*picture, frame, R, mask ? &*mask : nullptr);
     shownPicture = index;
     shownItem = index;

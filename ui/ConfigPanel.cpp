@@ -93,7 +93,10 @@ ConfigPanel::ConfigPanel()
                         "Mouse &Button Click", true),
       cbExitKeyboard("cbExitKeyboard", "GroupBox12", at(12, 64, kRowWidth, kRowHeight), "&Keyboard Button",
                      true),
-      cbExitEscape("cbExitEscape", "GroupBox12", at(12, 86, kRowWidth, kRowHeight), "&ESC Button") {
+      cbExitEscape("cbExitEscape", "GroupBox12", at(12, 86, kRowWidth, kRowHeight), "&ESC Button"),
+      gbFill("gbFill", "tsPosition", at(8, 182, kGroupWidth, 46), "Around the Item"),
+      cbBlurredFill("cbBlurredFill", "gbFill", at(12, 20, kRowWidth, kRowHeight),
+                    "Fill with a &blurred copy of the item") {
   cfgBox.visible = false;
   pageControl.activePage = tsGeneral.name;
   gbPosition.enabled = false;
@@ -164,7 +167,9 @@ std::vector<Control*> ConfigPanel::controls() {
           &cbExitMouseMove,
           &cbExitMouseButton,
           &cbExitKeyboard,
-          &cbExitEscape};
+          &cbExitEscape,
+          &gbFill,
+          &cbBlurredFill};
 }
 
 Control* ConfigPanel::find(const std::string& name) {
@@ -204,6 +209,7 @@ void ConfigPanel::fillFromSettings(const PlayerSettings& s) {
   cbExitMouseButton.checked = s.ExitMouseButton;
   cbExitKeyboard.checked = s.ExitKeyboard;
   cbExitEscape.checked = s.ExitESC;
+  cbBlurredFill.checked = s.BlurredFill;
 }
 
 void ConfigPanel::applyPackage(const PackageHeader& h, const std::string& title, const std::string& website) {
@@ -233,6 +239,7 @@ std::vector<std::pair<std::string, SettingsValue>> ConfigPanel::saveValues() con
       {"ExitMouseButton", flag(cbExitMouseButton.checked)},
       {"ExitKeyboard", flag(cbExitKeyboard.checked)},
       {"ExitESC", flag(cbExitEscape.checked)},
+      {"BlurredFill", flag(cbBlurredFill.checked)},
   };
 }
 

@@ -159,6 +159,8 @@ class ConfigPanel {
   CheckBox cbExitMouseButton;
   CheckBox cbExitKeyboard;
   CheckBox cbExitEscape;
+  GroupBox gbFill;
+  CheckBox cbBlurredFill;
 
   PanelTimer tmrPreviewTrans{"tmrPreviewTrans", 200, false};
 

@@ -304,7 +304,7 @@ TEST(SaverApp, ConfigurationPanelFillsFromTheShowAndSavesOnClose) {
   auto saved = r.settings->read("Player test show");
   ASSERT_TRUE(saved && saved.value());
   EXPECT_EQ(saved.value()->at("Seconds"), SettingsValue::intValue(7));
-  EXPECT_EQ(saved.value()->size(), 14u);
+  EXPECT_EQ(saved.value()->size(), std::size(kSettingNames));
 }
 
 TEST(SaverApp, WithoutPanelWidgetsTheConfigurationIsAMessageBox) {

@@ -106,8 +106,8 @@ TEST(ConfigPanel, FillThenSaveGivesTheSameValuesInOrder) {
   EXPECT_TRUE(p.gbPosition.enabled);
   EXPECT_TRUE(p.rbMixed.checked);
   const auto values = p.saveValues();
-  ASSERT_EQ(values.size(), 14u);
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(values[std::size_t(i)].first, kSettingNames[i]);
+  ASSERT_EQ(values.size(), std::size(kSettingNames));
+  for (std::size_t i = 0; i < std::size(kSettingNames); ++i) EXPECT_EQ(values[i].first, kSettingNames[i]);
   EXPECT_EQ(asMap(values), settingsToValues(s));
 }
 
@@ -174,7 +174,7 @@ TEST(ConfigPanel, SelectNoneAndCloseSavesEmptyEffect) {
   p.onCloseButtonClick();
   EXPECT_TRUE(closed);
   const SettingsValues& saved = store.shows.at("My Show");
-  EXPECT_EQ(saved.size(), 14u);
+  EXPECT_EQ(saved.size(), std::size(kSettingNames));
   EXPECT_EQ(saved.at("Effect"), SettingsValue::stringValue(""));
 }
 

@@ -1,5 +1,5 @@
 // The configuration panel's Qt widgets against their model: clicks reach the handlers, the
-// rule that one exit condition stays on shows in the widgets, closing saves the fourteen
+// rule that one exit condition stays on shows in the widgets, closing saves every
 // values, and the effect preview plays on its 119 x 95 surface through the Qt main loop.
 // Runs in-process on Qt's offscreen platform; the look is checked under Xvfb.
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ struct PanelFixture : ::testing::Test {
   }
 };
 
-TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues) {
+TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesEveryValue) {
   get<QRadioButton>("rbRandom")->click();
   get<QRadioButton>("rbSizeNone")->click();
   ASSERT_TRUE(get<QRadioButton>("rbPosRandom")->isEnabled())
@@ -114,7 +114,7 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesTheFourteenValues
       {"ExitMouseMove", SettingsValue::intValue(0)}, {"ExitMouseButton", SettingsValue::intValue(1)},
       {"ExitKeyboard", SettingsValue::intValue(1)},  {"ExitESC", SettingsValue::intValue(1)},
   };
-  EXPECT_EQ(v.size(), 14u);
+  EXPECT_EQ(v.size(), std::size(show::kSettingNames));
   for (const auto& [name, value] : expected) {
     ASSERT_TRUE(v.count(name)) << name;
     EXPECT_EQ(v.at(name), value) << name;
@@ -205,7 +205,7 @@ TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
   show::SettingsFile store(config.path / "Pavonetrix");
   auto read = store.read("Panel Look");
   ASSERT_TRUE(read.ok() && read.value().has_value());
-  EXPECT_EQ(read.value()->size(), 14u);
+  EXPECT_EQ(read.value()->size(), std::size(show::kSettingNames));
   EXPECT_EQ(read.value()->at("Seconds"), SettingsValue::intValue(7));
 }
 
