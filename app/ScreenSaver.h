@@ -27,19 +27,19 @@ inline constexpr char kDefaultConfigurationBoxMessage[] =
 
 // Raised only when the component is placed on a form in a designer; the running player
 // never raises them.
-class EScreenSaverError : public std::runtime_error {
+class ScreenSaverError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-class FormNotOwner : public EScreenSaverError {
+class FormNotOwner : public ScreenSaverError {
  public:
   FormNotOwner()
-      : EScreenSaverError(
+      : ScreenSaverError(
             "The TScreenSaver Component does not appear to be on a TForm. What are you trying to do?") {}
 };
-class DuplicateComponent : public EScreenSaverError {
+class DuplicateComponent : public ScreenSaverError {
  public:
   DuplicateComponent()
-      : EScreenSaverError("Why would you want more than 1 TScreenSaver component on a Form?") {}
+      : ScreenSaverError("Why would you want more than 1 TScreenSaver component on a Form?") {}
 };
 
 // The machine behind the component: its owner window and the desktop services it calls.
