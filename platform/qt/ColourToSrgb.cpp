@@ -2,7 +2,11 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace show {
 namespace {
@@ -95,6 +99,100 @@ void convertCicpToSrgb(Bitmap32& picture, int primaries, int transfer) {
   cmsHPROFILE in = cmsCreateRGBProfile(&white, &p, curves);
   cmsFreeToneCurve(curve);
   transformFrom(picture, in);
+}
+
+bool isHdrTransfer(int transfer) {
+  return transfer == 16 || transfer == 18;
+}
+
+namespace {
+
+constexpr double kSdrWhite = 203.0;  // cd/m2: the reference white of HDR grading (BT.2408)
+constexpr double kKnee = 0.75;       // below this share of SDR white, light passes unchanged
+
+// Light in cd/m2 for a PQ signal (SMPTE ST 2084).
+double pqToNits(double e) {
+  constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+                   c3 = 2392.0 / 4096 * 32;
+  const double p = std::pow(std::clamp(e, 0.0, 1.0), 1 / m2);
+  return 10000.0 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
+}
+
+// Scene light (0..1) for an HLG signal (BT.2100).
+double hlgToScene(double e) {
+  constexpr double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+  e = std::clamp(e, 0.0, 1.0);
+  return e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+}
+
+// Linear light (1 = SDR white) from kKnee up compressed so that kHdrPeak lands exactly on 1:
+// the slope is continuous at the knee, nothing brighter than the peak is clipped earlier.
+double compress(double x) {
+  if (x <= kKnee) return x;
+  const double t = (x - kKnee) / (1 - kKnee), peak = (kHdrPeak / kSdrWhite - kKnee) / (1 - kKnee);
+  const double y = t * (1 + t / (peak * peak)) / (1 + t);
+  return std::min(kKnee + (1 - kKnee) * y, 1.0);
+}
+
+double srgbEncode(double v) {
+  v = std::clamp(v, 0.0, 1.0);
+  return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+using Matrix = std::array<double, 9>;
+
+// Linear RGB of these primaries to linear BT.709 / sRGB (D65 white).
+Matrix toRec709(int primaries) {
+  switch (primaries) {
+    case 9:  // BT.2020
+      return {1.6605, -0.5876, -0.0728, -0.1246, 1.1329, -0.0083, -0.0182, -0.1006, 1.1187};
+    case 11:
+    case 12:  // Display P3
+      return {1.2249, -0.2247, 0.0, -0.0420, 1.0419, 0.0, -0.0197, -0.0786, 1.0979};
+    default:
+      return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  }
+}
+
+}  // namespace
+
+void toneMapHdrToSrgb(const std::uint16_t* samples, std::size_t rowSamples, int width, int height,
+                      unsigned maxValue, int primaries, int transfer, Bitmap32& out) {
+  out.setSize(width, height);
+  if (out.empty() || maxValue == 0) return;
+  // The transfer as a table over every signal value: a picture has millions of samples
+  // but at most 65,536 distinct ones.
+  std::vector<double> linear(std::size_t(maxValue) + 1);
+  for (unsigned v = 0; v <= maxValue; ++v) {
+    const double e = double(v) / maxValue;
+    linear[v] = transfer == 16 ? pqToNits(e) / kSdrWhite : hlgToScene(e);
+  }
+  const Matrix m = toRec709(transfer == 18 && primaries == 2 ? 9 : primaries);
+  // HLG is scene light: the display's system gamma (1.2 at 1000 cd/m2) makes it display light.
+  const double hlgScale = kHdrPeak / kSdrWhite;
+  for (int y = 0; y < height; ++y) {
+    const std::uint16_t* row = samples + std::size_t(y) * rowSamples;
+    Pixel* dst = out.scanLine(y);
+    for (int x = 0; x < width; ++x) {
+      double r = linear[std::min<unsigned>(row[4 * x], maxValue)];
+      double g = linear[std::min<unsigned>(row[4 * x + 1], maxValue)];
+      double b = linear[std::min<unsigned>(row[4 * x + 2], maxValue)];
+      if (transfer == 18) {
+        const double ys = 0.2627 * r + 0.6780 * g + 0.0593 * b;
+        const double k = hlgScale * std::pow(std::max(ys, 1e-6), 0.2);
+        r *= k, g *= k, b *= k;
+      }
+      const double R = std::max(0.0, m[0] * r + m[1] * g + m[2] * b);
+      const double G = std::max(0.0, m[3] * r + m[4] * g + m[5] * b);
+      const double B = std::max(0.0, m[6] * r + m[7] * g + m[8] * b);
+      // Compressing the brightest channel and scaling the others with it keeps each hue.
+      const double top = std::max({R, G, B});
+      const double scale = top > kKnee ? compress(top) / top : 1.0;
+      dst[x] = rgb(unsigned(std::lround(255 * srgbEncode(R * scale))),
+                   unsigned(std::lround(255 * srgbEncode(G * scale))),
+                   unsigned(std::lround(255 * srgbEncode(B * scale))));
+    }
+  }
 }
 
 }  // namespace show

@@ -1,13 +1,17 @@
 // libheif 1.15 and libjxl 0.7 apply the rotation and mirroring a file records themselves;
-// libavif 0.11 only reports them (irot, imir), so they are applied here.
+// libavif 0.11 only reports them and the clean aperture (irot, imir, clap), so they are
+// applied here. HDR pictures (PQ or HLG) are decoded at 16 bits and tone-mapped.
 #include "platform/qt/LibraryDecoders.h"
 
 #include <avif/avif.h>
 #include <jxl/decode.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/Orientation.h"
@@ -61,12 +65,32 @@ Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
   return PictureInfo{heif_image_handle_get_width(h.handle), heif_image_handle_get_height(h.handle)};
 }
 
+namespace {
+
+// The picture's colour signalling when it is given as code points (nclx); nullopt for an
+// ICC profile or none.
+std::optional<std::pair<int, int>> heifCicp(const heif_image_handle* handle) {
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return std::nullopt;
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    return std::nullopt;
+  const std::pair<int, int> cicp{int(nclx->color_primaries), int(nclx->transfer_characteristics)};
+  heif_nclx_color_profile_free(nclx);
+  return cicp;
+}
+
+}  // namespace
+
 Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
   HeifFile h;
   if (Status s = openHeif(file, h); !s) return fail(s.error());
+  const auto cicp = heifCicp(h.handle);
+  // An HDR picture keeps its 10 or 12 bits until it is tone-mapped.
+  const bool hdr = cicp && isHdrTransfer(cicp->second);
   heif_image* image = nullptr;
   const heif_error e =
-      heif_decode_image(h.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+      heif_decode_image(h.handle, &image, heif_colorspace_RGB,
+                        hdr ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA, nullptr);
   if (e.code != heif_error_Ok) return fail(std::string("HEIF picture cannot be decoded (") + e.message + ")");
   std::unique_ptr<heif_image, void (*)(const heif_image*)> hold(image, heif_image_release);
   int stride = 0;
@@ -75,6 +99,12 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
   const int hgt = heif_image_get_height(image, heif_channel_interleaved);
   if (!plane || w <= 0 || hgt <= 0) return fail("HEIF picture decoded to nothing");
   Bitmap32 out(w, hgt);
+  if (hdr) {
+    const int bits = std::clamp(heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved), 8, 16);
+    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(plane), std::size_t(stride) / 2, w, hgt,
+                     (1u << bits) - 1, cicp->first, cicp->second, out);
+    return out;
+  }
   copyRgbaOverBlack(plane, std::size_t(stride), out);
 
   switch (heif_image_handle_get_color_profile_type(h.handle)) {
@@ -85,14 +115,9 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
         convertIccToSrgb(out, icc);
       break;
     }
-    case heif_color_profile_type_nclx: {
-      heif_color_profile_nclx* nclx = nullptr;
-      if (heif_image_handle_get_nclx_color_profile(h.handle, &nclx).code == heif_error_Ok && nclx) {
-        convertCicpToSrgb(out, nclx->color_primaries, nclx->transfer_characteristics);
-        heif_nclx_color_profile_free(nclx);
-      }
+    case heif_color_profile_type_nclx:
+      if (cicp) convertCicpToSrgb(out, cicp->first, cicp->second);
       break;
-    }
     default:
       break;
   }
@@ -125,6 +150,21 @@ Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
                             std::int64_t(file.size()));
 }
 
+// The clean aperture (clap) as a rectangle of the coded picture; nullopt when the file has
+// none or one the format's rules do not allow (then the whole picture shows).
+std::optional<avifCropRect> avifCleanAperture(const avifImage* image) {
+  if (!(image->transformFlags & AVIF_TRANSFORM_CLAP)) return std::nullopt;
+  avifCropRect crop{};
+  avifDiagnostics diag{};
+  if (!avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height, image->yuvFormat,
+                                           &diag))
+    return std::nullopt;
+  if (crop.width == 0 || crop.height == 0 || crop.x > image->width - crop.width ||
+      crop.y > image->height - crop.height)
+    return std::nullopt;
+  return crop;
+}
+
 bool avifTurnsSides(const avifImage* image) {
   return (image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 1);
 }
@@ -135,7 +175,8 @@ Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
   AvifFile a;
   if (Status s = openAvif(file, a); !s) return fail(s.error());
   const avifImage* image = a.decoder->image;
-  const int w = int(image->width), h = int(image->height);
+  const auto crop = avifCleanAperture(image);
+  const int w = int(crop ? crop->width : image->width), h = int(crop ? crop->height : image->height);
   return avifTurnsSides(image) ? PictureInfo{h, w} : PictureInfo{w, h};
 }
 
@@ -150,20 +191,36 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
   avifRGBImage rgb;
   avifRGBImageSetDefaults(&rgb, image);
   rgb.format = AVIF_RGB_FORMAT_RGBA;
-  rgb.depth = 8;
-  std::vector<std::uint8_t> rgba(std::size_t(image->width) * image->height * 4);
+  // An HDR picture keeps its 10 or 12 bits until it is tone-mapped.
+  const bool hdr = image->icc.size == 0 && isHdrTransfer(image->transferCharacteristics);
+  rgb.depth = hdr ? 16 : 8;
+  std::vector<std::uint8_t> rgba(std::size_t(image->width) * image->height * (hdr ? 8 : 4));
   rgb.pixels = rgba.data();
-  rgb.rowBytes = image->width * 4;
+  rgb.rowBytes = image->width * (hdr ? 8 : 4);
   if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
     return fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
-  copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
+  if (hdr) {
+    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(rgba.data()), std::size_t(image->width) * 4,
+                     int(image->width), int(image->height), 65535u, image->colorPrimaries,
+                     image->transferCharacteristics, out);
+  } else {
+    copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
+  }
   rgba = {};
 
   if (image->icc.size > 0)
     convertIccToSrgb(out, {image->icc.data, image->icc.size});
-  else
+  else if (!hdr)
     convertCicpToSrgb(out, image->colorPrimaries, image->transferCharacteristics);
 
+  // libavif 0.11 reports the clean aperture, irot and imir but applies none of them: the
+  // crop comes first, then the turn, then the mirror, in the order the format prescribes.
+  if (const auto crop = avifCleanAperture(image)) {
+    Bitmap32 cropped(int(crop->width), int(crop->height));
+    copyRect(cropped, cropped.boundsRect(), out,
+             Rect::fromSize(int(crop->x), int(crop->y), int(crop->width), int(crop->height)));
+    out.swap(cropped);
+  }
   // irot turns anticlockwise by 90 degrees per step, then imir mirrors (mode 0: top and
   // bottom exchanged, 1: left and right), in the order the format prescribes.
   if ((image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 3) != 0) {

@@ -6,10 +6,13 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
@@ -108,6 +111,21 @@ std::string webpWithExif(const std::string& simple, int w, int h, int orientatio
   return "RIFF" + le32(std::uint32_t(body.size())) + body;
 }
 
+// What writing one HEIC takes, released however the writing ends.
+struct HeifParts {
+  heif_context* ctx = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  HeifParts() = default;
+  HeifParts(const HeifParts&) = delete;
+  HeifParts& operator=(const HeifParts&) = delete;
+  ~HeifParts() {
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(ctx);
+  }
+};
+
 class FormatsTest : public FileFixture {
  protected:
   void SetUp() override {
@@ -121,9 +139,8 @@ class FormatsTest : public FileFixture {
   }
   // The quadrants as a HEIC, stored as is with `orientation` recorded (irot/imir boxes).
   std::string heic(const std::string& name, int orientation) const {
-    heif_context* ctx = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_image* image = nullptr;
+    HeifParts parts;
+    auto& [ctx, encoder, image] = parts;
     std::string out = path(name);
     if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
         heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
@@ -149,9 +166,48 @@ class FormatsTest : public FileFixture {
     } else {
       out.clear();
     }
-    if (image) heif_image_release(image);
-    if (encoder) heif_encoder_release(encoder);
-    heif_context_free(ctx);
+    return out;
+  }
+  // Grey bands 8 pixels wide and 8 high of the PQ signals (0..1), as a 10-bit HEIC whose
+  // colour box says BT.2020 primaries and the PQ transfer, as HDR cameras write them.
+  std::string pqHeic(const std::string& name, const std::vector<double>& signals) const {
+    const int w = 8 * int(signals.size()), h = 8;
+    HeifParts parts;
+    auto& [ctx, encoder, image] = parts;
+    std::string out = path(name);
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RRGGBB_LE, &image).code ==
+            heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, w, h, 10).code == heif_error_Ok) {
+      int stride = 0;
+      std::uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const auto v = std::uint16_t(std::lround(signals[std::size_t(x / 8)] * 1023));
+          for (int c = 0; c < 3; ++c) {
+            p[y * stride + x * 6 + c * 2] = std::uint8_t(v & 255);
+            p[y * stride + x * 6 + c * 2 + 1] = std::uint8_t(v >> 8);
+          }
+        }
+      heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+      nclx->color_primaries = heif_color_primaries_ITU_R_BT_2020_2_and_2100_0;
+      nclx->transfer_characteristics = heif_transfer_characteristic_ITU_R_BT_2100_0_PQ;
+      nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance;
+      nclx->full_range_flag = 1;
+      heif_image_set_nclx_color_profile(image, nclx);
+      heif_encoder_set_lossy_quality(encoder, 95);
+      // libheif leaves the colour box out unless told to write it.
+      heif_encoding_options* options = heif_encoding_options_alloc();
+      options->output_nclx_profile = nclx;
+      options->macOS_compatibility_workaround_no_nclx_profile = 0;
+      if (heif_context_encode_image(ctx, image, encoder, options, nullptr).code != heif_error_Ok ||
+          heif_context_write_to_file(ctx, out.c_str()).code != heif_error_Ok)
+        out.clear();
+      heif_encoding_options_free(options);
+      heif_nclx_color_profile_free(nclx);
+    } else {
+      out.clear();
+    }
     return out;
   }
 };
@@ -307,6 +363,77 @@ TEST_F(FormatsTest, WideGamutIsConvertedToSrgbAndPlainPicturesKeepTheirPixels) {
     ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
     EXPECT_TRUE(r.value() == plain.value()) << c.what;
   }
+}
+
+// The PQ signal (0..1) for light of `nits` cd/m2 (SMPTE ST 2084), worked out independently
+// of the decoder's table.
+double pqSignal(double nits) {
+  const double m1 = 0.1593017578125, m2 = 78.84375, c1 = 0.8359375, c2 = 18.8515625, c3 = 18.6875;
+  const double y = std::pow(nits / 10000, m1);
+  return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
+}
+
+// A 16-bit PPM of grey bands 8 pixels wide and 8 high, one per signal value (0..1).
+std::string greyBands16(const std::vector<double>& signals) {
+  const int w = 8 * int(signals.size()), h = 8;
+  std::string ppm = "P6\n" + std::to_string(w) + " 8\n65535\n";
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto v = unsigned(std::lround(signals[std::size_t(x / 8)] * 65535));
+      for (int c = 0; c < 3; ++c) ppm += std::string{char(v >> 8), char(v & 255)};
+    }
+  return ppm;
+}
+
+TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
+  // Grey bands of 100, 203 (SDR white), 400, 1000 and 4000 cd/m2 in PQ, and 75 % HLG (SDR
+  // white again), as lossless 12-bit AVIF and as 10-bit HEIC.
+  const std::vector<double> nits = {100, 203, 400, 1000, 4000};
+  std::vector<double> signals;
+  for (double n : nits) signals.push_back(pqSignal(n));
+  writeBytes("pq.ppm", greyBands16(signals));
+  run("convert " + path("pq.ppm") + " -depth 16 " + path("pq.png"));
+  run("avifenc -s 8 -l -d 12 --cicp 9/16/0 " + path("pq.png") + " " + path("pq.avif"));
+  ASSERT_FALSE(pqHeic("pq.heic", signals).empty());
+  for (const char* file : {"pq.avif", "pq.heic"}) {
+    const Result<Bitmap32> r = readPicture(path(file));
+    ASSERT_TRUE(r.ok()) << file << ": " << r.error();
+    std::vector<int> level;
+    for (std::size_t i = 0; i < nits.size(); ++i) {
+      const Pixel p = r->pixel(int(i) * 8 + 4, 4);
+      EXPECT_TRUE(near(p, rgb(redOf(p), redOf(p), redOf(p)), 3))
+          << file << ": grey stays grey " << std::hex << p;
+      level.push_back(int(redOf(p)));
+    }
+    EXPECT_GT(level[0], 150) << file << ": 100 cd/m2 is no shadow";
+    EXPECT_LT(level[0], level[1]) << file;
+    EXPECT_GE(level[1], 225) << file << ": SDR white is near white, not the grey of an untreated PQ signal";
+    EXPECT_LT(level[1], level[2]) << file;
+    EXPECT_LT(level[2], level[3]) << file << ": highlights stay apart below the peak";
+    EXPECT_GE(level[3], 253) << file;
+    EXPECT_EQ(level[4], 255) << file;
+  }
+
+  writeBytes("hlg.ppm", greyBands16({0.5, 0.75, 1.0}));
+  run("convert " + path("hlg.ppm") + " -depth 16 " + path("hlg.png"));
+  run("avifenc -s 8 -l -d 12 --cicp 9/18/0 " + path("hlg.png") + " " + path("hlg.avif"));
+  const Result<Bitmap32> hlg = readPicture(path("hlg.avif"));
+  ASSERT_TRUE(hlg.ok()) << hlg.error();
+  const int white = int(redOf(hlg->pixel(12, 4)));
+  EXPECT_LT(int(redOf(hlg->pixel(4, 4))), white);
+  EXPECT_GE(white, 225) << "75 % HLG is SDR white";
+  EXPECT_LT(white, int(redOf(hlg->pixel(20, 4))));
+
+  // A clean aperture of 32 x 24 from (8, 4): the picture is that part of the quadrants.
+  run("avifenc -s 8 -l --crop 8,4,32,24 " + path("q.png") + " " + path("crop.avif"));
+  const Result<Bitmap32> crop = readPicture(path("crop.avif"));
+  ASSERT_TRUE(crop.ok()) << crop.error();
+  ASSERT_EQ(crop->width(), 32);
+  ASSERT_EQ(crop->height(), 24);
+  EXPECT_TRUE(near(crop->pixel(0, 0), kRed, 3)) << std::hex << crop->pixel(0, 0);
+  EXPECT_TRUE(near(crop->pixel(31, 0), kGreen, 3)) << std::hex << crop->pixel(31, 0);
+  EXPECT_TRUE(near(crop->pixel(0, 23), kBlue, 3)) << std::hex << crop->pixel(0, 23);
+  EXPECT_TRUE(near(crop->pixel(31, 23), kYellow, 3)) << std::hex << crop->pixel(31, 23);
 }
 
 TEST_F(FormatsTest, HostileHeadersAreRefusedBeforeDecoding) {
