@@ -20,7 +20,7 @@ struct CheckOptions {
   int64_t leadBytes = 0;       // what the show file holds before the package (the player)
   int64_t limit = show::PackageWriter::kMaxShowFileSize;
   // What to do about a picture that cannot be decoded, added to its refusal ("" for none).
-  std::function<std::string(const std::filesystem::path&)> advice;
+  std::function<std::string(const std::filesystem::path&)> advice = {};
 };
 
 struct CheckResult {

@@ -52,6 +52,9 @@ bool stderrIsTerminal();
 // What to do about a picture the player cannot read ("" when there is no advice): on
 // Windows, the extension that reads phone formats, or packing on Linux.
 std::string pictureAdvice(const std::filesystem::path& picture);
+// Why `path` cannot be used here ("" when it can): on Windows, a path past the 260
+// characters that the system's file functions take.
+std::string pathProblem(const std::filesystem::path& path);
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for
 // `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.

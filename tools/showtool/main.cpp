@@ -28,6 +28,10 @@ std::string pictureAdvice(const std::filesystem::path&) {
   return {};
 }
 
+std::string pathProblem(const std::filesystem::path&) {
+  return {};
+}
+
 }  // namespace showtool
 
 int main(int argc, char** argv) {

@@ -83,12 +83,20 @@ int run(const Args& args) {
     std::fputs(kHelp, stderr);
     return 2;
   }
+  for (const fs::path& p : {input, output}) {
+    if (const std::string problem = pathProblem(p); !problem.empty()) {
+      std::fprintf(stderr, "showtool pack: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   if (player.empty()) player = defaultPlayer();
   std::error_code ec;
   const auto playerSize = fs::file_size(player, ec);
   if (ec) {
-    std::fprintf(stderr, "showtool pack: cannot read the player %s: %s\n", player.string().c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr,
+                 "showtool pack: cannot read the player %s: %s (it belongs beside showtool, or name one with "
+                 "--player)\n",
+                 player.string().c_str(), ec.message().c_str());
     return 1;
   }
   check.leadBytes = static_cast<int64_t>(playerSize);

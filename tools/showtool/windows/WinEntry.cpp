@@ -128,6 +128,16 @@ std::string pictureAdvice(const fs::path& picture) {
   }
 }
 
+std::string pathProblem(const fs::path& path) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  // MAX_PATH counts the terminating zero.
+  if (full.native().size() < MAX_PATH) return {};
+  return full.string() + " is " + std::to_string(full.native().size()) +
+         " characters long, more than the 259 Windows programs can use; move the folder higher up "
+         "(e.g. C:\\Shows) or shorten its name";
+}
+
 }  // namespace showtool
 
 int wmain(int argc, wchar_t** argv) {
