@@ -7,7 +7,8 @@
 #     cannot be written, a path past 260 characters and a missing saver.scr: refused with a
 #     clear message, a status not 0 and nothing written; a folder and pictures named in
 #     other scripts pack;
-#   - install and uninstall change and restore the screensaver values of the prefix.
+#   - install and uninstall change and restore the screensaver values of the prefix;
+#   - a folder dropped on the tool is packed beside it and the outcome shown in a message box.
 
 winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 tool=$bin/showtool.exe
@@ -110,6 +111,16 @@ JSON
 refused "a link that Latin-1 cannot hold" 'U+00FF' "$broken" a1.png b2.jpg b3.jpg c3.bmp d4.gif show.json -- \
   wine "$tool" pack "$(winpath "$broken/show.json")" -o "$(winpath "$broken/out.scr")"
 
+# A phone photo Wine has no codec for, as on a Windows without the HEIF extension.
+if command -v heif-enc >/dev/null; then
+  phone=$work/phone
+  mkdir -p "$phone"
+  cp "$folder/a1.png" "$phone/"
+  heif-enc -q 80 "$folder/a1.png" -o "$phone/p2.heic" >/dev/null 2>&1
+  refused "a HEIC photo without a HEIF codec" 'HEIF Image Extensions' "$phone" a1.png p2.heic -- \
+    wine "$tool" pack "$(winpath "$phone")" -o "$(winpath "$phone/out.scr")"
+fi
+
 readonly_dir=$work/readonly
 mkdir -p "$readonly_dir"
 if [ "$(id -u)" = 0 ]; then
@@ -165,4 +176,21 @@ if wine "$tool" uninstall Holiday >"$out/showtool-uninstall.log" 2>&1; then
 else
   cat "$out/showtool-uninstall.log"
   fail "showtool.exe uninstall"
+fi
+
+# --- a folder dropped on showtool.exe: started with a console of its own, as Explorer does ---
+dropped=$work/Dropped
+mkdir -p "$dropped"
+cp "$folder/a1.png" "$folder/c3.bmp" "$dropped/"
+wine start /wait /unix "$tool" "$(winpath "$dropped")" >"$out/showtool-drop.log" 2>&1 &
+pid=$!
+if id=$(wait_window '^showtool$' 20); then
+  sleep 0.5
+  import -window root "$out/showtool-drop-screen.png" 2>/dev/null || true
+  xdotool key --window "$id" Return 2>/dev/null || true
+fi
+if wait_end "$pid" 15 && [ -n "${id:-}" ] && "$showtool" info "$work/Dropped.scr" >/dev/null 2>&1; then
+  pass "a folder dropped on showtool.exe becomes Dropped.scr beside it, said in a message box"
+else
+  fail "dropping a folder on showtool.exe (message box: ${id:-none}; $out/showtool-drop-screen.png)"
 fi

@@ -94,6 +94,8 @@ int packDropped(const fs::path& folder) {
                                         L"\"showtool install\" with it.\n\n"
                                   : L"No screensaver was made.\n\n";
   text += widen(log);
+  // The console would stand empty behind the message; it is ours alone, so it goes.
+  FreeConsole();
   MessageBoxW(nullptr, text.c_str(), L"showtool", MB_OK | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
   return status;
 }
