@@ -28,7 +28,7 @@ convert -size 160x120 gradient:'#ffd000-#400080' "$folder/d4.gif"
 holiday=$work/Holiday.scr
 if (cd "$work" && wine "$tool" pack "$(winpath "$folder")" -o Holiday.scr >"$out/showtool-pack.log" 2>&1) &&
   exts=$("$showtool" info "$holiday" --json 2>>"$out/showtool-pack.log" |
-    python3 -c 'import json,sys; print(" ".join(i["Ext"] for i in json.load(sys.stdin)["items"]))') &&
+    grep -o '"Ext": "[^"]*"' | cut -d'"' -f4 | tr '\n' ' ' | sed 's/ $//') &&
   [ "$exts" = ".png .jpg .bmp .gif" ]; then
   pass "showtool.exe packs a folder onto the saver.scr beside it; showtool info reads its 4 items ($exts)"
 else
@@ -151,7 +151,14 @@ desktop='HKCU\Control Panel\Desktop'
 wine reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\windows\system32\before.scr' /f >/dev/null 2>&1
 wine reg add "$desktop" /v ScreenSaveActive /t REG_SZ /d 0 /f >/dev/null 2>&1
 before="$(reg_value "$desktop" SCRNSAVE.EXE) / $(reg_value "$desktop" ScreenSaveActive)"
+policy='HKCU\Software\Policies\Microsoft\Windows\Control Panel\Desktop'
+wine reg add "$policy" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\windows\system32\policy.scr' /f >/dev/null 2>&1
 if wine "$tool" install "$(winpath "$holiday")" >"$out/showtool-install.log" 2>&1; then
+  if grep -q 'policy.*policy.scr' "$out/showtool-install.log"; then
+    pass "install says that a policy chooses another screensaver"
+  else
+    fail "install did not mention the policy's screensaver: $(cat "$out/showtool-install.log")"
+  fi
   saver=$(reg_value "$desktop" SCRNSAVE.EXE | sed 's/^REG_SZ *//')
   active=$(reg_value "$desktop" ScreenSaveActive)
   copy=$(winepath -u "$saver" 2>/dev/null | tr -d '\r')
@@ -164,6 +171,7 @@ else
   cat "$out/showtool-install.log"
   fail "showtool.exe install"
 fi
+wine reg delete "$policy" /f >/dev/null 2>&1 || true
 if wine "$tool" uninstall Holiday >"$out/showtool-uninstall.log" 2>&1; then
   after="$(reg_value "$desktop" SCRNSAVE.EXE) / $(reg_value "$desktop" ScreenSaveActive)"
   if [ "$after" != "$before" ]; then

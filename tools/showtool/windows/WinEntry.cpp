@@ -151,5 +151,15 @@ int wmain(int argc, wchar_t** argv) {
   const std::filesystem::path only = argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path();
   if (argc == 2 && std::filesystem::is_directory(only, ec) && showtool::ownsConsole())
     return showtool::packDropped(only);
+  if (argc == 1 && showtool::ownsConsole()) {
+    // A double click: the usage would flash by in a console that closes at once.
+    FreeConsole();
+    MessageBoxW(nullptr,
+                L"showtool makes screensavers from folders of pictures.\n\n"
+                L"Drop a folder on showtool.exe: the screensaver is made beside the folder.\n\n"
+                L"In a command prompt, \"showtool --help\" lists every command.",
+                L"showtool", MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
   return showtool::runShowtool(args);
 }
