@@ -36,6 +36,15 @@ else
   fail "showtool.exe pack of a folder (items: '${exts:-}')"
 fi
 
+# One tool on two systems: the Linux pack of the same folder onto the same player is the
+# same file, byte for byte.
+if "$showtool" pack "$folder" -o "$work/Holiday-linux.scr" --player "$bin/saver.scr" >>"$out/showtool-pack.log" 2>&1 &&
+  cmp -s "$holiday" "$work/Holiday-linux.scr"; then
+  pass "showtool.exe and the Linux showtool pack the folder into the same bytes"
+else
+  fail "showtool.exe and the Linux showtool packed the folder differently"
+fi
+
 # The first slide of that show under Wine, against the Linux renderer.
 if [ -f "$holiday" ] &&
   "$showtool" render "$holiday" --size 1024x768 --slides 1 --time 2 --seed 1 --out "$out/holiday-render" \

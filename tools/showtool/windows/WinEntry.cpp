@@ -83,9 +83,10 @@ std::string runCaptured(const std::vector<std::string>& args, int& status) {
 // A folder dropped on showtool.exe: packed with the folder defaults into FOLDER.scr beside
 // the folder, and the outcome in a message box.
 int packDropped(const fs::path& folder) {
-  const fs::path full = fs::absolute(folder);
+  fs::path full = fs::absolute(folder).lexically_normal();
+  if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();  // "...\Holiday\"
   fs::path name = full.filename();
-  if (name.empty()) name = full.parent_path().filename();
+  if (name.empty()) name = L"Slide Show";  // a drive's root
   const fs::path show = full.parent_path() / name.concat(L".scr");
   int status = 0;
   const std::string log = runCaptured({"pack", narrow(full.wstring()), "-o", narrow(show.wstring())}, status);
