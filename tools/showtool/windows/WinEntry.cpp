@@ -108,7 +108,12 @@ fs::path defaultPlayer() {
 }
 
 bool stderrIsTerminal() {
-  return GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetFileType(err) != FILE_TYPE_CHAR || !GetConsoleMode(err, &mode)) return false;
+  // The progress line redraws itself with VT sequences, which a console before Windows 10
+  // would print as they are: there it is left out.
+  return SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 std::string pictureAdvice(const fs::path& picture) {
