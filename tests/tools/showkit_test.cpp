@@ -1,5 +1,6 @@
 // The pieces of the folder-to-show path that need no files: name order, Latin-1, fitting,
-// the refusal past 2 GiB, the progress line and leaving out bad masks.
+// the refusal past 2 GiB, the progress line, leaving out bad masks and the advice that
+// follows an unreadable picture.
 #include <gtest/gtest.h>
 
 #include "package/PackageTestUtil.h"
@@ -97,6 +98,32 @@ TEST(Showkit, LeavingOutAMaskRenumbersTheItems) {
   EXPECT_EQ(w.Items[1].Record.MaskIndex, -1);
   EXPECT_EQ(w.Items[2].Record.MaskIndex, 0);
   ASSERT_EQ(checked->warnings.size(), 1u);
+}
+
+// The system's advice (on Windows: the codec to install) follows the refusal of a picture
+// it cannot read, and is asked of that file only.
+TEST(Showkit, AdviceFollowsTheRefusalOfAnUnreadablePicture) {
+  const fs::path dir = scratchDir();
+  ASSERT_TRUE(writePicture(Bitmap32(8, 8, 0xFFFFFFFFu), (dir / "a.png").string()));
+  writeAll(dir / "b.heic", "no picture");
+  PackageWriter w;
+  for (const char* name : {"a.png", "b.heic"}) {
+    PackageWriter::Item item;
+    item.Record.Ext = fs::path(name).extension().string();
+    item.source = dir / name;
+    w.Items.push_back(item);
+  }
+  std::vector<fs::path> asked;
+  CheckOptions options;
+  options.advice = [&](const fs::path& file) {
+    asked.push_back(file);
+    return std::string("install the codec");
+  };
+  auto refused = checkParts(w, options);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("b.heic"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find(". install the codec"), std::string::npos) << refused.error();
+  EXPECT_EQ(asked, std::vector<fs::path>{dir / "b.heic"});
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
       continue;
     }
     for (; it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (name.empty() || name[0] == '.') continue;
+      const fs::path name = it->path().filename();
+      if (name.empty() || name.native()[0] == '.') continue;
       std::error_code sec;
       if (it->is_directory(sec)) {
         if (recursive && !it->is_symlink(sec)) pending.push_back(rel / name);

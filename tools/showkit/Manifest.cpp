@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/showkit/Latin1.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 namespace {
@@ -162,7 +163,7 @@ json entry(const json& v) {
 fs::path entryFile(const json& e, const fs::path& base, const std::string& what) {
   if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
     bad(what + ": each entry needs a \"file\"");
-  return base / e["file"].get<std::string>();
+  return base / pathFromUtf8(e["file"].get<std::string>());
 }
 
 bool entryCompress(const json& e, bool fallback) {

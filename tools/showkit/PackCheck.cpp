@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 #include <type_traits>
 
@@ -29,9 +30,7 @@ show::Result<int64_t> readableSize(const fs::path& file) {
   const auto size = fs::file_size(file, ec);
   if (ec) return show::fail(ec.message());
   if (size == 0) return show::fail("the file is empty");
-  std::FILE* f = std::fopen(file.string().c_str(), "rb");
-  if (!f) return show::fail("cannot be read (no permission?)");
-  std::fclose(f);
+  if (!std::ifstream(file, std::ios::binary)) return show::fail("cannot be read (no permission?)");
   return static_cast<int64_t>(size);
 }
 
@@ -50,11 +49,14 @@ struct PartCheck {
   int64_t bytes = 0;
 };
 
-PartCheck checkPicture(const fs::path& file, PictureSize fit) {
+PartCheck checkPicture(const fs::path& file, PictureSize fit, const CheckOptions& options) {
   auto size = readableSize(file);
   if (!size) return {size.error()};
   auto picture = show::readPicture(file.string(), kCheckSize);
-  if (!picture) return {picture.error()};
+  if (!picture) {
+    const std::string advice = options.advice ? options.advice(file) : std::string();
+    return {advice.empty() ? picture.error() : picture.error() + ". " + advice};
+  }
   return {{}, fittedBytes(file, size.value(), fit)};
 }
 
@@ -142,8 +144,8 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
   };
 
   // Masks first: leaving one out renumbers the items' MaskIndex.
-  auto masks = keepGood(writer.Masks, show::kMaskRecordSize, [](const PackageWriter::Mask& m) {
-    PartCheck c = checkPicture(m.source, {});
+  auto masks = keepGood(writer.Masks, show::kMaskRecordSize, [&](const PackageWriter::Mask& m) {
+    PartCheck c = checkPicture(m.source, {}, options);
     if (c.problem.empty() && m.Format > 2) c.problem = "a mask's Format is 0 (BMP), 1 (PNG) or 2 (GIF)";
     return c;
   });
@@ -155,7 +157,7 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
 
   auto items = keepGood(writer.Items, show::kSlideRecordSize, [&](const PackageWriter::Item& item) {
     const std::string& ext = item.Record.Ext;
-    if (show::isPictureExtension(ext)) return checkPicture(item.source, options.fit);
+    if (show::isPictureExtension(ext)) return checkPicture(item.source, options.fit, options);
     if (show::isVideoExtension(ext)) return checkFile(item.source);
     return PartCheck{
         "\"" + ext +

@@ -19,6 +19,8 @@ struct CheckOptions {
   show::PictureSize fit = {};  // 0 x 0, or the screen larger pictures are shrunk to
   int64_t leadBytes = 0;       // what the show file holds before the package (the player)
   int64_t limit = show::PackageWriter::kMaxShowFileSize;
+  // What to do about a picture that cannot be decoded, added to its refusal ("" for none).
+  std::function<std::string(const std::filesystem::path&)> advice = {};
 };
 
 struct CheckResult {

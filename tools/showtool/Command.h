@@ -38,9 +38,23 @@ bool parseInt(const std::string& s, long long& out);
 // "WxH" (or "WXH") with both sides in 1..16384.
 bool parseSize(const std::string& s, int& w, int& h);
 
-// The player a show is built on when --player is not given: the saver the build puts beside
-// showtool, lib/showplayer/saver in an installed layout (showtool in bin/), or one folder up.
+// Runs the command args[0] names with the rest; the process exit status.
+int runShowtool(const std::vector<std::string>& args);
+
+// What differs between the Linux and the Windows tool (main.cpp, windows/WinEntry.cpp):
+
+// The player a show is built on when --player is not given. Linux: the saver the build puts
+// beside showtool, lib/showplayer/saver in an installed layout (showtool in bin/), or one
+// folder up. Windows: the saver.scr beside showtool.exe.
 std::filesystem::path defaultPlayer();
+// Whether standard error is a terminal (a progress line is drawn only there).
+bool stderrIsTerminal();
+// What to do about a picture the player cannot read ("" when there is no advice): on
+// Windows, the extension that reads phone formats, or packing on Linux.
+std::string pictureAdvice(const std::filesystem::path& picture);
+// Why `path` cannot be used here ("" when it can): on Windows, a path past the 260
+// characters that the system's file functions take.
+std::string pathProblem(const std::filesystem::path& path);
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for
 // `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 namespace {
@@ -39,17 +40,17 @@ int run(const Args& args) {
     std::fputs(kHelp, stderr);
     return 2;
   }
-  const fs::path show = args[0], dir = args[1];
+  const fs::path show = pathFromUtf8(args[0]), dir = pathFromUtf8(args[1]);
   auto loaded = show::readShowPackage(show, false);
   if (!loaded) {
-    std::fprintf(stderr, "showtool extract: %s: %s\n", show.c_str(), loaded.error().c_str());
+    std::fprintf(stderr, "showtool extract: %s: %s\n", show.string().c_str(), loaded.error().c_str());
     return 1;
   }
   const show::ShowPackage& p = loaded.value();
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "showtool extract: cannot create %s\n", dir.c_str());
+    std::fprintf(stderr, "showtool extract: cannot create %s\n", dir.string().c_str());
     return 1;
   }
 
@@ -59,7 +60,7 @@ int run(const Args& args) {
     show::Status s =
         blob ? show::extractBlob(show, dest, blob.value()) : show::Status(show::fail(blob.error()));
     if (s) {
-      std::printf("%s\n", dest.c_str());
+      std::printf("%s\n", dest.string().c_str());
     } else {
       std::fprintf(stderr, "showtool extract: %s: %s\n", name.c_str(), s.error().c_str());
       ++failures;

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "tools/showkit/Latin1.h"
 #include "package/ShowPackage.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 namespace {
@@ -166,7 +167,7 @@ int run(const Args& args) {
     std::fputs(kHelp, stderr);
     return 2;
   }
-  auto package = show::readShowPackage(path, false);
+  auto package = show::readShowPackage(pathFromUtf8(path), false);
   if (!package) {
     std::fprintf(stderr, "showtool info: %s: %s\n", path.c_str(), package.error().c_str());
     return 1;

@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "tools/showkit/FolderShow.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 namespace {
@@ -35,7 +36,7 @@ int run(const Args& args) {
     else if (a == "--force")
       force = true;
     else if (!a.empty() && a[0] != '-' && folder.empty())
-      folder = a;
+      folder = pathFromUtf8(a);
     else {
       std::fputs(kHelp, stderr);
       return 2;
@@ -51,23 +52,24 @@ int run(const Args& args) {
     return 1;
   }
   if (scan->items.empty()) {
-    std::fprintf(stderr, "showtool init: %s holds no pictures or clips\n", folder.c_str());
+    std::fprintf(stderr, "showtool init: %s holds no pictures or clips\n", folder.string().c_str());
     return 1;
   }
   const fs::path file = folder / "show.json";
   std::error_code ec;
   if (!force && fs::exists(file, ec)) {
-    std::fprintf(stderr, "showtool init: %s exists already (--force replaces it)\n", file.c_str());
+    std::fprintf(stderr, "showtool init: %s exists already (--force replaces it)\n", file.string().c_str());
     return 1;
   }
   std::ofstream out(file, std::ios::trunc);
   out << folderManifest(scan.value(), folderTitle(folder)).dump(2) << "\n";
   out.close();
   if (!out) {
-    std::fprintf(stderr, "showtool init: cannot write %s\n", file.c_str());
+    std::fprintf(stderr, "showtool init: cannot write %s\n", file.string().c_str());
     return 1;
   }
-  std::printf("%s: %zu items, %zu melodies\n", file.c_str(), scan->items.size(), scan->melodies.size());
+  std::printf("%s: %zu items, %zu melodies\n", file.string().c_str(), scan->items.size(),
+              scan->melodies.size());
   return 0;
 }
 

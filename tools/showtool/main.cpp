@@ -1,18 +1,11 @@
-#include <algorithm>
-#include <charconv>
-#include <cstdio>
+// The Linux showtool: its entry and the few things that differ from the Windows tool.
+#include <unistd.h>
+
 #include <cstdlib>
-#include <cstring>
 
 #include "Command.h"
-#include "package/PackageWriter.h"
 
 namespace showtool {
-
-std::vector<CommandInfo>& commands() {
-  static std::vector<CommandInfo> all;
-  return all;
-}
 
 std::filesystem::path defaultPlayer() {
   namespace fs = std::filesystem;
@@ -27,76 +20,23 @@ std::filesystem::path defaultPlayer() {
   return self.parent_path().parent_path() / "saver";
 }
 
-int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
-              const std::filesystem::path& player, const std::function<void()>& written) {
-  const show::Status s = writer.write(output, player);
-  if (written) written();
-  if (!s) {
-    std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
-    return 1;
-  }
-  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.c_str(), writer.Items.size(),
-              writer.Masks.size(), writer.Melodies.size());
-  return 0;
+bool stderrIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
 }
 
-bool wantsHelp(const Args& args) {
-  return std::any_of(args.begin(), args.end(),
-                     [](const std::string& a) { return a == "-h" || a == "--help"; });
+std::string pictureAdvice(const std::filesystem::path&) {
+  return {};
 }
 
-template <class T>
-static bool parseWhole(const std::string& s, T& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseInt(const std::string& s, int& out) {
-  return parseWhole(s, out);
-}
-bool parseInt(const std::string& s, long long& out) {
-  return parseWhole(s, out);
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find_first_of("xX");
-  long long a = 0, b = 0;
-  if (x == std::string::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
-  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
-  w = int(a);
-  h = int(b);
-  return true;
+std::string pathProblem(const std::filesystem::path&) {
+  return {};
 }
 
 }  // namespace showtool
-
-static void usage(FILE* out) {
-  std::fprintf(out, "usage: showtool COMMAND [ARGS...]   (showtool COMMAND --help for details)\n\n");
-  auto list = showtool::commands();
-  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
-  for (const auto& c : list) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
-}
 
 int main(int argc, char** argv) {
   // Qt decodes the pictures here; its notes (a missing XDG_RUNTIME_DIR and the like) say
   // nothing about the user's show. SHOW_VERBOSE=1 or QT_LOGGING_RULES bring them back.
   if (!std::getenv("SHOW_VERBOSE")) setenv("QT_LOGGING_RULES", "default.warning=false;*.debug=false", 0);
-  if (argc < 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
-    usage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
-  }
-  for (const auto& c : showtool::commands()) {
-    if (c.name == argv[1]) {
-      try {
-        return c.run(showtool::Args(argv + 2, argv + argc));
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "showtool %s: %s\n", argv[1], e.what());
-        return 1;
-      }
-    }
-  }
-  std::fprintf(stderr, "showtool: unknown command '%s'\n", argv[1]);
-  usage(stderr);
-  return 2;
+  return showtool::runShowtool(std::vector<std::string>(argv + 1, argv + argc));
 }

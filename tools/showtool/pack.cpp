@@ -2,8 +2,6 @@
 //                [--fit WxH] [--write-manifest]
 // Builds a show: the player executable followed by a package made from the manifest, or
 // from a folder's pictures, clips and melodies.
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include "tools/showkit/Manifest.h"
 #include "tools/showkit/PackCheck.h"
 #include "tools/showkit/Progress.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 namespace {
@@ -57,10 +56,11 @@ int run(const Args& args) {
   fs::path input, output, player;
   bool recursive = false, writeManifest = false;
   CheckOptions check;
+  check.advice = pictureAdvice;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if ((a == "-o" || a == "--output" || a == "--player") && i + 1 < args.size()) {
-      (a == "--player" ? player : output) = args[++i];
+      (a == "--player" ? player : output) = pathFromUtf8(args[++i]);
     } else if (a == "--fit" && i + 1 < args.size()) {
       if (!parseSize(args[++i], check.fit.width, check.fit.height)) {
         std::fprintf(stderr, "showtool pack: --fit takes a screen size such as 1920x1080\n");
@@ -73,7 +73,7 @@ int run(const Args& args) {
     } else if (a == "--write-manifest") {
       writeManifest = true;
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
-      input = a;
+      input = pathFromUtf8(a);
     } else {
       std::fputs(kHelp, stderr);
       return 2;
@@ -83,12 +83,20 @@ int run(const Args& args) {
     std::fputs(kHelp, stderr);
     return 2;
   }
+  for (const fs::path& p : {input, output}) {
+    if (const std::string problem = pathProblem(p); !problem.empty()) {
+      std::fprintf(stderr, "showtool pack: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   if (player.empty()) player = defaultPlayer();
   std::error_code ec;
   const auto playerSize = fs::file_size(player, ec);
   if (ec) {
-    std::fprintf(stderr, "showtool pack: cannot read the player %s: %s\n", player.c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr,
+                 "showtool pack: cannot read the player %s: %s (it belongs beside showtool, or name one with "
+                 "--player)\n",
+                 player.string().c_str(), ec.message().c_str());
     return 1;
   }
   check.leadBytes = static_cast<int64_t>(playerSize);
@@ -106,17 +114,17 @@ int run(const Args& args) {
       std::fprintf(stderr, "showtool pack: left out %zu file(s) that are not pictures, clips or melodies:",
                    scan->ignored.size());
       for (size_t i = 0; i < scan->ignored.size() && i < 5; ++i)
-        std::fprintf(stderr, " %s", scan->ignored[i].c_str());
+        std::fprintf(stderr, " %s", scan->ignored[i].string().c_str());
       std::fprintf(stderr, scan->ignored.size() > 5 ? " ...\n" : "\n");
     }
     const nlohmann::json m = folderManifest(scan.value(), folderTitle(input));
     if (writeManifest) {
       const fs::path file = input / "show.json";
       if (fs::exists(file, ec)) {
-        std::fprintf(stderr, "showtool pack: %s exists already; not replaced\n", file.c_str());
+        std::fprintf(stderr, "showtool pack: %s exists already; not replaced\n", file.string().c_str());
       } else {
         std::ofstream(file) << m.dump(2) << "\n";
-        std::printf("%s: the manifest used\n", file.c_str());
+        std::printf("%s: the manifest used\n", file.string().c_str());
       }
     }
     manifest = readManifest(m, input);
@@ -127,7 +135,7 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
 
   show::PackageWriter& writer = manifest.writer;
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const bool terminal = stderrIsTerminal();
   show::Result<CheckResult> checked = show::fail("");
   {
     ProgressLine progress(stderr, terminal);

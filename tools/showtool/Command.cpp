@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "Command.h"
+#include "package/PackageWriter.h"
+
+namespace showtool {
+
+std::vector<CommandInfo>& commands() {
+  static std::vector<CommandInfo> all;
+  return all;
+}
+
+int writeShow(const char* command, const show::PackageWriter& writer, const std::filesystem::path& output,
+              const std::filesystem::path& player, const std::function<void()>& written) {
+  const show::Status s = writer.write(output, player);
+  if (written) written();
+  if (!s) {
+    std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
+    return 1;
+  }
+  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.string().c_str(), writer.Items.size(),
+              writer.Masks.size(), writer.Melodies.size());
+  return 0;
+}
+
+bool wantsHelp(const Args& args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-h" || a == "--help"; });
+}
+
+template <class T>
+static bool parseWhole(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool parseInt(const std::string& s, int& out) {
+  return parseWhole(s, out);
+}
+bool parseInt(const std::string& s, long long& out) {
+  return parseWhole(s, out);
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find_first_of("xX");
+  long long a = 0, b = 0;
+  if (x == std::string::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
+  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+  w = int(a);
+  h = int(b);
+  return true;
+}
+
+static void usage(FILE* out) {
+  std::fprintf(out, "usage: showtool COMMAND [ARGS...]   (showtool COMMAND --help for details)\n\n");
+  auto list = showtool::commands();
+  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  for (const auto& c : list) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
+}
+
+int runShowtool(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] == "-h" || args[0] == "--help") {
+    usage(args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  for (const auto& c : commands()) {
+    if (c.name == args[0]) {
+      try {
+        return c.run(Args(args.begin() + 1, args.end()));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "showtool %s: %s\n", args[0].c_str(), e.what());
+        return 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "showtool: unknown command '%s'\n", args[0].c_str());
+  usage(stderr);
+  return 2;
+}
+
+}  // namespace showtool

@@ -1,0 +1,171 @@
+// The Windows showtool.exe: its entry (wide arguments made UTF-8 for the shared commands),
+// the few things that differ from the Linux tool, the commands that stay on Linux, and a
+// folder dropped on the program's icon.
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/PictureBudget.h"
+#include "tools/showtool/Command.h"
+#include "tools/showtool/windows/WinText.h"
+
+namespace showtool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path selfPath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return fs::path(buffer.substr(0, n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The commands that draw with Qt are not in this program; asked for, they say where they are.
+int linuxOnly(const char* name) {
+  std::fprintf(stderr,
+               "showtool %s: this command draws with Qt and comes only with the Linux showtool.\n"
+               "On Windows: pack, info, extract, init, install and uninstall.\n",
+               name);
+  return 2;
+}
+
+ShowtoolCommand demo("demo", "(Linux only) write the built-in demo show",
+                     [](const Args&) { return linuxOnly("demo"); });
+ShowtoolCommand effect("effect", "(Linux only) write a transition effect's frames",
+                       [](const Args&) { return linuxOnly("effect"); });
+ShowtoolCommand render("render", "(Linux only) run a show headless and write its screens",
+                       [](const Args&) { return linuxOnly("render"); });
+ShowtoolCommand sheet("sheet", "(Linux only) write one picture of every transition effect",
+                      [](const Args&) { return linuxOnly("sheet"); });
+
+// Started from Explorer (a folder dropped on the icon, or a double click) the program has a
+// console of its own, which closes with it: only this process is attached to it.
+bool ownsConsole() {
+  DWORD ids[2];
+  return GetConsoleProcessList(ids, 2) == 1;
+}
+
+// Runs `args` with standard output and error going to a file, and returns what was written:
+// a message box shows it, as a console of our own would vanish before it could be read.
+std::string runCaptured(const std::vector<std::string>& args, int& status) {
+  wchar_t dir[MAX_PATH + 1], file[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"sht", 0, file)) {
+    status = runShowtool(args);
+    return {};
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  FILE* out = _wfreopen(file, L"w", stdout);
+  FILE* err = out ? _wfreopen(file, L"a", stderr) : nullptr;
+  status = runShowtool(args);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (out) std::fclose(stdout);
+  if (err) std::fclose(stderr);
+  std::ifstream in(fs::path(file), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  DeleteFileW(file);
+  return text;
+}
+
+// A folder dropped on showtool.exe: packed with the folder defaults into FOLDER.scr beside
+// the folder, and the outcome in a message box.
+int packDropped(const fs::path& folder) {
+  fs::path full = fs::absolute(folder).lexically_normal();
+  if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();  // "...\Holiday\"
+  fs::path name = full.filename();
+  if (name.empty()) name = L"Slide Show";  // a drive's root
+  const fs::path show = full.parent_path() / name.concat(L".scr");
+  int status = 0;
+  const std::string log = runCaptured({"pack", narrow(full.wstring()), "-o", narrow(show.wstring())}, status);
+  std::wstring text = status == 0 ? L"The screensaver is ready:\n" + show.wstring() +
+                                        L"\n\nRight-click it and choose Install, or run "
+                                        L"\"showtool install\" with it.\n\n"
+                                  : L"No screensaver was made.\n\n";
+  text += widen(log);
+  // The console would stand empty behind the message; it is ours alone, so it goes.
+  FreeConsole();
+  MessageBoxW(nullptr, text.c_str(), L"showtool", MB_OK | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  return status;
+}
+
+}  // namespace
+
+fs::path defaultPlayer() {
+  return selfPath().parent_path() / L"saver.scr";
+}
+
+bool stderrIsTerminal() {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetFileType(err) != FILE_TYPE_CHAR || !GetConsoleMode(err, &mode)) return false;
+  // The progress line redraws itself with VT sequences, which a console before Windows 10
+  // would print as they are: there it is left out.
+  return SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string pictureAdvice(const fs::path& picture) {
+  std::array<std::uint8_t, 64> head{};
+  std::ifstream in(picture, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  const auto got = std::size_t(in.gcount());
+  switch (show::sniffPictureFormat({head.data(), got})) {
+    case show::PictureFormat::Heif:
+    case show::PictureFormat::Avif:
+      return "Windows reads HEIC and AVIF photos once the HEIF Image Extensions (and for AVIF the AV1 Video "
+             "Extension) from the Microsoft Store are installed; or pack the folder on Linux, where showtool "
+             "converts them";
+    case show::PictureFormat::WebP:
+    case show::PictureFormat::Jxl:
+      return "Windows reads WebP and JPEG XL pictures once their image extension from the Microsoft Store is "
+             "installed; or pack the folder on Linux, where showtool converts them";
+    default:
+      return {};
+  }
+}
+
+std::string pathProblem(const fs::path& path) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  // MAX_PATH counts the terminating zero.
+  if (full.native().size() < MAX_PATH) return {};
+  return full.string() + " is " + std::to_string(full.native().size()) +
+         " characters long, more than the 259 Windows programs can use; move the folder higher up "
+         "(e.g. C:\\Shows) or shorten its name";
+}
+
+}  // namespace showtool
+
+int wmain(int argc, wchar_t** argv) {
+  // Names and messages are UTF-8 throughout; the console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(showtool::narrow(argv[i]));
+  std::error_code ec;
+  const std::filesystem::path only = argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path();
+  if (argc == 2 && std::filesystem::is_directory(only, ec) && showtool::ownsConsole())
+    return showtool::packDropped(only);
+  if (argc == 1 && showtool::ownsConsole()) {
+    // A double click: the usage would flash by in a console that closes at once.
+    FreeConsole();
+    MessageBoxW(nullptr,
+                L"showtool makes screensavers from folders of pictures.\n\n"
+                L"Drop a folder on showtool.exe: the screensaver is made beside the folder.\n\n"
+                L"In a command prompt, \"showtool --help\" lists every command.",
+                L"showtool", MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+  return showtool::runShowtool(args);
+}
