@@ -11,6 +11,7 @@
 #include "package/PackageTestUtil.h"
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
+#include "support/ExifFiles.h"
 #include "tools/ShowtoolRun.h"
 
 namespace show::test {
@@ -189,6 +190,34 @@ TEST_F(PackFolder, FitShrinksLargerPicturesKeepingTheirShape) {
   EXPECT_EQ(readAll(dir / "parts/item-002.jpg"), readAll(photos / "b10.jpg"));
 
   EXPECT_EQ(pack(photos, "--fit 100").status, 2);
+}
+
+TEST_F(PackFolder, DateCaptionsComeFromTheCameraAndLeaveOwnCaptionsAlone) {
+  // b10.jpg as a camera writes it: an Exif block with the day it was taken.
+  const std::string jpeg = readAll(photos / "b10.jpg");
+  const std::string block = exifBlockWithDates("2024:07:14 18:30:00", "2025:01:02 10:00:00");
+  const std::size_t length = block.size() + 8;
+  writeAll(photos / "b10.jpg", jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 255) +
+                                   std::string("Exif\0\0", 6) + block + jpeg.substr(2));
+  ToolRun r = pack(photos, "--caption date");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("2 picture(s) record no date taken"), std::string::npos) << r.out;
+  json j = info();
+  EXPECT_EQ(j["items"][2]["CaptionText"], "2024-07-14");
+  EXPECT_EQ(j["items"][2]["CaptionShadow"], 1);
+  EXPECT_EQ(j["items"][0]["CaptionText"], "") << "a.gif records no date";
+
+  // A manifest's own caption stays.
+  ASSERT_EQ(showtool("init " + Q(photos)).status, 0);
+  json m = json::parse(readAll(photos / "show.json"));
+  json& third = m["items"][2];
+  if (third.is_string()) third = json{{"file", third}};
+  third["CaptionText"] = "Beach";
+  writeAll(photos / "show.json", m.dump());
+  ASSERT_EQ(pack(photos / "show.json", "--caption date").status, 0);
+  EXPECT_EQ(info()["items"][2]["CaptionText"], "Beach");
+
+  EXPECT_EQ(pack(photos, "--caption time").status, 2);
 }
 
 }  // namespace

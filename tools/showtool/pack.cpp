@@ -1,15 +1,17 @@
 // showtool pack MANIFEST.json|FOLDER -o SHOW [--player PATH] [--recursive] [--skip-bad]
-//                [--fit WxH] [--write-manifest]
+//                [--fit WxH] [--caption date] [--write-manifest]
 // Builds a show: the player executable followed by a package made from the manifest, or
 // from a folder's pictures, clips and melodies.
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Command.h"
 #include "package/PackageWriter.h"
 #include "platform/TempFolder.h"
+#include "tools/showkit/DateCaptions.h"
 #include "tools/showkit/FolderShow.h"
 #include "tools/showkit/Manifest.h"
 #include "tools/showkit/PackCheck.h"
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 const char kHelp[] =
     "usage: showtool pack MANIFEST.json|FOLDER -o SHOW [--player PATH] [--recursive]\n"
-    "                     [--skip-bad] [--fit WxH] [--write-manifest]\n"
+    "                     [--skip-bad] [--fit WxH] [--caption date] [--write-manifest]\n"
     "\n"
     "Writes SHOW: the player executable followed by a show package.\n"
     "\n"
@@ -46,6 +48,7 @@ const char kHelp[] =
     "  --recursive         a FOLDER's sub-folders too\n"
     "  --skip-bad          leave out (with a warning) what cannot be shown, instead of failing\n"
     "  --fit WxH           shrink pictures larger than a WxH screen and re-encode them\n"
+    "  --caption date      give each picture without a caption the day it was taken (EXIF)\n"
     "  --write-manifest    also write FOLDER/show.json, the manifest used (see showtool init)\n";
 
 int run(const Args& args) {
@@ -54,7 +57,7 @@ int run(const Args& args) {
     return 0;
   }
   fs::path input, output, player;
-  bool recursive = false, writeManifest = false;
+  bool recursive = false, writeManifest = false, dateCaptions = false;
   CheckOptions check;
   check.advice = pictureAdvice;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -66,6 +69,12 @@ int run(const Args& args) {
         std::fprintf(stderr, "showtool pack: --fit takes a screen size such as 1920x1080\n");
         return 2;
       }
+    } else if (a == "--caption" && i + 1 < args.size()) {
+      if (args[++i] != "date") {
+        std::fprintf(stderr, "showtool pack: --caption takes: date\n");
+        return 2;
+      }
+      dateCaptions = true;
     } else if (a == "--recursive" || a == "-r") {
       recursive = true;
     } else if (a == "--skip-bad") {
@@ -135,6 +144,12 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
 
   show::PackageWriter& writer = manifest.writer;
+  if (dateCaptions) {
+    const std::vector<std::string> undated = addDateCaptions(writer);
+    if (!undated.empty())
+      std::fprintf(stderr, "showtool pack: %zu picture(s) record no date taken and have no caption: %s%s\n",
+                   undated.size(), undated.front().c_str(), undated.size() > 1 ? " ..." : "");
+  }
   const bool terminal = stderrIsTerminal();
   show::Result<CheckResult> checked = show::fail("");
   {
