@@ -196,13 +196,16 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoItem,
-    ::testing::Values(VideoCase{"avi", "clip.avi"}, VideoCase{"mpeg", "clip.mpg"},
-                      VideoCase{"broken", "clip.avi", false},
-                      // Phone clips: H.264 in MP4 and VP9 in WebM, and an MP4 cut short.
-                      VideoCase{
-                          "h264", "clip.mp4", true, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "30"}},
-                      VideoCase{"vp9", "clip.webm", true, {"-c:v", "libvpx-vp9", "-b:v", "100k"}},
-                      VideoCase{"brokenMp4", "clip.mp4", false}),
+    ::testing::Values(
+        VideoCase{"avi", "clip.avi"}, VideoCase{"mpeg", "clip.mpg"}, VideoCase{"broken", "clip.avi", false},
+        // Phone clips: H.264 in MP4, VP9 in WebM, H.265 in QuickTime, and an MP4 cut short.
+        VideoCase{"h264", "clip.mp4", true, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "30"}},
+        VideoCase{"vp9", "clip.webm", true, {"-c:v", "libvpx-vp9", "-b:v", "100k"}},
+        VideoCase{"hevcMov",
+                  "clip.mov",
+                  true,
+                  {"-c:v", "libx265", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"}},
+        VideoCase{"brokenMp4", "clip.mp4", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // F2 with the keyboard exit on: the picture becomes the wallpaper file in the user's data
