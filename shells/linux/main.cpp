@@ -1,7 +1,7 @@
 // The Linux player a show is built on: the Qt desktop shell around the portable core.
 //
 // Command line (the first argument decides, as for any screensaver):
-//   /s, -s            the show, full screen on the primary monitor (mirror on the second)
+//   /s, -s            the show, full screen on the primary monitor (mirror on every other)
 //   /p ID             preview: a 152 x 112 child of X window ID (decimal or 0x hex) showing
 //                     the show's preview picture; ends when that window goes away
 //   /c, /c:ID, none   the configuration panel
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("QT_QPA_PLATFORM", screen.platform.c_str(), 1);
-  // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
+  // Qt's FFmpeg media backend plays AVI, MPEG, phone clips and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
 
   // The handlers come first: starting the toolkit takes a while, and a signal in that time
