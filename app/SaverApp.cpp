@@ -234,8 +234,10 @@ bool SaverApp::startMainSaver() {
   // Composed in device pixels (a scaled screen shows every pixel sharp); a foreign window's
   // size is in device pixels already.
   const double scale = shell_.deviceScale() > 0 ? shell_.deviceScale() : 1.0;
-  const WindowSize logical = shell_.mainWindow().screenSize();
-  WindowSize client{int(std::lround(logical.width * scale)), int(std::lround(logical.height * scale))};
+  const WindowSize screen = shell_.mainWindow().screenSize();
+  WindowSize client = screen;
+  if (!shell_.screenInDevicePixels())
+    client = {int(std::lround(screen.width * scale)), int(std::lround(screen.height * scale))};
   if (options_.hosted)
     if (auto s = shell_.foreignParentSize()) client = *s;
   shell_.image32().bitmap().setSize(client.width, client.height);

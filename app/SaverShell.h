@@ -129,6 +129,9 @@ class SaverShell {
   // Device pixels per logical pixel on the primary monitor (1 without display scaling).
   // The show composes in device pixels; only its transitions' step count stays logical.
   [[nodiscard]] virtual double deviceScale() { return 1.0; }
+  // True when the main window's screenSize() is in device pixels already (a program the
+  // system does not scale); else it is logical and deviceScale() turns it into pixels.
+  [[nodiscard]] virtual bool screenInDevicePixels() { return false; }
 
   // --- input ---
   // Every input message the application takes from the system passes `filter` before it

@@ -104,7 +104,9 @@ class FakeSaverShell final : public SaverShell {
     return bounds.empty() ? nullptr : createMirrorWindow(bounds.front());
   }
   double deviceScale() override { return scale; }
+  bool screenInDevicePixels() override { return devicePixels; }
   double scale = 1.0;
+  bool devicePixels = false;
 
   void installInputFilter(std::function<void(const InputMessage&)> f) override {
     filter = std::move(f);
@@ -242,11 +244,15 @@ TEST(SaverApp, ScaledScreenComposesInDevicePixelsWithTheLogicalStepCount) {
   struct Case {
     double scale;
     int logicalWidth, deviceWidth, deviceHeight;
+    bool screenInDevicePixels = false;  // a program the system does not scale (Windows)
   };
-  for (const Case& c : {Case{1.0, 1024, 1024, 768}, Case{2.0, 512, 1024, 768}, Case{1.5, 640, 960, 720}}) {
+  for (const Case& c : {Case{1.0, 1024, 1024, 768}, Case{2.0, 512, 1024, 768}, Case{1.5, 640, 960, 720},
+                        Case{1.5, 640, 960, 720, true}}) {
     SaverRun r(solidShow(2));
     r.shell.scale = c.scale;
-    r.shell.window.screen = {c.logicalWidth, c.logicalWidth * 3 / 4};
+    r.shell.devicePixels = c.screenInDevicePixels;
+    r.shell.window.screen = c.screenInDevicePixels ? WindowSize{c.deviceWidth, c.deviceHeight}
+                                                   : WindowSize{c.logicalWidth, c.logicalWidth * 3 / 4};
     ASSERT_TRUE(r.start({"/s"}));
     EXPECT_EQ(r.shell.screen.bitmap().width(), c.deviceWidth);
     EXPECT_EQ(r.shell.screen.bitmap().height(), c.deviceHeight);
