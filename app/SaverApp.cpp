@@ -1,7 +1,10 @@
 #include "app/SaverApp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <system_error>
+#include <vector>
 
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
@@ -232,18 +235,38 @@ void SaverApp::watchParent() {
 bool SaverApp::startMainSaver() {
   // The frame is the primary screen, or the host window of a hosted show (whose later
   // size changes the display control follows by scaling).
-  WindowSize client = shell_.mainWindow().screenSize();
+  // Composed in device pixels (a scaled screen shows every pixel sharp); a foreign window's
+  // size is in device pixels already.
+  const double scale = shell_.deviceScale() > 0 ? shell_.deviceScale() : 1.0;
+  const WindowSize screen = shell_.mainWindow().screenSize();
+  WindowSize client = screen;
+  if (!shell_.screenInDevicePixels())
+    client = {int(std::lround(screen.width * scale)), int(std::lround(screen.height * scale))};
   if (options_.hosted)
     if (auto s = shell_.foreignParentSize()) client = *s;
   shell_.image32().bitmap().setSize(client.width, client.height);
   shell_.image32().bitmap().clear(0xFF000000u);
 
-  const bool secondMonitor = !options_.hosted && shell_.monitorCount() > 1;
-  if (secondMonitor)
-    if (auto r = shell_.monitorRect(1)) mirrorImage_ = shell_.createMirrorWindow(*r);
+  // The main show on the primary monitor, the mirror on every other one. A monitor that
+  // overlaps one already covered (a clone, or a server's monitor spanning the others) is
+  // left out: a mirror there would hide the show.
+  std::vector<Rect> taken, others;
+  if (!options_.hosted && shell_.monitorCount() > 1)
+    if (auto primary = shell_.monitorRect(0)) taken.push_back(*primary);
+  for (int i = 1; !taken.empty() && i < shell_.monitorCount(); ++i) {
+    const auto r = shell_.monitorRect(i);
+    if (!r || r->isEmpty() ||
+        std::any_of(taken.begin(), taken.end(), [&](const Rect& t) { return t.intersects(*r); }))
+      continue;
+    taken.push_back(*r);
+    others.push_back(*r);
+  }
+  if (!others.empty()) mirrorImage_ = shell_.createMirrorWindows(others);
 
   player_ = std::make_unique<SlideShow>(services(mirrorImage_), client.width, client.height, seed());
   player_->traceSink = traceSink;
+  // A transition lasts as long on a scaled screen as on an unscaled one.
+  player_->stepWidth = int(std::lround(client.width / scale));
   if (!player_->readData(self_, false)) {
     shell_.closeMirrorWindow();
     mirrorImage_ = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "graphics/Rect.h"
@@ -120,8 +121,20 @@ class SaverShell {
   // MirrorForm with MirrorImage: a borderless window on top covering `bounds`, with a
   // display control of that size filling it, black, shown. nullptr when it cannot be made.
   [[nodiscard]] virtual Surface* createMirrorWindow(const Rect& bounds) = 0;
+  // The mirror on several monitors at once: one display control whose pictures show in a
+  // mirror window on each of `bounds` (each at its own resolution); closeMirrorWindow
+  // closes them all. The default covers the first of them only.
+  [[nodiscard]] virtual Surface* createMirrorWindows(const std::vector<Rect>& bounds) {
+    return bounds.empty() ? nullptr : createMirrorWindow(bounds.front());
+  }
   // Closes and frees the mirror window; nothing when there is none.
   virtual void closeMirrorWindow() = 0;
+  // Device pixels per logical pixel on the primary monitor (1 without display scaling).
+  // The show composes in device pixels; only its transitions' step count stays logical.
+  [[nodiscard]] virtual double deviceScale() { return 1.0; }
+  // True when the main window's screenSize() is in device pixels already (a program the
+  // system does not scale); else it is logical and deviceScale() turns it into pixels.
+  [[nodiscard]] virtual bool screenInDevicePixels() { return false; }
 
   // --- input ---
   // Every input message the application takes from the system passes `filter` before it

@@ -210,10 +210,4 @@ std::string safeExtension(const std::string& raw) {
   return ext.empty() ? ext : "." + ext;
 }
 
-bool isVideoExtension(const std::string& ext) {
-  std::string upper;
-  for (unsigned char c : ext) upper += static_cast<char>(std::toupper(c));
-  return upper == ".AVI" || upper == ".MPEG" || upper == ".MPG";
-}
-
 }  // namespace show

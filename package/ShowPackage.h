@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "base/VideoExtension.h"
 
 namespace show {
 
@@ -196,8 +197,5 @@ void keepOneRandomMelody(ShowPackage& package, bool playOneRandom, const std::fu
 // The file name extension that is safe to use: a dot and the ASCII letters and digits of
 // `raw` (".j/p..g" -> ".jpg"); empty when `raw` has none.
 std::string safeExtension(const std::string& raw);
-
-// True for ".AVI", ".MPEG" and ".MPG" in any case: the item is a video clip.
-bool isVideoExtension(const std::string& ext);
 
 }  // namespace show

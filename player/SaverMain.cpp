@@ -156,7 +156,7 @@ int SlideShow::randomEffect() {
 }
 
 int SlideShow::transitionSteps() const {
-  return ::show::transitionSteps(width_, playerSettings.EffectSpeed);
+  return ::show::transitionSteps(stepWidth > 0 ? stepWidth : width_, playerSettings.EffectSpeed);
 }
 
 int SlideShow::intervalAfter(int item) const {
@@ -164,6 +164,11 @@ int SlideShow::intervalAfter(int item) const {
   if (item >= 0 && item < ItemCount() && showPackage.Items[std::size_t(item)].ItemSeconds > 0)
     return slideIntervalMs(showPackage.Items[std::size_t(item)].ItemSeconds);
   return slideIntervalMs(playerSettings.Seconds);
+}
+
+int SlideShow::nextInterval() const {
+  if (clipsPassedOver_ > 0 && clipsPassedOver_ < ItemCount()) return 1;
+  return intervalAfter(shownItem);
 }
 
 void SlideShow::startShow() {
@@ -177,7 +182,7 @@ void SlideShow::startShow() {
   loadImage(sequence.currentItem, playerSettings.DesktopStart);
   if (!playerSettings.DesktopStart) chooseNextCounter();
   if (ItemCount() > 0 && !videoPlaying) {
-    services_.timer.setInterval(playerSettings.DesktopStart ? 1 : intervalAfter(shownItem));
+    services_.timer.setInterval(playerSettings.DesktopStart ? 1 : nextInterval());
     services_.timer.setEnabled(true);
   } else {
     services_.timer.setEnabled(false);
@@ -195,7 +200,7 @@ void SlideShow::onSlideTimer() {
   services_.timer.setEnabled(false);
   loadImage(sequence.currentItem, false);
   chooseNextCounter();
-  services_.timer.setInterval(intervalAfter(shownItem));
+  services_.timer.setInterval(nextInterval());
   if (ItemCount() > 1 && !videoPlaying && !engine.transBusy) services_.timer.setEnabled(true);
   // A single Flash item re-shows itself: the builder's way of keeping an animation going.
   if (ItemCount() == 1 &&
@@ -256,9 +261,10 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     if (!extract(showPackage.itemBlob(std::size_t(index)), file, kind).ok()) return false;
   }
   if (isVideoExtension(item.Ext)) {
-    playVideo(index, sizeMode, file, frame);
+    clipsPassedOver_ = playVideo(index, sizeMode, file, frame) ? 0 : clipsPassedOver_ + 1;
     return true;
   }
+  clipsPassedOver_ = 0;
 
   Surface* target = &services_.image32;
   if (!desktopShot) {
@@ -312,20 +318,29 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   return true;
 }
 
-void SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
+bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
   if (secondMonitor) showOn(*services_.mirrorImage, frame);
   showOn(services_.image32, frame);
   MediaPlayer& mp = services_.mPlay;
   VideoPanel& panel = services_.panelDisplay;
   mp.setDisplay(nullptr);
   mp.close();
-  if (!mp.open(file.string()).ok()) return;
+  if (!mp.open(file.string()).ok()) {
+    trace("clip-passed-over");
+    deleteFile(file);
+    return false;
+  }
   panel.setEnabled(false);
   panel.setBounds(placeVideo(sizeMode, width_, height_, mp.displayRect(), random));
   mp.setDisplay(&panel);
   const Rect b = panel.bounds();
   mp.setDisplayRect(Rect(0, 0, b.width(), b.height()));
-  if (!mp.play(true).ok()) return;
+  if (!mp.play(true).ok()) {
+    trace("clip-passed-over");
+    mp.close();
+    deleteFile(file);
+    return false;
+  }
   panel.setVisible(true);
   services_.timer.setEnabled(false);
   videoPlaying = true;
@@ -334,6 +349,7 @@ void SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const B
   playerSettings.DesktopStart = false;
   skipNextTransition = false;
   slideShown();
+  return true;
 }
 
 void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {

@@ -109,6 +109,9 @@ class SlideShow final {
   ::show::Random random;
   std::optional<MelodyPlaylist> playlist;
   std::string loadError;
+  // The width a transition's step count comes from: the screen's logical width when the
+  // frame is composed in device pixels; 0 for the frame's own width.
+  int stepWidth = 0;
 
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
@@ -155,9 +158,13 @@ class SlideShow final {
   void paintBackground();
   void randomizeBackground();
   bool tryLoadImage(int index, bool desktopShot);
-  void playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
+  // False when the clip could not be opened or started: the slide is passed over.
+  bool playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
   void showOn(Surface& surface, const Bitmap32& frame);
   int intervalAfter(int item) const;
+  // The slide timer's next interval: the shown item's time, or next to none after a clip
+  // that could not be played (unless every item was such a clip, which would spin).
+  int nextInterval() const;
   void slideShown() {
     if (onSlideShown) onSlideShown();
   }
@@ -169,6 +176,7 @@ class SlideShow final {
   Bitmap32 frame_;
   Bitmap32 gradientScratch_;
   long decodes_ = 0;
+  int clipsPassedOver_ = 0;  // clips in a row that could not be opened or played
 };
 
 }  // namespace show

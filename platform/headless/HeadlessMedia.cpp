@@ -1,16 +1,15 @@
 #include "platform/headless/HeadlessMedia.h"
 
-#include <cctype>
 #include <filesystem>
+
+#include "base/VideoExtension.h"
 
 namespace show {
 
 namespace {
 
 bool videoFile(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext == ".AVI" || ext == ".MPEG" || ext == ".MPG";
+  return isVideoExtension(std::filesystem::path(file).extension().string());
 }
 
 }  // namespace
@@ -34,6 +33,8 @@ Status HeadlessMediaPlayer::open(const std::string& file) {
   trace("media-open " + std::filesystem::path(file).filename().string());
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return fail("no such media file: " + file);
+  // Nothing to play: a real device cannot open an empty file either.
+  if (std::filesystem::file_size(file, ec) == 0 || ec) return fail("empty media file: " + file);
   file_ = file;
   isVideo_ = videoFile(file);
   return success();

@@ -1,4 +1,5 @@
-// The headless media device and video panel: opening checks that the file exists, and a
+// The headless media device and video panel: opening checks that the file exists and is
+// not empty (an empty clip stands for one the system cannot play), and a
 // play command "plays" for a fixed simulated duration on the virtual clock, then reports
 // a successful end. Closing or replacing a play that waits for its notification reports
 // Aborted or Superseded, as the media control interface does. Every call is traced

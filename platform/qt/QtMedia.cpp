@@ -11,7 +11,16 @@
 #include <QVideoWidget>
 #include <filesystem>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace show {
+
+void quietMediaBackend() {
+  // The backend and FFmpeg share this library, so its level holds for both.
+  av_log_set_level(AV_LOG_QUIET);
+}
 
 QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent), video_(new QVideoWidget(this)) {
   QPalette p = palette();
@@ -23,13 +32,20 @@ QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent), video_(new QVideo
   QWidget::setVisible(false);
 }
 
+QRect QtVideoPanel::toLogical(const Rect& r) const {
+  // The show places the video in device pixels, as it composes; widgets take logical ones.
+  const double dpr = devicePixelRatioF();
+  if (dpr == 1.0) return QRect(r.left, r.top, r.width(), r.height());
+  return QRectF(r.left / dpr, r.top / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+}
+
 void QtVideoPanel::setBounds(const Rect& b) {
-  setGeometry(b.left, b.top, b.width(), b.height());
+  bounds_ = b;
+  setGeometry(toLogical(b));
 }
 
 Rect QtVideoPanel::bounds() const {
-  const QRect g = geometry();
-  return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
+  return bounds_;
 }
 
 void QtVideoPanel::setEnabled(bool enabled) {
@@ -145,7 +161,7 @@ void QtMediaPlayer::setDisplay(VideoPanel* panel) {
 }
 
 void QtMediaPlayer::setDisplayRect(const Rect& r) {
-  if (panel_) panel_->video()->setGeometry(r.left, r.top, r.width(), r.height());
+  if (panel_) panel_->video()->setGeometry(panel_->toLogical(r));
 }
 
 }  // namespace show

@@ -33,10 +33,17 @@ class QtVideoPanel final : public QWidget, public VideoPanel {
   [[nodiscard]] bool visible() const override { return isVisible(); }
   void setEnabled(bool enabled) override;
   [[nodiscard]] QVideoWidget* video() const { return video_; }
+  // A rectangle in the show's device pixels as this widget's logical coordinates.
+  [[nodiscard]] QRect toLogical(const Rect& r) const;
 
  private:
   QVideoWidget* video_;
+  Rect bounds_;  // as the show set it, in device pixels
 };
+
+// The media backend's own notes (hardware decoders it probes for and does not find, codec
+// details) kept off standard error; for debugging, leave them on.
+void quietMediaBackend();
 
 class QtMediaPlayer final : public MediaPlayer {
  public:

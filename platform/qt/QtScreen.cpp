@@ -32,9 +32,8 @@ std::optional<Rect> screenMonitorRect(int index) {
 void QtScreenCapture::captureDesktop(Bitmap32& canvas) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen || canvas.empty()) return;
-  const QImage shot = screen->grabWindow(0, 0, 0, canvas.width(), canvas.height())
-                          .toImage()
-                          .convertToFormat(QImage::Format_RGB32);
+  // The whole screen, in device pixels as the canvas is on a scaled screen.
+  const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
   if (shot.isNull()) return;
   const int w = std::min(shot.width(), canvas.width()), h = std::min(shot.height(), canvas.height());
   for (int y = 0; y < h; ++y) {

@@ -13,9 +13,17 @@ QtSurface::QtSurface(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
+QSize QtSurface::deviceSize() const {
+  return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 void QtSurface::flush(const Rect& rect) {
   QRect r(rect.left, rect.top, rect.width(), rect.height());
-  if (size() != QSize(bitmap_.width(), bitmap_.height()) && !bitmap_.empty()) {
+  const double dpr = devicePixelRatioF();
+  if (dpr != 1.0 && deviceSize() == QSize(bitmap_.width(), bitmap_.height())) {
+    // One mirror pixel per device pixel: the rectangle in the widget's logical units.
+    r = QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+  } else if (size() != QSize(bitmap_.width(), bitmap_.height()) && !bitmap_.empty()) {
     // Scaled display: the flushed rectangle maps to a bigger or smaller one on the widget.
     const double sx = double(width()) / bitmap_.width(), sy = double(height()) / bitmap_.height();
     r = QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy).toAlignedRect();
@@ -41,6 +49,19 @@ void QtSurface::paint(QPaintEvent* event) {
   const QImage image(reinterpret_cast<const uchar*>(bitmap_.data()), bitmap_.width(), bitmap_.height(),
                      bitmap_.width() * 4, QImage::Format_RGB32);
   const QSize bitmapSize(bitmap_.width(), bitmap_.height());
+  const double dpr = devicePixelRatioF();
+  if (dpr != 1.0 && deviceSize() == bitmapSize) {
+    // A scaled screen: the mirror holds device pixels, copied one to one.
+    QImage sharp = image;
+    sharp.setDevicePixelRatio(dpr);
+    const QRectF r = event->rect();
+    const QRectF source = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr)
+                              .toAlignedRect()
+                              .intersected(image.rect());
+    painter.drawImage(QRectF(source.x() / dpr, source.y() / dpr, source.width() / dpr, source.height() / dpr),
+                      sharp, source);
+    return;
+  }
   if (size() == bitmapSize) {
     const QRect r = event->rect();
     painter.drawImage(r.topLeft(), image, r);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "base/VideoExtension.h"
+
 namespace show {
 
 namespace {
@@ -135,7 +137,15 @@ Status Win32MediaPlayer::open(const std::string& file) {
   // The same conversion the player used to make the name, so the path round-trips.
   const std::wstring path = std::filesystem::path(file).wstring();
   params.lpstrElementName = path.c_str();
-  const MCIERROR error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&params));
+  MCIERROR error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&params));
+  if (error && isVideoExtension(std::filesystem::path(file).extension().string())) {
+    // A phone clip (.mp4, .mov, .webm ...) may have no device of its own by extension: the
+    // system's general video device plays whatever its installed codecs decode.
+    params = MCI_OPEN_PARMSW{};
+    params.lpstrElementName = path.c_str();
+    params.lpstrDeviceType = L"mpegvideo";
+    error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT, DWORD_PTR(&params));
+  }
   if (error) return fail(file + ": " + mcdError(error));
   device_ = params.wDeviceID;
   file_ = file;

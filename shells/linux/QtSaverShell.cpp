@@ -1,6 +1,8 @@
 #include "shells/linux/QtSaverShell.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <cstdio>
 
 #include "package/ShowPackage.h"
@@ -47,6 +49,34 @@ class QtPanelView final : public ConfigPanelView {
   QtConfigPanelView* view_;
 };
 
+// The mirror on several monitors: the show draws into one bitmap, and every flushed
+// rectangle goes on to each monitor's display control, which scales it to its own monitor
+// when that differs in size or scale.
+class QtMirrorGroup final : public Surface {
+ public:
+  explicit QtMirrorGroup(std::vector<QtSurface*> images) : images_(std::move(images)) {
+    bitmap_.setSize(images_.front()->bitmap().width(), images_.front()->bitmap().height());
+    bitmap_.clear(0xFF000000u);
+  }
+  Bitmap32& bitmap() override { return bitmap_; }
+  void flush(const Rect& rect) override {
+    for (QtSurface* image : images_) {
+      Bitmap32& shown = image->bitmap();
+      Rect r = rect;
+      if (shown.width() != bitmap_.width() || shown.height() != bitmap_.height()) {
+        shown.setSize(bitmap_.width(), bitmap_.height());
+        r = bitmap_.boundsRect();
+      }
+      copyRect(shown, r, bitmap_, r);
+      image->flush(r);
+    }
+  }
+
+ private:
+  Bitmap32 bitmap_;
+  std::vector<QtSurface*> images_;  // owned by their windows
+};
+
 }  // namespace
 
 QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
@@ -66,7 +96,8 @@ QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
 
 QtSaverShell::~QtSaverShell() {
   filter_.reset();
-  mirrorForm_.reset();
+  mirrorForms_.clear();
+  mirrorImage_.reset();
   // The media player may still point at the video widget inside the window.
   media_->setDisplay(nullptr);
   media_->close();
@@ -97,24 +128,42 @@ std::optional<WindowSize> QtSaverShell::foreignParentSize() {
 }
 
 Surface* QtSaverShell::createMirrorWindow(const Rect& r) {
-  mirrorForm_ =
-      std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  mirrorForm_->setWindowTitle(QStringLiteral("Screen Saver"));
-  mirrorForm_->setGeometry(r.left, r.top, r.width(), r.height());
-  mirrorForm_->setMouseTracking(true);
-  auto* image = new QtSurface(mirrorForm_.get());
-  image->setGeometry(0, 0, r.width(), r.height());
-  image->bitmap().setSize(r.width(), r.height());
-  image->bitmap().clear(0xFF000000u);
-  image->show();
-  mirrorForm_->show();
-  return image;
+  return createMirrorWindows({r});
+}
+
+Surface* QtSaverShell::createMirrorWindows(const std::vector<Rect>& bounds) {
+  closeMirrorWindow();
+  mirrorForms_.clear();
+  std::vector<QtSurface*> images;
+  for (const Rect& r : bounds) {
+    auto form =
+        std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    form->setWindowTitle(QStringLiteral("Screen Saver"));
+    form->setGeometry(r.left, r.top, r.width(), r.height());
+    form->setMouseTracking(true);
+    auto* image = new QtSurface(form.get());
+    image->setGeometry(0, 0, r.width(), r.height());
+    image->bitmap().setSize(r.width(), r.height());
+    image->bitmap().clear(0xFF000000u);
+    image->show();
+    form->show();
+    images.push_back(image);
+    mirrorForms_.push_back(std::move(form));
+  }
+  if (images.empty()) return nullptr;
+  mirrorImage_ = std::make_unique<QtMirrorGroup>(std::move(images));
+  return mirrorImage_.get();
 }
 
 void QtSaverShell::closeMirrorWindow() {
   // Only hidden: a transition's last presentation may still be queued for its surface;
-  // the window itself goes with the shell.
-  if (mirrorForm_) mirrorForm_->close();
+  // the windows themselves go with the shell.
+  for (auto& form : mirrorForms_) form->close();
+}
+
+double QtSaverShell::deviceScale() {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->devicePixelRatio() : 1.0;
 }
 
 void QtSaverShell::installInputFilter(std::function<void(const InputMessage&)> filter) {

@@ -8,13 +8,15 @@
 //                                   picture shows on PrImage, stretched
 //   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h)
 //   CfgBox and the About window  -> QtConfigPanelView and QtAboutDialog (QtConfigPanel.h)
-//   MirrorForm with MirrorImage  -> a frameless on-top window over the monitor, one QtSurface
+//   MirrorForm with MirrorImage  -> a frameless on-top window over each monitor besides the
+//                                   primary, one QtSurface each, fed by one shared mirror
 //   input filter                 -> QtInputFilter on the application (QtInput.h)
 //   foreign parent               -> the X window the main window is embedded in
 //   loader failure               -> standard error, and a message box unless quiet
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/SaverShell.h"
 #include "platform/headless/RealClock.h"
@@ -72,7 +74,9 @@ class QtSaverShell final : public SaverShell {
   int monitorCount() override { return screenMonitorCount(); }
   std::optional<Rect> monitorRect(int index) override { return screenMonitorRect(index); }
   Surface* createMirrorWindow(const Rect& bounds) override;
+  Surface* createMirrorWindows(const std::vector<Rect>& bounds) override;
   void closeMirrorWindow() override;
+  double deviceScale() override;
 
   void installInputFilter(std::function<void(const InputMessage&)> filter) override;
   void removeInputFilter() override { filter_.reset(); }
@@ -97,7 +101,8 @@ class QtSaverShell final : public SaverShell {
   QtSurface* image32_ = nullptr;
   QtSurface* prImage_ = nullptr;
   QtVideoPanel* panelDisplay_ = nullptr;
-  std::unique_ptr<QWidget> mirrorForm_;
+  std::vector<std::unique_ptr<QWidget>> mirrorForms_;  // one per monitor besides the primary
+  std::unique_ptr<Surface> mirrorImage_;               // what the show draws, shown by them all
   std::unique_ptr<QtInputFilter> filter_;
 };
 

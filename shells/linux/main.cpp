@@ -1,7 +1,7 @@
 // The Linux player a show is built on: the Qt desktop shell around the portable core.
 //
 // Command line (the first argument decides, as for any screensaver):
-//   /s, -s            the show, full screen on the primary monitor (mirror on the second)
+//   /s, -s            the show, full screen on the primary monitor (mirror on every other)
 //   /p ID             preview: a 152 x 112 child of X window ID (decimal or 0x hex) showing
 //                     the show's preview picture; ends when that window goes away
 //   /c, /c:ID, none   the configuration panel
@@ -33,8 +33,10 @@
 #include "platform/TempFolder.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
+#include "shells/linux/DisplayCheck.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/StderrFilter.h"
 #include "shells/linux/TerminationGuard.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +114,7 @@ WindowHandle rootWindow() {
 // warnings) are for whoever debugs them: shown only with --verbose.
 void quietToolkit() {
   setenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false", 0);
+  quietMediaBackend();
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
   });
@@ -119,10 +122,6 @@ void quietToolkit() {
 
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
 int run(const fs::path& self, CommandLine cl) {
-  if (!cl.error.empty()) {
-    std::fprintf(stderr, "%s\n", cl.error.c_str());
-    return 2;
-  }
   auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
@@ -179,6 +178,10 @@ int main(int argc, char** argv) {
   }
   CommandLine cl = parseCommandLine(options->rest);
   cl.overrides = options->overrides;
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "%s\n", cl.error.c_str());
+    return 2;
+  }
   if (!options->verbose) quietToolkit();
 
   std::error_code ec;
@@ -200,7 +203,14 @@ int main(int argc, char** argv) {
                  package.value().Title().c_str());
     return 1;
   }
-  // Qt's FFmpeg media backend plays AVI, MPEG and the usual sound files by itself.
+  // The toolkit aborts on a window system that is not there: say so and end instead.
+  const DisplayChoice screen = chooseDisplay();
+  if (!screen.ok) {
+    std::fprintf(stderr, "saver: %s; the show cannot be shown here\n", screen.problem.c_str());
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", screen.platform.c_str(), 1);
+  // Qt's FFmpeg media backend plays AVI, MPEG, phone clips and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
 
   // The handlers come first: starting the toolkit takes a while, and a signal in that time
@@ -213,6 +223,12 @@ int main(int argc, char** argv) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+  }
+
+  if (!options->verbose) {
+    // The video acceleration libraries' own notes: VA-API has a switch, VDPAU none.
+    setenv("LIBVA_MESSAGING_LEVEL", "0", 0);
+    filterStandardError();
   }
 
   // Qt reads its own options from the arguments; the show's are parsed above already.
@@ -232,5 +248,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
   }
-  return run(self, std::move(cl));
+  const int status = run(self, std::move(cl));
+  endStandardErrorFilter();
+  return status;
 }

@@ -378,6 +378,14 @@ void Win32SaverShell::closeMirrorWindow() {
   if (mirrorForm_) ShowWindow(mirrorForm_, SW_HIDE);
 }
 
+double Win32SaverShell::deviceScale() {
+  // The system's DPI against the 96 of an unscaled screen (150 % is 144).
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
 void Win32SaverShell::showLoaderFailure(const std::string& why) {
   std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, why.c_str());
   std::fflush(stderr);

@@ -172,6 +172,10 @@ class Win32SaverShell final : public SaverShell {
   std::optional<Rect> monitorRect(int index) override;
   Surface* createMirrorWindow(const Rect& bounds) override;
   void closeMirrorWindow() override;
+  // The program declares per-monitor DPI awareness (its manifest): screen sizes come in
+  // pixels, and the scale only sets how many steps a transition takes.
+  double deviceScale() override;
+  bool screenInDevicePixels() override { return true; }
 
   void installInputFilter(std::function<void(const InputMessage&)> filter) override {
     filter_ = std::move(filter);

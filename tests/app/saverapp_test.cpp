@@ -95,6 +95,18 @@ class FakeSaverShell final : public SaverShell {
     return mirror.get();
   }
   void closeMirrorWindow() override { log.push_back("mirror.close"); }
+  Surface* createMirrorWindows(const std::vector<Rect>& bounds) override {
+    std::string line = "mirrors";
+    for (const Rect& r : bounds)
+      line += " " + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) +
+              "x" + std::to_string(r.height());
+    log.push_back(line);
+    return bounds.empty() ? nullptr : createMirrorWindow(bounds.front());
+  }
+  double deviceScale() override { return scale; }
+  bool screenInDevicePixels() override { return devicePixels; }
+  double scale = 1.0;
+  bool devicePixels = false;
 
   void installInputFilter(std::function<void(const InputMessage&)> f) override {
     filter = std::move(f);
@@ -217,6 +229,38 @@ TEST_P(MainSaverMonitors, FirstItemOnEveryScreenAndAKeyEndsTheShow) {
 
 INSTANTIATE_TEST_SUITE_P(monitors, MainSaverMonitors,
                          ::testing::Values(MonitorCase{1, false}, MonitorCase{2, true}));
+
+TEST(SaverApp, MirrorCoversEveryOtherMonitorThatDoesNotOverlapOneCovered) {
+  SaverRun r(solidShow(3));
+  r.shell.monitors = {Rect::fromSize(0, 0, 1024, 768), Rect::fromSize(1024, 0, 800, 600),
+                      Rect::fromSize(0, 0, 2464, 768),  // a server's monitor spanning the others
+                      Rect::fromSize(1824, 0, 640, 480), Rect::fromSize(1024, 0, 800, 600)};  // a clone
+  ASSERT_TRUE(r.start({"/s"}));
+  EXPECT_TRUE(has(r.log, "mirrors 1024,0 800x600 1824,0 640x480")) << ::testing::PrintToString(r.log);
+  EXPECT_EQ(centre(r.shell.mirror->bitmap()), kItemColours[0]);
+}
+
+TEST(SaverApp, ScaledScreenComposesInDevicePixelsWithTheLogicalStepCount) {
+  struct Case {
+    double scale;
+    int logicalWidth, deviceWidth, deviceHeight;
+    bool screenInDevicePixels = false;  // a program the system does not scale (Windows)
+  };
+  for (const Case& c : {Case{1.0, 1024, 1024, 768}, Case{2.0, 512, 1024, 768}, Case{1.5, 640, 960, 720},
+                        Case{1.5, 640, 960, 720, true}}) {
+    SaverRun r(solidShow(2));
+    r.shell.scale = c.scale;
+    r.shell.devicePixels = c.screenInDevicePixels;
+    r.shell.window.screen = c.screenInDevicePixels ? WindowSize{c.deviceWidth, c.deviceHeight}
+                                                   : WindowSize{c.logicalWidth, c.logicalWidth * 3 / 4};
+    ASSERT_TRUE(r.start({"/s"}));
+    EXPECT_EQ(r.shell.screen.bitmap().width(), c.deviceWidth);
+    EXPECT_EQ(r.shell.screen.bitmap().height(), c.deviceHeight);
+    ASSERT_NE(r.app->player(), nullptr);
+    EXPECT_EQ(r.app->player()->clientWidth(), c.deviceWidth);
+    EXPECT_EQ(r.app->player()->stepWidth, c.logicalWidth) << "the transition takes as long as unscaled";
+  }
+}
 
 TEST(SaverApp, CloseDeletesTheCurrentMelodysFileAndTheShowsTemporaryFiles) {
   PackageWriter w = solidShow(2);

@@ -403,9 +403,13 @@ TEST(ShowPackageReader, ExtensionsAreReducedToLettersAndDigits) {
       {".jpg", ".jpg"}, {".MPEG", ".MPEG"}, {"../x", ".x"}, {"/etc", ".etc"},
       {".a b", ".ab"},  {"", ""},           {"...", ""},    {std::string(".\xe9p", 3), ".p"}};
   for (const auto& [raw, safe] : cases) EXPECT_EQ(safeExtension(raw), safe) << raw;
-  EXPECT_TRUE(isVideoExtension(".avi"));
-  EXPECT_TRUE(isVideoExtension(".Mpg"));
-  EXPECT_FALSE(isVideoExtension(".mp4"));
+}
+
+TEST(ShowPackageReader, ClassicAndPhoneClipsAreVideoItemsInAnyCase) {
+  for (const char* ext : {".avi", ".Mpg", ".MPEG", ".mp4", ".M4V", ".mov", ".webm", ".MKV"})
+    EXPECT_TRUE(isVideoExtension(ext)) << ext;
+  for (const char* ext : {".jpg", ".mp3", ".mp", ".mp44", "mp4", ".webm ", "", ".gif", ".wav"})
+    EXPECT_FALSE(isVideoExtension(ext)) << ext;
 }
 
 }  // namespace

@@ -231,6 +231,34 @@ TEST(Show, VideoPlaysInItsPanelAndHoldsTheTimerUntilItEnds) {
   EXPECT_EQ(r.events("timer 1"), (std::vector<std::string>{"8000 timer 1"}));
 }
 
+// Phone clips are clips too; one the device cannot open (here: an empty file) is passed
+// over at once instead of leaving its slide black, unless every item is such a clip.
+TEST(Show, ClipThatCannotBeOpenedIsPassedOverAtOnce) {
+  struct Case {
+    std::vector<std::string> exts;  // empty data: the clip cannot be opened
+    std::vector<std::string> loads;
+  };
+  const Case cases[] = {
+      {{"", ".mp4", ""}, {"0 load 0", "5000 load 1", "5001 load 2", "10001 load 0"}},
+      {{"", ".WEBM", ".mkv", ""}, {"0 load 0", "5000 load 1", "5001 load 2", "5002 load 3"}},
+      {{".mov", ".m4v"}, {"0 load 0", "1 load 1", "5001 load 0", "10001 load 1"}},
+  };
+  for (const Case& c : cases) {
+    PackageWriter w = solidShow(int(c.exts.size()));
+    for (std::size_t i = 0; i < c.exts.size(); ++i)
+      if (!c.exts[i].empty()) {
+        w.Items[i].Record.Ext = c.exts[i];
+        w.Items[i].Data.clear();
+      }
+    PlayerRun r(w, small());
+    r.run(10001);
+    EXPECT_EQ(r.events("load"), c.loads) << c.exts[1];
+    EXPECT_FALSE(r.player->window().videoPlaying);
+    EXPECT_FALSE(r.player->panel().visible());
+    EXPECT_TRUE(r.events("media-play").empty());
+  }
+}
+
 TEST(Show, VideoStopsTheMelodyWhichGoesOnWithTheNextOneAfterIt) {
   PackageWriter w = solidShow(2);
   w.Items[1].Record.Ext = ".mpg";

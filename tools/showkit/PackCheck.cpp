@@ -162,7 +162,7 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     return PartCheck{
         "\"" + ext +
         "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico) nor a clip (.avi .mpg "
-        ".mpeg) that the player shows"};
+        ".mpeg .mp4 .m4v .mov .webm .mkv) that the player shows"};
   });
   if (!items) return show::Failure{items.error()};
   auto melodies = keepGood(writer.Melodies, show::kMelodyRecordSize,

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ShellFixture.h"
@@ -119,6 +120,7 @@ struct VideoCase {
   const char* name;
   const char* file;
   bool playable = true;  // false: the file holds no video at all
+  std::vector<std::string> encoder = {"-c:v", "mpeg1video", "-q:v", "2"};  // ffmpeg's, for clips it makes
 };
 
 class VideoItem : public ::testing::TestWithParam<VideoCase> {};
@@ -131,17 +133,24 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   Env e;
   const fs::path clip = e.dir.path / c.file;
   if (!c.playable) {
-    std::ofstream(clip, std::ios::binary) << "RIFF\x10\0\0\0AVI not a video at all";
+    // A phone clip cut short: a container's first box and nothing after it.
+    std::ofstream(clip, std::ios::binary)
+        << (std::string(c.file).ends_with(".avi") ? std::string("RIFF\x10\0\0\0AVI not a video at all", 29)
+                                                  : std::string("\0\0\0\x20"
+                                                                "ftypisom\0\0\2\0isomiso2avc1mp41",
+                                                                32));
   } else if (std::string(c.file).ends_with(".avi")) {
     const std::string avi = solidAvi(160, 120, 10, 20, qRgb(230, 20, 20));
     ASSERT_FALSE(avi.empty()) << "no JPEG writer";
     std::ofstream(clip, std::ios::binary) << avi;
   } else {
-    if (!onPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make an MPEG clip with";
-    ASSERT_EQ(runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=160x120:d=2:r=25",
-                          "-c:v", "mpeg1video", "-q:v", "2", "-y", clip.string()},
-                         environment({})),
-              0);
+    if (!onPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make a clip with";
+    std::vector<std::string> make = {
+        "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=160x120:d=2:r=25"};
+    make.insert(make.end(), c.encoder.begin(), c.encoder.end());
+    make.insert(make.end(), {"-y", clip.string()});
+    std::string log;
+    ASSERT_EQ(runProgram(make, environment({}), &log), 0) << log;
   }
   const fs::path show = packShow(e.dir.path, std::string(R"({
   "header": { "Seconds": 1, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
@@ -153,12 +162,19 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   ASSERT_FALSE(show.empty());
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
-  Child saver({show.string(), "/s"}, x.env(e.vars()));
+  // What the saver says on its standard error goes to a file: nothing, for a clip that plays.
+  const fs::path said = e.dir.path / "stderr.txt";
+  Child saver({"sh", "-c", "exec \"$0\" /s 2>\"$1\"", show.string(), said.string()}, x.env(e.vars()));
   ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
   QImage shot;
   if (c.playable) {
     EXPECT_TRUE(waitFor([&] { return reddish((shot = x.screenshot()).pixel(320, 240)); }, 3s))
         << "the clip is not on the screen";
+  } else {
+    // Passed over at once: the picture after it comes with the first transition, not after
+    // a black slide.
+    EXPECT_TRUE(waitFor([&] { return qGray((shot = x.screenshot()).pixel(320, 240)) > 128; }, 2500ms))
+        << "the clip that cannot be played held the show up";
   }
   // After the clip (2 s) and the slide time the picture after it comes in; the bright
   // sunrise shows in the middle.
@@ -170,12 +186,27 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   ASSERT_TRUE(status.has_value()) << "the key did not end the show";
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(playerFolders(e.tmp.path).empty());
+  if (c.playable) {
+    std::ifstream in(said);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, "saver: the show is running; a key press, a click or moving the mouse ends it\n")
+        << "codec chatter";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoItem,
-                         ::testing::Values(VideoCase{"avi", "clip.avi"}, VideoCase{"mpeg", "clip.mpg"},
-                                           VideoCase{"broken", "clip.avi", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VideoItem,
+    ::testing::Values(
+        VideoCase{"avi", "clip.avi"}, VideoCase{"mpeg", "clip.mpg"}, VideoCase{"broken", "clip.avi", false},
+        // Phone clips: H.264 in MP4, VP9 in WebM, H.265 in QuickTime, and an MP4 cut short.
+        VideoCase{"h264", "clip.mp4", true, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "30"}},
+        VideoCase{"vp9", "clip.webm", true, {"-c:v", "libvpx-vp9", "-b:v", "100k"}},
+        VideoCase{"hevcMov",
+                  "clip.mov",
+                  true,
+                  {"-c:v", "libx265", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"}},
+        VideoCase{"brokenMp4", "clip.mp4", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // F2 with the keyboard exit on: the picture becomes the wallpaper file in the user's data
 // folder, the desktop's setting is made with an argument list (a folder name full of shell
