@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "package/PackageTestUtil.h"
@@ -218,6 +220,35 @@ TEST_F(PackFolder, DateCaptionsComeFromTheCameraAndLeaveOwnCaptionsAlone) {
   EXPECT_EQ(info()["items"][2]["CaptionText"], "Beach");
 
   EXPECT_EQ(pack(photos, "--caption time").status, 2);
+}
+
+TEST_F(PackFolder, PhoneFormatsBecomeJpegForTheWindowsPlayerOnly) {
+  ASSERT_TRUE(writePicture(Bitmap32(48, 32, 0xFFC83C28u), (dir / "phone.png").string()));
+  ASSERT_EQ(
+      std::system(
+          ("cwebp -quiet -lossless " + Q(dir / "phone.png") + " -o " + Q(photos / "phone.webp")).c_str()),
+      0);
+  ASSERT_EQ(pack(photos).status, 0);
+  EXPECT_EQ(info()["items"][3]["Ext"], ".webp") << "the Linux player reads it as it is";
+
+  writeAll(dir / "player", "MZ" + fakePlayer());  // a Windows program starts so
+  ToolRun r = pack(photos);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("phone.webp: WebP converted to JPEG for the Windows player"), std::string::npos)
+      << r.out;
+  json j = info();
+  EXPECT_EQ(j["items"][3]["Ext"], ".jpg");
+  EXPECT_EQ(j["items"][2]["Ext"], ".jpg") << "b10.jpg as it was";
+  ASSERT_EQ(showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
+  EXPECT_EQ(readAll(dir / "parts/item-002.jpg"), readAll(photos / "b10.jpg"))
+      << "other pictures keep their bytes";
+  auto converted = readPicture((dir / "parts/item-003.jpg").string());
+  ASSERT_TRUE(converted.ok()) << converted.error();
+  EXPECT_EQ(converted->width(), 48);
+  const Pixel p = converted->pixel(24, 16);
+  EXPECT_NEAR(int(redOf(p)), 0xC8, 4);
+  EXPECT_NEAR(int(greenOf(p)), 0x3C, 4);
+  EXPECT_NEAR(int(blueOf(p)), 0x28, 4);
 }
 
 }  // namespace

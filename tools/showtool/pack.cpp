@@ -17,6 +17,7 @@
 #include "tools/showkit/PackCheck.h"
 #include "tools/showkit/Progress.h"
 #include "tools/showkit/Utf8Path.h"
+#include "tools/showkit/WindowsFormats.h"
 
 namespace showtool {
 namespace {
@@ -40,8 +41,9 @@ const char kHelp[] =
     "unless its entry (or the manifest) says \"compress\": false.\n"
     "\n"
     "Every picture and mask is decoded first: one that cannot be is refused with its name\n"
-    "and the reason. The show is written to a temporary file beside SHOW and takes its name\n"
-    "only when complete. A show holds at most 2 GiB.\n"
+    "and the reason. For a Windows player (saver.scr) HEIC, AVIF, JPEG XL and WebP pictures\n"
+    "are converted to JPEG, which every Windows reads. The show is written to a temporary\n"
+    "file beside SHOW and takes its name only when complete. A show holds at most 2 GiB.\n"
     "\n"
     "  -o, --output SHOW   the show file to write (replaced)\n"
     "  --player PATH       the player executable (default: the saver built next to showtool)\n"
@@ -164,14 +166,33 @@ int run(const Args& args) {
   for (const std::string& w : checked->warnings)
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
 
-  if (check.fit.width > 0) {
+  Conversion converted;
+  if (check.fit.width > 0 || isWindowsPlayer(player)) {
     auto scratch = show::getTempFolder();
     if (!scratch) {
       std::fprintf(stderr, "showtool pack: %s\n", scratch.error().c_str());
       return 1;
     }
-    writer.loadSource = fittingLoader(check.fit, scratch.value());
+    if (isWindowsPlayer(player)) {
+      auto c = convertForWindowsPlayer(writer, scratch.value());
+      if (!c) {
+        std::fprintf(stderr, "showtool pack: %s\n", c.error().c_str());
+        return 1;
+      }
+      converted = std::move(c.value());
+      for (const std::string& note : converted.notes)
+        std::fprintf(stderr, "showtool pack: %s\n", note.c_str());
+    }
+    if (check.fit.width > 0) writer.loadSource = fittingLoader(check.fit, scratch.value());
   }
+  // The converted pictures are read while the show is written and go with this run.
+  struct RemoveAfter {
+    const std::vector<fs::path>& files;
+    ~RemoveAfter() {
+      std::error_code ec;
+      for (const fs::path& f : files) fs::remove(f, ec);
+    }
+  } removeAfter{converted.files};
   ProgressLine progress(stderr, terminal);
   const int64_t expected = checked->estimatedBytes;
   writer.onPartWritten = [&](size_t done, size_t total, int64_t bytes) {
