@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "platform/PictureReader.h"
 
@@ -26,6 +27,7 @@ class Com {
   }
   Com(const Com&) = delete;
   Com& operator=(const Com&) = delete;
+  Com(Com&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   T** out() { return &p_; }
   T* operator->() const { return p_; }
   T* get() const { return p_; }
@@ -149,6 +151,39 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
   return PictureInfo{int(swap ? p.height : p.width), int(swap ? p.width : p.height)};
 }
 
+namespace {
+
+// The transform from the frame's embedded ICC profile to sRGB over `source` (BGRA), or
+// nothing when the frame has no profile or the system cannot make the transform.
+Com<IWICColorTransform> srgbTransform(IWICBitmapFrameDecode* frame, IWICBitmapSource* source) {
+  Com<IWICColorTransform> none;
+  IWICImagingFactory* f = factory();
+  UINT count = 0;
+  if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0) return none;
+  std::vector<Com<IWICColorContext>> contexts(count);
+  std::vector<IWICColorContext*> raw(count, nullptr);
+  for (UINT i = 0; i < count; ++i) {
+    if (FAILED(f->CreateColorContext(contexts[i].out()))) return none;
+    raw[i] = contexts[i].get();
+  }
+  if (FAILED(frame->GetColorContexts(count, raw.data(), &count))) return none;
+  IWICColorContext* profile = nullptr;
+  for (UINT i = 0; i < count && !profile; ++i) {
+    WICColorContextType type{};
+    if (SUCCEEDED(raw[i]->GetType(&type)) && type == WICColorContextProfile) profile = raw[i];
+  }
+  if (!profile) return none;
+  Com<IWICColorContext> srgb;
+  Com<IWICColorTransform> transform;
+  if (FAILED(f->CreateColorContext(srgb.out())) || FAILED(srgb->InitializeFromExifColorSpace(1)) ||
+      FAILED(f->CreateColorTransformer(transform.out())) ||
+      FAILED(transform->Initialize(source, profile, srgb.get(), GUID_WICPixelFormat32bppPBGRA)))
+    return none;
+  return transform;
+}
+
+}  // namespace
+
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   OpenPicture p;
   if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
@@ -180,12 +215,17 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
       FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                    0.0, WICBitmapPaletteTypeCustom)))
     return fail(path + ": cannot convert the picture's pixels");
+  // A picture with an embedded colour profile is brought into sRGB, as on Linux; one
+  // without keeps its pixels.
+  IWICBitmapSource* pixels = converter.get();
+  Com<IWICColorTransform> toSrgb = srgbTransform(p.frame.get(), converter.get());
+  if (toSrgb) pixels = toSrgb.get();
   UINT w = 0, h = 0;
-  if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
+  if (FAILED(pixels->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
   Bitmap32 out;
   out.setSize(int(w), int(h));
   const UINT stride = w * 4;
-  if (FAILED(converter->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
+  if (FAILED(pixels->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
     return fail(path + ": corrupt or truncated picture data");
   Pixel* px = out.data();
   for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) px[i] |= 0xFF000000u;
