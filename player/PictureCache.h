@@ -30,6 +30,11 @@ class PictureCache {
   [[nodiscard]] bool loaded(int index) const;
   // The picture of a loaded slot, marked as the most recently shown; nullptr otherwise.
   [[nodiscard]] Bitmap32* use(int index);
+  // The picture of a loaded slot without marking it shown (a slide made ahead); nullptr
+  // otherwise.
+  [[nodiscard]] const Bitmap32* peek(int index) const {
+    return loaded(index) ? &slots_[std::size_t(index)].picture : nullptr;
+  }
   // Stores the picture of slot `index` and drops least recently shown pictures until the
   // total is within the budget again. The new picture itself always stays, even when it
   // alone is larger than the budget (it is on its way to the screen).

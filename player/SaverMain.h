@@ -32,13 +32,11 @@
 #include "player/PictureCache.h"
 #include "player/PlayerSettings.h"
 #include "player/Random.h"
+#include "player/ReadAhead.h"
 #include "player/Sequencing.h"
 #include "transitions/TransitionEngine.h"
 
 namespace show {
-
-// Decodes a picture file by its extension (platform/PictureReader.h's readPicture).
-using PictureDecoder = std::function<Result<Bitmap32>(const std::string& path, PictureSize maxSize)>;
 
 struct PlayerServices {
   TransitionEngine& engine;
@@ -50,7 +48,7 @@ struct PlayerServices {
   TextRenderer& text;
   ScreenCapture& screen;
   Desktop& desktop;
-  PictureDecoder decode;
+  PictureDecoder decode;             // also called on the read-ahead worker
   std::filesystem::path tempFolder;  // the private folder of the temporary files
   SettingsStore* store = nullptr;    // nullptr: package defaults only
 };
@@ -110,6 +108,10 @@ class SlideShow final {
   std::optional<MelodyPlaylist> playlist;
   std::string loadError;
 
+  // Each next slide is made ahead on the read-ahead worker; off, every slide is made at its
+  // change on the main thread (the way to compare the two).
+  bool makeSlidesAhead = true;
+
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
   // its transition, or the plain copy, or the start of a video). For render and tests.
@@ -125,6 +127,11 @@ class SlideShow final {
   [[nodiscard]] int ItemCount() const { return int(showPackage.Items.size()); }
   // How many pictures were decoded so far (a cache hit decodes nothing).
   [[nodiscard]] long decodes() const { return decodes_; }
+  // Waits until the slide being made ahead is ready (its file written), so a run in
+  // simulated time leaves the same files at the same moment however fast the machine is.
+  void waitForReadAhead() { readAhead_.wait(); }
+  // How many slide changes only presented a slide the read-ahead had made.
+  [[nodiscard]] long slidesMadeAhead() const { return madeAhead_; }
 
  private:
   // The playlist's access to the media device and the files.
@@ -155,6 +162,14 @@ class SlideShow final {
   void paintBackground();
   void randomizeBackground();
   bool tryLoadImage(int index, bool desktopShot);
+  // Asks the read-ahead for the item of the next tick (Sequence.CurrentItem).
+  void prepareNext();
+  // The slide change when the read-ahead made exactly this slide: only presents it.
+  bool presentPrepared(PreparedSlide& ready);
+  // Hands the composed frame to the screens: a plain copy at the start, else a transition.
+  void presentFrame(Surface& target, const Bitmap32& frame);
+  // A temporary file name of its own: `stem`, a number no other file of this run has, `ext`.
+  std::string uniqueName(const char* stem, const std::string& ext);
   void playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
   void showOn(Surface& surface, const Bitmap32& frame);
   int intervalAfter(int item) const;
@@ -169,6 +184,10 @@ class SlideShow final {
   Bitmap32 frame_;
   Bitmap32 gradientScratch_;
   long decodes_ = 0;
+  unsigned long fileSerial_ = 0;
+  long madeAhead_ = 0;
+  std::uint64_t generation_ = 0;  // changes when a prepared slide can no longer be right
+  ReadAhead readAhead_;
 };
 
 }  // namespace show

@@ -47,10 +47,14 @@ void HeadlessPlayer::runUntil(std::int64_t ms, const std::function<bool()>& stop
       loop_.processMessages(5);
       continue;
     }
-    if (stop && stop()) return;
+    if (stop && stop()) {
+      window_->waitForReadAhead();
+      return;
+    }
     const auto next = clock_.nextDue();
     if (!next || *next > ms) {
       clock_.advanceTo(ms);
+      window_->waitForReadAhead();
       return;
     }
     clock_.advanceTo(*next);

@@ -79,8 +79,8 @@ TEST(Render, WritesEveryScreenOfBothMonitorsAndATrace) {
   EXPECT_FALSE(fs::exists(r.out / "screen_0004.png"));
   const auto t = lines(r.trace);
   const std::vector<std::string> start(t.begin(), t.begin() + 4);
-  EXPECT_EQ(start, (std::vector<std::string>{"0 load 0", "0 file-write SSIMG.bmp", "0 file-delete SSIMG.bmp",
-                                             "0 timer 5000"}));
+  EXPECT_EQ(start, (std::vector<std::string>{"0 load 0", "0 file-write SSIMG1.bmp",
+                                             "0 file-delete SSIMG1.bmp", "0 timer 5000"}));
   EXPECT_NE(std::find(t.begin(), t.end(), "5000 transition 1 16"), t.end());
   EXPECT_NE(std::find(t.begin(), t.end(), "5000 timer off"), t.end());
 }
