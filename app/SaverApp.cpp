@@ -105,7 +105,10 @@ PlayerServices SaverApp::services(Surface* mirror) {
 }
 
 bool SaverApp::start() {
-  panelView_ = shell_.createConfigPanel(panel_);
+  // The panel's widgets are a good part of the time to the first picture, and the show and
+  // its preview never show them.
+  const char mode = modeLetterOf(arguments_.empty() ? "" : arguments_[0]);
+  if (mode != 'S' && mode != 'P') panelView_ = shell_.createConfigPanel(panel_);
   HostWindow& window = shell_.mainWindow();
   host_ = std::make_unique<ScreenSaverHost>(
       HostServices{window, shell_.desktop(), shell_.cursor(), shell_.password()}, arguments_);
