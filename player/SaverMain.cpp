@@ -203,6 +203,15 @@ void SlideShow::onSlideTimer() {
 }
 
 void SlideShow::prepareNext() {
+  try {
+    requestNext();
+  } catch (...) {
+    // No worker (no thread or no memory for one): the slide is made at its change.
+    readAhead_.drop();
+  }
+}
+
+void SlideShow::requestNext() {
   const int index = sequence.currentItem;
   if (!makeSlidesAhead || index < 0 || index >= ItemCount() || services_.engine.transAbort) return;
   const SlideRecord& item = showPackage.Items[std::size_t(index)];

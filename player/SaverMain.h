@@ -164,6 +164,7 @@ class SlideShow final {
   bool tryLoadImage(int index, bool desktopShot);
   // Asks the read-ahead for the item of the next tick (Sequence.CurrentItem).
   void prepareNext();
+  void requestNext();
   // The slide change when the read-ahead made exactly this slide: only presents it.
   bool presentPrepared(PreparedSlide& ready);
   // Hands the composed frame to the screens: a plain copy at the start, else a transition.
