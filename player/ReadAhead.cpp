@@ -51,7 +51,7 @@ void ReadAhead::request(SlideJob job) {
   PreparedSlide& s = slide_;
   s.job = std::move(job);
   s.status = success();
-  s.fileWritten = s.decoded = s.maskWritten = s.composed = false;
+  s.fileWritten = s.fileDeleted = s.decoded = s.maskWritten = s.composed = false;
   s.picture.release();
   s.mask.release();
   // Started on the first job: a player that only shows its options never needs it.
@@ -80,11 +80,11 @@ void ReadAhead::drop() {
   if (!pending_) return;
   waitIdle();
   pending_ = false;
-  if (slide_.fileWritten) {
+  if (slide_.fileWritten && !slide_.fileDeleted) {
     std::error_code ec;
     fs::remove(slide_.job.file, ec);
-    slide_.fileWritten = false;
   }
+  slide_.fileWritten = false;
   // The decoded picture is not kept: it never reached the cache, which is what bounds memory.
   slide_.picture.release();
 }
@@ -104,7 +104,7 @@ void ReadAhead::run() {
     }
     if (!slide_.status.ok()) {
       std::error_code ec;
-      if (slide_.fileWritten) fs::remove(slide_.job.file, ec);
+      if (slide_.fileWritten && !slide_.fileDeleted) fs::remove(slide_.job.file, ec);
       slide_.fileWritten = slide_.decoded = slide_.composed = false;
       slide_.picture.release();
     }
@@ -115,6 +115,9 @@ void ReadAhead::run() {
 }
 
 void ReadAhead::prepare(PreparedSlide& s) {
+  // Freed here, not on the main thread: unmapping a large picture takes milliseconds.
+  s.job.retired.clear();
+  s.job.retired.shrink_to_fit();
   const SlideJob& job = s.job;
   const Bitmap32* picture = job.cached;
   if (job.item) {
@@ -129,6 +132,10 @@ void ReadAhead::prepare(PreparedSlide& s) {
       s.status = fail(decoded.error());
       return;
     }
+    // The picture is all the slide needs; its file goes now rather than at the change.
+    std::error_code ec;
+    fs::remove(job.file, ec);
+    s.fileDeleted = true;
     s.picture = std::move(decoded).value();
     makeOpaque(s.picture);
     s.decoded = true;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Result.h"
 #include "graphics/Bitmap32.h"
@@ -70,13 +71,15 @@ struct SlideJob {
   const Bitmap32* background = nullptr;         // the painted background (no repaint)
   const Bitmap32* backgroundPicture = nullptr;  // laid over a repainted gradient
   Random random;                                // the player's generator when asked
+  std::vector<Bitmap32> retired;                // pictures the cache let go, freed by the worker first
 };
 
 // What the worker made of a job.
 struct PreparedSlide {
   SlideJob job;
   Status status;             // failure: nothing usable (the file is already gone)
-  bool fileWritten = false;  // job.file is on disk
+  bool fileWritten = false;  // job.file was written
+  bool fileDeleted = false;  // ... and deleted again once decoded (a clip's stays)
   bool decoded = false;      // picture holds the decoded item
   bool maskWritten = false;  // the mask was extracted (and its file deleted again)
   bool composed = false;     // frame holds the slide

@@ -91,6 +91,7 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
   // What was prepared belongs to the show and the options read before.
   readAhead_.drop();
   ++generation_;
+  retired_.clear();
   try {
     auto package = readShowPackage(showFile, settingsOnly);
     if (!package.ok()) {
@@ -247,6 +248,8 @@ void SlideShow::requestNext() {
   job.background = &backgroundBitmap;
   job.backgroundPicture = backgroundPicture ? &*backgroundPicture : nullptr;
   job.random = random;
+  job.retired = std::move(retired_);
+  retired_.clear();
   readAhead_.request(std::move(job));
 }
 
@@ -369,7 +372,10 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     target = mirrorToggle ? &services_.image32 : services_.mirrorImage;
   }
   presentFrame(*target, frame);
-  deleteFile(file);
+  if (extracted && ready->fileDeleted)
+    trace("file-delete " + file.filename().string());
+  else
+    deleteFile(file);
   return true;
 }
 
@@ -387,7 +393,7 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
   if (ready.fileWritten) trace("file-write " + job.file.filename().string());
   if (ready.decoded) {
     ++decodes_;
-    imageCache.store(job.index, std::move(ready.picture));
+    imageCache.store(job.index, std::move(ready.picture), &retired_);
   } else {
     (void)imageCache.use(job.index);
   }
@@ -402,7 +408,10 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
   drawItemCaption(frame_);
   mirrorToggle = secondMonitor ? !mirrorToggle : true;
   presentFrame(mirrorToggle ? services_.image32 : *services_.mirrorImage, frame_);
-  if (ready.fileWritten) deleteFile(job.file);
+  if (ready.fileDeleted)
+    trace("file-delete " + job.file.filename().string());
+  else if (ready.fileWritten)
+    deleteFile(job.file);
   return true;
 }
 
@@ -542,6 +551,7 @@ void SlideShow::stopShow() {
   services_.timer.setEnabled(false);
   readAhead_.drop();
   ++generation_;
+  retired_.clear();
   const std::string open = services_.mPlay.fileName();
   services_.mPlay.close();
   if (!open.empty()) deleteFile(open);

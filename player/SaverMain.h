@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "base/Result.h"
@@ -187,7 +188,8 @@ class SlideShow final {
   long decodes_ = 0;
   unsigned long fileSerial_ = 0;
   long madeAhead_ = 0;
-  std::uint64_t generation_ = 0;  // changes when a prepared slide can no longer be right
+  std::vector<Bitmap32> retired_;  // evicted pictures the next read-ahead job frees
+  std::uint64_t generation_ = 0;   // changes when a prepared slide can no longer be right
   ReadAhead readAhead_;
 };
 

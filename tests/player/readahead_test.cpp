@@ -76,17 +76,17 @@ TEST(ReadAhead, SlidesMadeAheadAreTheSlidesMadeAtTheirChange) {
   }
 }
 
-TEST(ReadAhead, NextPictureIsReadyAndItsFileGoneWhenTheShowStops) {
+TEST(ReadAhead, NextPictureIsDecodedAheadAndItsFileDeletedAtOnce) {
   PlayerRun r(solidShow(3), small());
   r.run(1000);
-  // Item 1 waits, extracted to a name of its own, while item 0 shows.
-  EXPECT_EQ(tempFiles(r), (std::vector<std::string>{"SSIMG2.bmp"}));
+  // Item 1 waits decoded while item 0 shows; its file (a name of its own) is gone already.
+  EXPECT_TRUE(tempFiles(r).empty());
   r.player->runUntil(5000);
   EXPECT_EQ(r.player->window().slidesMadeAhead(), 1);
-  EXPECT_EQ(r.events("file-write SSIMG"),
-            (std::vector<std::string>{"0 file-write SSIMG1.bmp", "5000 file-write SSIMG2.bmp"}));
-  r.player->finish();
-  EXPECT_TRUE(tempFiles(r).empty());
+  // The trace tells the item's files at its change, as when it is made there.
+  EXPECT_EQ(r.events("file-"),
+            (std::vector<std::string>{"0 file-write SSIMG1.bmp", "0 file-delete SSIMG1.bmp",
+                                      "5000 file-write SSIMG2.bmp", "5000 file-delete SSIMG2.bmp"}));
 }
 
 TEST(ReadAhead, PreparedClipNeverClashesWithThePlayingOneAndNothingStays) {
@@ -109,16 +109,22 @@ TEST(ReadAhead, PreparedClipNeverClashesWithThePlayingOneAndNothingStays) {
   EXPECT_TRUE(tempFiles(r).empty());
 }
 
-TEST(ReadAhead, NewOptionsDropWhatWasPrepared) {
-  PlayerRun r(solidShow(2), small());
+TEST(ReadAhead, NewOptionsDropWhatWasPreparedWithItsFile) {
+  PackageWriter w = solidShow(1);
+  PackageWriter::Item clip;
+  clip.Record.Ext = ".avi";
+  clip.Data = "RIFF clip";
+  w.Items.push_back(clip);
+  PlayerRun r(w, small());
   r.run(1000);
-  ASSERT_EQ(tempFiles(r).size(), 1u);
-  // A new load (the options changed) makes the prepared slide stale.
+  ASSERT_EQ(tempFiles(r), (std::vector<std::string>{"SSIMG2.avi"}));
+  // A new load (the options changed) makes the prepared clip stale.
   ASSERT_TRUE(r.player->load(r.dir.path / "show.scr"));
   EXPECT_TRUE(tempFiles(r).empty());
   r.player->runUntil(5000);
-  EXPECT_EQ(r.player->window().slidesMadeAhead(), 0);
-  EXPECT_EQ(centre(r.screens.back()), kItemColours[1]);
+  EXPECT_EQ(r.events("media-open"), (std::vector<std::string>{"5000 media-open SSIMG3.avi"}));
+  r.player->finish();
+  EXPECT_TRUE(tempFiles(r).empty());
 }
 
 TEST(ReadAhead, BrokenNextItemIsSkippedAsBefore) {
