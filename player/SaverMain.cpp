@@ -287,10 +287,12 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
             : playerSettings.Stretch;
     if (!ready->status.ok() || job.index != index || job.generation != generation_ ||
         job.sizeMode != sizeMode) {
-      if (ready->fileWritten) {
+      if (ready->fileWritten && !ready->fileDeleted) {
         std::error_code ec;
         fs::remove(job.file, ec);
       }
+      // Outside the cache it would be more than the budget allows.
+      ready->picture.release();
       ready = nullptr;
     }
   }
