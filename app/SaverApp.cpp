@@ -90,6 +90,8 @@ SaverApp::SaverApp(SaverShell& shell, fs::path showFile, fs::path tempFolder,
 
 SaverApp::~SaverApp() {
   if (!closed_) onWindowClosing();
+  // The shell outlives this start and may still paint.
+  shell_.setPaintedHook(nullptr);
   // The worker may still be presenting into the shell's surfaces.
   engine_.waitIdle();
 }
@@ -264,8 +266,12 @@ bool SaverApp::startMainSaver() {
     });
     exit_->filterInstalled = true;
   }
+  player_->readAheadAfterFirstPaint = true;
+  shell_.setPaintedHook([this] {
+    pacing_.onPainted();
+    if (player_) player_->onPainted();
+  });
   if (pacing_.on()) {
-    shell_.setPaintedHook([this] { pacing_.onPainted(); });
     player_->traceSink = [this](const std::string& line) { pacing_.onTrace(line); };
     player_->onSlideShown = [this] {
       pacing_.onSlideShown(engine_.lastEffectId(), engine_.lastFrameCount());

@@ -181,11 +181,21 @@ void SlideShow::startShow() {
   }
   // Once per run; the stored option stays as it is.
   playerSettings.DesktopStart = false;
+  if (readAheadAfterFirstPaint)
+    readAheadHeld_ = true;
+  else
+    prepareNext();
+}
+
+void SlideShow::onPainted() {
+  if (!readAheadHeld_) return;
+  readAheadHeld_ = false;
   prepareNext();
 }
 
 void SlideShow::onSlideTimer() {
   TransitionEngine& engine = services_.engine;
+  readAheadHeld_ = false;
   if (engine.transAbort) {
     if (finishScreenSaver) finishScreenSaver(true);
     return;

@@ -86,6 +86,8 @@ class SlideShow final {
   void chooseNextCounter();
   [[nodiscard]] int randomEffect();
   [[nodiscard]] int transitionSteps() const;
+  // The screen has been painted (any paint; the first one after startShow counts).
+  void onPainted();
   // The media device's notification (end of a melody or a video).
   void onMediaNotify(MediaNotifyValue value);
   // Stops the slide timer, the media and every transition; frees the cache. The close
@@ -112,6 +114,9 @@ class SlideShow final {
   // Each next slide is made ahead on the read-ahead worker; off, every slide is made at its
   // change on the main thread (the way to compare the two).
   bool makeSlidesAhead = true;
+  // Set by a desktop program before startShow: the second slide is made ahead only once the
+  // first is on the screen (onPainted), so the worker does not slow the first picture down.
+  bool readAheadAfterFirstPaint = false;
 
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
@@ -188,6 +193,7 @@ class SlideShow final {
   long decodes_ = 0;
   unsigned long fileSerial_ = 0;
   long madeAhead_ = 0;
+  bool readAheadHeld_ = false;     // startShow left the first request to onPainted
   std::vector<Bitmap32> retired_;  // evicted pictures the next read-ahead job frees
   std::uint64_t generation_ = 0;   // changes when a prepared slide can no longer be right
   ReadAhead readAhead_;

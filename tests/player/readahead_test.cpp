@@ -127,6 +127,19 @@ TEST(ReadAhead, NewOptionsDropWhatWasPreparedWithItsFile) {
   EXPECT_TRUE(tempFiles(r).empty());
 }
 
+TEST(ReadAhead, DesktopProgramsStartTheWorkerOnceTheFirstPictureIsPainted) {
+  for (const bool painted : {false, true}) {
+    PlayerRun r(solidShow(3), small());
+    r.player->window().readAheadAfterFirstPaint = true;
+    r.run(100);
+    if (painted) r.player->window().onPainted();
+    r.player->runUntil(10000);
+    // Unpainted, the first change makes its slide itself; the changes after it are made ahead.
+    EXPECT_EQ(r.player->window().slidesMadeAhead(), painted ? 2 : 1) << painted;
+    EXPECT_EQ(centre(r.screens.back()), kItemColours[2]);
+  }
+}
+
 TEST(ReadAhead, BrokenNextItemIsSkippedAsBefore) {
   PackageWriter w = solidShow(3);
   w.Items[1].Data = "BM not a bitmap";
