@@ -1,7 +1,7 @@
 // The yardstick of the start-up measurement (bench/first_picture.sh): the least a Qt program
 // does before a picture is on the screen. A full-screen window paints itself black, then
 // "first-picture MS" (program start to the end of that paint, counted as the saver's pacing
-// log counts it) goes to $SHOW_PACING_LOG and the program ends.
+// log counts it, $SHOW_PACING_LAUNCH included) goes to $SHOW_PACING_LOG and the program ends.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -20,8 +20,13 @@ class BlackWindow final : public QWidget {
     QPainter(this).fillRect(rect(), Qt::black);
     if (done_) return;
     done_ = true;
-    const double ms =
+    double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    if (const char* launch = std::getenv("SHOW_PACING_LAUNCH"); launch && *launch) {
+      const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      ms = double(now.count() - std::strtoll(launch, nullptr, 10)) / 1e6;
+    }
     if (const char* path = std::getenv("SHOW_PACING_LOG"); path && *path)
       std::ofstream(path, std::ios::app) << "first-picture " << ms << "\n";
     QTimer::singleShot(0, qApp, &QApplication::quit);
