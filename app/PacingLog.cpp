@@ -22,7 +22,13 @@ PacingLog::PacingLog() {
 void PacingLog::onPainted() {
   if (!on() || firstDone_) return;
   firstDone_ = true;
-  out_ << "first-picture " << millisecondsSince(kProgramStart) << std::endl;
+  double ms = millisecondsSince(kProgramStart);
+  if (const char* launch = std::getenv("SHOW_PACING_LAUNCH"); launch && *launch) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    ms = double(now.count() - std::strtoll(launch, nullptr, 10)) / 1e6;
+  }
+  out_ << "first-picture " << ms << std::endl;
 }
 
 void PacingLog::onTrace(const std::string& line) {

@@ -1,6 +1,8 @@
 // The pacing log of a real run, for the pacing measurements (bench/pacing.sh, win32/pacing):
 // when $SHOW_PACING_LOG names a file, it receives "first-picture MS" (program start to the
-// first picture painted on the screen) and one "transition EFFECT FRAMES MS" line per
+// first picture painted on the screen; with $SHOW_PACING_LAUNCH, the launcher's wall clock in
+// nanoseconds since the epoch taken just before it started the program, from that launch, so
+// loading the libraries counts too) and one "transition EFFECT FRAMES MS" line per
 // transition (real duration from its start to the slide being complete). Both desktop
 // programs get it from the one start (SaverApp), which attaches it to the show's hooks.
 #pragma once

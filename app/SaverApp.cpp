@@ -94,6 +94,8 @@ SaverApp::SaverApp(SaverShell& shell, fs::path showFile, fs::path tempFolder,
 
 SaverApp::~SaverApp() {
   if (!closed_) onWindowClosing();
+  // The shell outlives this start and may still paint.
+  shell_.setPaintedHook(nullptr);
   // The worker may still be presenting into the shell's surfaces.
   engine_.waitIdle();
 }
@@ -113,7 +115,10 @@ std::uint32_t SaverApp::seed() const {
 }
 
 bool SaverApp::start() {
-  panelView_ = shell_.createConfigPanel(panel_);
+  // The panel's widgets are a good part of the time to the first picture, and the show and
+  // its preview never show them.
+  const char mode = modeLetterOf(arguments_.empty() ? "" : arguments_[0]);
+  if (mode != 'S' && mode != 'P') panelView_ = shell_.createConfigPanel(panel_);
   HostWindow& window = shell_.mainWindow();
   host_ = std::make_unique<ScreenSaverHost>(
       HostServices{window, shell_.desktop(), shell_.cursor(), shell_.password()}, arguments_);
@@ -289,8 +294,12 @@ bool SaverApp::startMainSaver() {
     });
     exit_->filterInstalled = true;
   }
+  player_->readAheadAfterFirstPaint = true;
+  shell_.setPaintedHook([this] {
+    pacing_.onPainted();
+    if (player_) player_->onPainted();
+  });
   if (pacing_.on()) {
-    shell_.setPaintedHook([this] { pacing_.onPainted(); });
     player_->traceSink = [this](const std::string& line) {
       pacing_.onTrace(line);
       if (traceSink) traceSink(line);

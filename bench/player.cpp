@@ -5,6 +5,11 @@
 //    the yardstick of the same run.
 //  - BM_FirstScreenSplit: the start of a show up to its first screen, split into the
 //    package read (ReadData), the first decode and the composition.
+//  - BM_SlideChange: the slide change on the main thread (onSlideTimer) for 12- and 24-megapixel
+//    JPEGs at 1080p and 4K, with the next slide made ahead (1) or made at the change (0);
+//    goal with read-ahead <= 9 ms (one frame). Between changes the worker is given the time a
+//    slide shows (its wait is not counted); no picture stays cached, so every change has a
+//    new picture to decode.
 //  - BM_Render300CameraPictures: 300 slides of 300 different 12-megapixel JPEGs; reports the
 //    process's peak memory (goal < 1.5 GiB). Run it alone, since peak memory is per process:
 //      build/<dir>/bench/bench_player --benchmark_filter=Render300
@@ -18,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "graphics/BmpWriter.h"
 #include "package/PackageWriter.h"
@@ -219,6 +225,70 @@ void BM_FirstScreenSplit(benchmark::State& state) {
   state.counters["compose_ms"] = composeMs / n;
 }
 BENCHMARK(BM_FirstScreenSplit)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Two camera pictures of `megapixels` (12: 4000 x 3000, 24: 6000 x 4000), fitted to the screen.
+const fs::path& cameraShow(int megapixels) {
+  static std::map<int, fs::path> shows;
+  auto& show = shows[megapixels];
+  if (!show.empty()) return show;
+  const int w = megapixels == 24 ? 6000 : 4000, h = megapixels == 24 ? 4000 : 3000;
+  PackageWriter pw;
+  pw.Header.Seconds = 5;
+  pw.Header.Stretch = 0;
+  pw.Header.GradientStyle = 1;
+  pw.Texts[0] = "bench";
+  for (int k = 0; k < 2; ++k) {
+    PackageWriter::Item item;
+    item.Data = jpegOf(photo(w, h, k), "camera" + std::to_string(k) + ".jpg");
+    item.Compress = false;
+    item.Record.Ext = ".jpg";
+    pw.Items.push_back(std::move(item));
+  }
+  show = writeShow(pw, "camera" + std::to_string(megapixels) + ".scr");
+  return show;
+}
+
+void BM_SlideChange(benchmark::State& state) {
+  ensureQtGui();
+  const fs::path& show = cameraShow(int(state.range(0)));
+  HeadlessPlayerOptions o = hd();
+  if (state.range(1) == 2160) {
+    o.width = 3840;
+    o.height = 2160;
+  }
+  o.cacheBudget = 1;
+  QtTextRenderer text;
+  HeadlessPlayer p(o, text, decoder());
+  if (!p.load(show)) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  SlideShow& w = p.window();
+  w.makeSlidesAhead = state.range(2) != 0;
+  p.start();
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.waitForReadAhead();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    w.onSlideTimer();
+    worst = std::max(
+        worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    p.runUntil(p.clock().elapsed());  // the transition's end
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["made_ahead"] = double(w.slidesMadeAhead());
+  p.finish();
+}
+// Args: megapixels, screen height (1080: 1920 x 1080, 2160: 3840 x 2160), read-ahead on.
+BENCHMARK(BM_SlideChange)
+    ->ArgsProduct({{12, 24}, {1080, 2160}, {0, 1}})
+    ->Iterations(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Render300CameraPictures(benchmark::State& state) {
   returnLargeBlocksToSystem();  // as showtool render and the saver do

@@ -1,5 +1,6 @@
-// The private folder that holds this process's temporary files (SSIMG.jpg, SSBG.png,
-// SSSND.mp3 ...). The files keep their fixed names, but each process has its own folder,
+// The private folder that holds this process's temporary files (SSIMG1.jpg, SSBG.png,
+// SSSND.mp3 ...). The files keep their known names (an item's carries a number of its own,
+// so the next item made ahead never meets the one in use), and each process has its own folder,
 // so a preview and a full-screen instance never share a file and no other user can plant
 // a file or link where the player writes.
 #pragma once

@@ -27,21 +27,22 @@ Bitmap32* PictureCache::use(int index) {
   return &s.picture;
 }
 
-void PictureCache::drop(int index) {
+void PictureCache::drop(int index, std::vector<Bitmap32>* evicted) {
   Slot& s = slots_[std::size_t(index)];
   bytes_ -= s.picture.byteSize();
+  if (evicted) evicted->push_back(std::move(s.picture));
   s.picture.release();
   s.loaded = false;
   order_.erase(s.lru);
 }
 
-Bitmap32& PictureCache::store(int index, Bitmap32&& picture) {
+Bitmap32& PictureCache::store(int index, Bitmap32&& picture, std::vector<Bitmap32>* evicted) {
   Slot& s = slots_.at(std::size_t(index));
-  if (s.loaded) drop(index);
+  if (s.loaded) drop(index, evicted);
   // Make room before the new picture counts, so the one being stored is never the victim.
   const std::size_t need = picture.byteSize();
   while (!order_.empty() && bytes_ + need > budget_) {
-    drop(order_.front());
+    drop(order_.front(), evicted);
     ++evictions_;
   }
   s.picture = std::move(picture);

@@ -30,10 +30,17 @@ class PictureCache {
   [[nodiscard]] bool loaded(int index) const;
   // The picture of a loaded slot, marked as the most recently shown; nullptr otherwise.
   [[nodiscard]] Bitmap32* use(int index);
+  // The picture of a loaded slot without marking it shown (a slide made ahead); nullptr
+  // otherwise.
+  [[nodiscard]] const Bitmap32* peek(int index) const {
+    return loaded(index) ? &slots_[std::size_t(index)].picture : nullptr;
+  }
   // Stores the picture of slot `index` and drops least recently shown pictures until the
   // total is within the budget again. The new picture itself always stays, even when it
-  // alone is larger than the budget (it is on its way to the screen).
-  Bitmap32& store(int index, Bitmap32&& picture);
+  // alone is larger than the budget (it is on its way to the screen). With `evicted`, the
+  // dropped pictures are moved there instead of freed (freeing a large one takes a while, so
+  // the slide change leaves it to the read-ahead worker).
+  Bitmap32& store(int index, Bitmap32&& picture, std::vector<Bitmap32>* evicted = nullptr);
   // Frees every picture (the end of the show).
   void clear();
 
@@ -49,7 +56,7 @@ class PictureCache {
     Bitmap32 picture;
     std::list<int>::iterator lru;  // position in order_ while Loaded
   };
-  void drop(int index);
+  void drop(int index, std::vector<Bitmap32>* evicted = nullptr);
 
   std::vector<Slot> slots_;
   std::list<int> order_;  // loaded slots, least recently shown first

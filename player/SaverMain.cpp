@@ -46,7 +46,8 @@ SlideShow::SlideShow(PlayerServices services, int clientWidth, int clientHeight,
     : random(seed),
       services_(std::move(services)),
       width_(std::max(clientWidth, 0)),
-      height_(std::max(clientHeight, 0)) {
+      height_(std::max(clientHeight, 0)),
+      readAhead_(services_.decode) {
   secondMonitor = services_.mirrorImage != nullptr;
   services_.timer.setEnabled(false);
   services_.timer.setInterval(5000);
@@ -69,32 +70,29 @@ Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest, Blo
 }
 
 void SlideShow::deleteFile(const fs::path& path) {
+  if (path.empty()) return;
   std::error_code ec;
   if (fs::remove(path, ec)) trace("file-delete " + path.filename().string());
 }
 
+std::string SlideShow::uniqueName(const char* stem, const std::string& ext) {
+  return stem + std::to_string(++fileSerial_) + ext;
+}
+
 void SlideShow::randomizeBackground() {
-  PackageHeader& h = showPackage.Header;
-  auto colour = [this] {
-    const unsigned b = unsigned(random(256)), g = unsigned(random(256)), r = unsigned(random(256));
-    return std::uint32_t(r | (g << 8) | (b << 16));
-  };
-  if (h.RandomColors) {
-    h.BackColor = colour();
-    h.BackColor2 = colour();
-  }
-  if (h.RandomGradient) h.GradientStyle = random(8) + 1;
+  ::show::randomizeBackground(showPackage.Header, random);
 }
 
 void SlideShow::paintBackground() {
-  const PackageHeader& h = showPackage.Header;
-  backgroundBitmap.setSize(width_, height_);
-  drawGradient(backgroundBitmap, gradientStyleToStyle(h.GradientStyle), h.BackColor, h.BackColor2,
-               Rect(0, 0, width_, height_), gradientScratch_);
+  ::show::paintBackground(backgroundBitmap, width_, height_, showPackage.Header, nullptr, gradientScratch_);
 }
 
 bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
   loadError.clear();
+  // What was prepared belongs to the show and the options read before.
+  readAhead_.drop();
+  ++generation_;
+  retired_.clear();
   try {
     auto package = readShowPackage(showFile, settingsOnly);
     if (!package.ok()) {
@@ -189,10 +187,21 @@ void SlideShow::startShow() {
   }
   // Once per run; the stored option stays as it is.
   playerSettings.DesktopStart = false;
+  if (readAheadAfterFirstPaint)
+    readAheadHeld_ = true;
+  else
+    prepareNext();
+}
+
+void SlideShow::onPainted() {
+  if (!readAheadHeld_) return;
+  readAheadHeld_ = false;
+  prepareNext();
 }
 
 void SlideShow::onSlideTimer() {
   TransitionEngine& engine = services_.engine;
+  readAheadHeld_ = false;
   if (engine.transAbort) {
     if (finishScreenSaver) finishScreenSaver(true);
     return;
@@ -206,6 +215,59 @@ void SlideShow::onSlideTimer() {
   if (ItemCount() == 1 &&
       (sameExtension(showPackage.Items[0].Ext, ".SWF") || sameExtension(showPackage.Items[0].Ext, ".FLA")))
     services_.timer.setEnabled(true);
+  // During a transition the worker would only slow it down; its end asks instead.
+  if (!engine.transBusy) prepareNext();
+}
+
+void SlideShow::prepareNext() {
+  try {
+    requestNext();
+  } catch (...) {
+    // No worker (no thread or no memory for one): the slide is made at its change.
+    readAhead_.drop();
+  }
+}
+
+void SlideShow::requestNext() {
+  const int index = sequence.currentItem;
+  if (!makeSlidesAhead || index < 0 || index >= ItemCount() || services_.engine.transAbort) return;
+  const SlideRecord& item = showPackage.Items[std::size_t(index)];
+  const PackageHeader& h = showPackage.Header;
+  SlideJob job;
+  job.index = index;
+  job.generation = generation_;
+  job.package = showPackage.Path;
+  const bool video = isVideoExtension(item.Ext);
+  if (const Bitmap32* cached = imageCache.peek(index)) {
+    job.cached = cached;
+  } else {
+    auto blob = showPackage.itemBlob(std::size_t(index));
+    if (!blob.ok()) return;
+    job.item = blob.value();
+    job.kind = video ? BlobKind::Clip : BlobKind::picture;
+    job.file = tempPath(uniqueName("SSIMG", safeExtension(item.Ext)));
+  }
+  job.sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
+  job.box = job.sizeMode == kSizeCenter ? PictureSize{} : PictureSize{width_, height_};
+  job.compose = !video;
+  job.blurredFill = playerSettings.BlurredFill;
+  job.width = width_;
+  job.height = height_;
+  job.masked = item.MaskIndex >= 0;
+  if (job.masked && std::size_t(item.MaskIndex) < showPackage.Masks.size()) {
+    if (auto blob = showPackage.maskBlob(std::size_t(item.MaskIndex)); blob.ok()) {
+      const int format = showPackage.Masks[std::size_t(item.MaskIndex)].Format;
+      job.mask = blob.value();
+      job.maskFile = tempPath(uniqueName("SSMASK", format == 0 ? ".bmp" : format == 1 ? ".png" : ".gif"));
+    }
+  }
+  job.header = h;
+  job.background = &backgroundBitmap;
+  job.backgroundPicture = backgroundPicture ? &*backgroundPicture : nullptr;
+  job.random = random;
+  job.retired = std::move(retired_);
+  retired_.clear();
+  readAhead_.request(std::move(job));
 }
 
 void SlideShow::restartTimer() {
@@ -233,6 +295,29 @@ void SlideShow::loadImage(int index, bool desktopShot) {
 
 bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   PackageHeader& h = showPackage.Header;
+  PreparedSlide* ready = readAhead_.take();
+  if (ready) {
+    const SlideJob& job = ready->job;
+    const int sizeMode =
+        index >= 0 && index < ItemCount() && showPackage.Items[std::size_t(index)].ItemStretch != -1
+            ? showPackage.Items[std::size_t(index)].ItemStretch
+            : playerSettings.Stretch;
+    if (!ready->status.ok() || job.index != index || job.generation != generation_ ||
+        job.sizeMode != sizeMode) {
+      if (ready->fileWritten && !ready->fileDeleted) {
+        std::error_code ec;
+        fs::remove(job.file, ec);
+      }
+      // Outside the cache it would be more than the budget allows.
+      ready->picture.release();
+      ready = nullptr;
+    }
+  }
+  // The slide made ahead holds exactly what this change would draw when the generator has
+  // not moved since it was asked for; the desktop start draws its own first screen.
+  if (ready && ready->composed && !desktopShot && ready->job.random.state() == random.state())
+    return presentPrepared(*ready);
+
   if (h.RepaintBackground) {
     randomizeBackground();
     paintBackground();
@@ -255,8 +340,13 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   }
   const SlideRecord& item = showPackage.Items[std::size_t(index)];
   const int sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
-  const fs::path file = tempPath("SSIMG" + safeExtension(item.Ext));
-  if (!imageCache.loaded(index)) {
+  const bool extracted = ready && ready->fileWritten;
+  fs::path file;
+  if (extracted) {
+    file = ready->job.file;
+    trace("file-write " + file.filename().string());
+  } else if (!imageCache.loaded(index)) {
+    file = tempPath(uniqueName("SSIMG", safeExtension(item.Ext)));
     const BlobKind kind = isVideoExtension(item.Ext) ? BlobKind::Clip : BlobKind::picture;
     if (!extract(showPackage.itemBlob(std::size_t(index)), file, kind).ok()) return false;
   }
@@ -273,11 +363,19 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
       // A picture drawn scaled to the screen needs no more pixels than the screen has; one
       // shown at its native size (centred) must be decoded whole.
       const PictureSize box = sizeMode == kSizeCenter ? PictureSize{} : PictureSize{width_, height_};
-      auto decoded = services_.decode(file.string(), box);
-      if (!decoded.ok()) return false;
+      Bitmap32 bitmap;
+      if (ready && ready->decoded) {
+        bitmap = std::move(ready->picture);
+      } else {
+        auto decoded = services_.decode(file.string(), box);
+        if (!decoded.ok()) {
+          deleteFile(file);
+          return false;
+        }
+        bitmap = std::move(decoded).value();
+        makeOpaque(bitmap);
+      }
       ++decodes_;
-      Bitmap32 bitmap = std::move(decoded).value();
-      makeOpaque(bitmap);
       picture = &imageCache.store(index, std::move(bitmap));
     }
     std::optional<Bitmap32> mask;
@@ -294,7 +392,51 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     mirrorToggle = secondMonitor ? !mirrorToggle : true;
     target = mirrorToggle ? &services_.image32 : services_.mirrorImage;
   }
+  presentFrame(*target, frame);
+  if (extracted && ready->fileDeleted)
+    trace("file-delete " + file.filename().string());
+  else
+    deleteFile(file);
+  return true;
+}
 
+bool SlideShow::presentPrepared(PreparedSlide& ready) {
+  const SlideJob& job = ready.job;
+  PackageHeader& h = showPackage.Header;
+  random = ready.randomAfter;
+  ++madeAhead_;
+  if (h.RepaintBackground) {
+    h.BackColor = ready.header.BackColor;
+    h.BackColor2 = ready.header.BackColor2;
+    h.GradientStyle = ready.header.GradientStyle;
+    std::swap(backgroundBitmap, ready.background);
+  }
+  if (ready.fileWritten) trace("file-write " + job.file.filename().string());
+  if (ready.decoded) {
+    ++decodes_;
+    imageCache.store(job.index, std::move(ready.picture), &retired_);
+  } else {
+    (void)imageCache.use(job.index);
+  }
+  if (ready.maskWritten) {
+    trace("file-write " + job.maskFile.filename().string());
+    trace("file-delete " + job.maskFile.filename().string());
+  }
+  // The buffers change places, so both stay warm for the slides to come.
+  std::swap(frame_, ready.frame);
+  shownPicture = job.index;
+  shownItem = job.index;
+  drawItemCaption(frame_);
+  mirrorToggle = secondMonitor ? !mirrorToggle : true;
+  presentFrame(mirrorToggle ? services_.image32 : *services_.mirrorImage, frame_);
+  if (ready.fileDeleted)
+    trace("file-delete " + job.file.filename().string());
+  else if (ready.fileWritten)
+    deleteFile(job.file);
+  return true;
+}
+
+void SlideShow::presentFrame(Surface& target, const Bitmap32& frame) {
   if (skipNextTransition) {
     showOn(services_.image32, frame);
     if (secondMonitor) showOn(*services_.mirrorImage, frame);
@@ -304,18 +446,17 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     const int effect = randomEffect();
     const int steps = transitionSteps();
     trace("transition " + std::to_string(effect) + " " + std::to_string(steps));
-    engine.runTransition(*target, frame, effect, kFrameTime, steps, false);
+    engine.runTransition(target, frame, effect, kFrameTime, steps, false);
     if (engine.currentTransition)
       engine.currentTransition->onTerminate = [this] {
         slideShown();
         restartTimer();
+        prepareNext();
       };
     else
       slideShown();
   }
-  deleteFile(file);
   skipNextTransition = false;
-  return true;
 }
 
 bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
@@ -326,6 +467,7 @@ bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const B
   mp.setDisplay(nullptr);
   mp.close();
   if (!mp.open(file.string()).ok()) {
+    // Each clip has a file of its own: one that cannot play would stay until the exit.
     trace("clip-passed-over");
     deleteFile(file);
     return false;
@@ -356,8 +498,9 @@ void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {
   try {
     if (MaskIndex < 0 || std::size_t(MaskIndex) >= showPackage.Masks.size()) return;
     const MaskRecord& m = showPackage.Masks[std::size_t(MaskIndex)];
-    const char* name = m.Format == 0 ? "SSMASK.bmp" : m.Format == 1 ? "SSMASK.png" : "SSMASK.gif";
-    const fs::path file = tempPath(name);
+    const fs::path file = tempPath(uniqueName("SSMASK", m.Format == 0   ? ".bmp"
+                                                        : m.Format == 1 ? ".png"
+                                                                        : ".gif"));
     if (!extract(showPackage.maskBlob(std::size_t(MaskIndex)), file, BlobKind::picture).ok()) return;
     auto decoded = services_.decode(file.string(), {});
     deleteFile(file);
@@ -434,6 +577,9 @@ void SlideShow::MelodySide::videoFinished() {
 
 void SlideShow::stopShow() {
   services_.timer.setEnabled(false);
+  readAhead_.drop();
+  ++generation_;
+  retired_.clear();
   const std::string open = services_.mPlay.fileName();
   services_.mPlay.close();
   if (!open.empty()) deleteFile(open);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "base/Result.h"
@@ -32,13 +33,11 @@
 #include "player/PictureCache.h"
 #include "player/PlayerSettings.h"
 #include "player/Random.h"
+#include "player/ReadAhead.h"
 #include "player/Sequencing.h"
 #include "transitions/TransitionEngine.h"
 
 namespace show {
-
-// Decodes a picture file by its extension (platform/PictureReader.h's readPicture).
-using PictureDecoder = std::function<Result<Bitmap32>(const std::string& path, PictureSize maxSize)>;
 
 struct PlayerServices {
   TransitionEngine& engine;
@@ -50,7 +49,7 @@ struct PlayerServices {
   TextRenderer& text;
   ScreenCapture& screen;
   Desktop& desktop;
-  PictureDecoder decode;
+  PictureDecoder decode;             // also called on the read-ahead worker
   std::filesystem::path tempFolder;  // the private folder of the temporary files
   SettingsStore* store = nullptr;    // nullptr: package defaults only
 };
@@ -87,6 +86,8 @@ class SlideShow final {
   void chooseNextCounter();
   [[nodiscard]] int randomEffect();
   [[nodiscard]] int transitionSteps() const;
+  // The screen has been painted (any paint; the first one after startShow counts).
+  void onPainted();
   // The media device's notification (end of a melody or a video).
   void onMediaNotify(MediaNotifyValue value);
   // Stops the slide timer, the media and every transition; frees the cache. The close
@@ -113,6 +114,13 @@ class SlideShow final {
   // frame is composed in device pixels; 0 for the frame's own width.
   int stepWidth = 0;
 
+  // Each next slide is made ahead on the read-ahead worker; off, every slide is made at its
+  // change on the main thread (the way to compare the two).
+  bool makeSlidesAhead = true;
+  // Set by a desktop program before startShow: the second slide is made ahead only once the
+  // first is on the screen (onPainted), so the worker does not slow the first picture down.
+  bool readAheadAfterFirstPaint = false;
+
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
   // its transition, or the plain copy, or the start of a video). For render and tests.
@@ -128,6 +136,11 @@ class SlideShow final {
   [[nodiscard]] int ItemCount() const { return int(showPackage.Items.size()); }
   // How many pictures were decoded so far (a cache hit decodes nothing).
   [[nodiscard]] long decodes() const { return decodes_; }
+  // Waits until the slide being made ahead is ready (its file written), so a run in
+  // simulated time leaves the same files at the same moment however fast the machine is.
+  void waitForReadAhead() { readAhead_.wait(); }
+  // How many slide changes only presented a slide the read-ahead had made.
+  [[nodiscard]] long slidesMadeAhead() const { return madeAhead_; }
 
  private:
   // The playlist's access to the media device and the files.
@@ -158,6 +171,15 @@ class SlideShow final {
   void paintBackground();
   void randomizeBackground();
   bool tryLoadImage(int index, bool desktopShot);
+  // Asks the read-ahead for the item of the next tick (Sequence.CurrentItem).
+  void prepareNext();
+  void requestNext();
+  // The slide change when the read-ahead made exactly this slide: only presents it.
+  bool presentPrepared(PreparedSlide& ready);
+  // Hands the composed frame to the screens: a plain copy at the start, else a transition.
+  void presentFrame(Surface& target, const Bitmap32& frame);
+  // A temporary file name of its own: `stem`, a number no other file of this run has, `ext`.
+  std::string uniqueName(const char* stem, const std::string& ext);
   // False when the clip could not be opened or started: the slide is passed over.
   bool playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
   void showOn(Surface& surface, const Bitmap32& frame);
@@ -177,6 +199,12 @@ class SlideShow final {
   Bitmap32 gradientScratch_;
   long decodes_ = 0;
   int clipsPassedOver_ = 0;  // clips in a row that could not be opened or played
+  unsigned long fileSerial_ = 0;
+  long madeAhead_ = 0;
+  bool readAheadHeld_ = false;     // startShow left the first request to onPainted
+  std::vector<Bitmap32> retired_;  // evicted pictures the next read-ahead job frees
+  std::uint64_t generation_ = 0;   // changes when a prepared slide can no longer be right
+  ReadAhead readAhead_;
 };
 
 }  // namespace show

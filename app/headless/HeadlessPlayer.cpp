@@ -45,6 +45,8 @@ void HeadlessPlayer::start() {
 
 void HeadlessPlayer::runUntil(std::int64_t ms, const std::function<bool()>& stop) {
   shell_.runUntil(engine_, ms, stop);
+  // The next slide made ahead is on disk and in memory by now, so runs are repeatable.
+  window_->waitForReadAhead();
 }
 
 void HeadlessPlayer::finish() {

@@ -207,6 +207,7 @@ class HeadlessShow {
   bool start(const std::filesystem::path& showFile);
   void runUntil(std::int64_t ms, const std::function<bool()>& stop = {}) {
     shell_.runUntil(app_->engine(), ms, stop);
+    if (SlideShow* show = app_->player()) show->waitForReadAhead();
   }
   void feed(const ScriptEvent& event) { shell_.feed(event); }
   // Closes the show as the system would at the end of a run (nothing when it has closed).

@@ -22,13 +22,11 @@ void quietMediaBackend() {
   av_log_set_level(AV_LOG_QUIET);
 }
 
-QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent), video_(new QVideoWidget(this)) {
+QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent) {
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::black);
   setPalette(p);
   setAutoFillBackground(true);
-  video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
-  video_->setGeometry(rect());
   QWidget::setVisible(false);
 }
 
@@ -37,6 +35,17 @@ QRect QtVideoPanel::toLogical(const Rect& r) const {
   const double dpr = devicePixelRatioF();
   if (dpr == 1.0) return QRect(r.left, r.top, r.width(), r.height());
   return QRectF(r.left / dpr, r.top / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+}
+
+QVideoWidget* QtVideoPanel::video() {
+  if (!video_) {
+    video_ = new QVideoWidget(this);
+    video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    video_->setGeometry(rect());
+    video_->setAttribute(Qt::WA_TransparentForMouseEvents, !inputEnabled_);
+    video_->show();
+  }
+  return video_;
 }
 
 void QtVideoPanel::setBounds(const Rect& b) {
@@ -51,19 +60,31 @@ Rect QtVideoPanel::bounds() const {
 void QtVideoPanel::setEnabled(bool enabled) {
   // Input falls through to the main window, where the exit rules see it.
   QWidget::setEnabled(enabled);
+  inputEnabled_ = enabled;
   setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
-  video_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+  if (video_) video_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
 }
 
-QtMediaPlayer::QtMediaPlayer() : player_(new QMediaPlayer) {
+QtMediaPlayer::QtMediaPlayer() {
+  silentEnd_.setSingleShot(true);
+  QObject::connect(&silentEnd_, &QTimer::timeout, [this] { ended(MediaNotifyValue::Successful); });
+}
+
+QtMediaPlayer::~QtMediaPlayer() {
+  *alive_ = false;
+  silentEnd_.stop();
+  if (player_) player_->stop();
+}
+
+QMediaPlayer& QtMediaPlayer::player() {
+  if (player_) return *player_;
+  player_ = std::make_unique<QMediaPlayer>();
   // Qt's audio path crashes when it has no device to play on; without one the sound is
   // left out and a file without pictures "plays" for its duration instead.
   if (!QMediaDevices::audioOutputs().isEmpty()) {
     audio_ = std::make_unique<QAudioOutput>();
     player_->setAudioOutput(audio_.get());
   }
-  silentEnd_.setSingleShot(true);
-  QObject::connect(&silentEnd_, &QTimer::timeout, [this] { ended(MediaNotifyValue::Successful); });
   QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged,
                    [this](QMediaPlayer::MediaStatus status) {
                      if (status == QMediaPlayer::EndOfMedia) ended(MediaNotifyValue::Successful);
@@ -73,12 +94,31 @@ QtMediaPlayer::QtMediaPlayer() : player_(new QMediaPlayer) {
                    [this](QMediaPlayer::Error error, const QString&) {
                      if (error != QMediaPlayer::NoError) ended(MediaNotifyValue::Failure);
                    });
+  if (panel_) player_->setVideoOutput(panel_->video());
+  return *player_;
 }
 
-QtMediaPlayer::~QtMediaPlayer() {
-  *alive_ = false;
-  silentEnd_.stop();
-  player_->stop();
+void QtMediaPlayer::ready() {
+  held_ = false;
+  (void)player();
+  releaseHeld();
+}
+
+void QtMediaPlayer::releaseHeld() {
+  if (!heldOpen_) return;
+  heldOpen_ = false;
+  const bool playIt = heldPlay_;
+  heldPlay_ = false;
+  if (!load().ok()) {
+    // open() said yes for a file the player now refuses: the play command fails instead.
+    const bool wasWaiting = waiting_;
+    waiting_ = false;
+    player_->setSource(QUrl());
+    file_.clear();
+    if (wasWaiting) notifyLater(MediaNotifyValue::Failure);
+    return;
+  }
+  if (playIt) startPlaying();
 }
 
 void QtMediaPlayer::notifyLater(MediaNotifyValue value) {
@@ -99,26 +139,36 @@ Status QtMediaPlayer::open(const std::string& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return fail("no such media file: " + file);
   file_ = file;
-  player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+  if (held_) {
+    heldOpen_ = true;
+    return success();
+  }
+  if (Status s = load(); !s.ok()) {
+    close();
+    return s;
+  }
+  return success();
+}
+
+Status QtMediaPlayer::load() {
+  QMediaPlayer& mp = player();
+  mp.setSource(QUrl::fromLocalFile(QString::fromStdString(file_)));
   // The picture size is known once the file is loaded; wait for that (or for an error).
-  if (player_->mediaStatus() == QMediaPlayer::LoadingMedia) {
+  if (mp.mediaStatus() == QMediaPlayer::LoadingMedia) {
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto done = QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-                                 [&loop](QMediaPlayer::MediaStatus s) {
-                                   if (s != QMediaPlayer::LoadingMedia) loop.quit();
-                                 });
+    auto done =
+        QObject::connect(&mp, &QMediaPlayer::mediaStatusChanged, &loop, [&loop](QMediaPlayer::MediaStatus s) {
+          if (s != QMediaPlayer::LoadingMedia) loop.quit();
+        });
     timeout.start(openTimeoutMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     QObject::disconnect(done);
   }
-  if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError) {
-    const std::string why = player_->errorString().toStdString();
-    close();
-    return fail("cannot open media: " + why);
-  }
+  if (mp.mediaStatus() == QMediaPlayer::InvalidMedia || mp.error() != QMediaPlayer::NoError)
+    return fail("cannot open media: " + mp.errorString().toStdString());
   return success();
 }
 
@@ -128,8 +178,11 @@ void QtMediaPlayer::close() {
     notifyLater(MediaNotifyValue::Aborted);
   }
   silentEnd_.stop();
-  player_->stop();
-  player_->setSource(QUrl());
+  heldOpen_ = heldPlay_ = false;
+  if (player_) {
+    player_->stop();
+    player_->setSource(QUrl());
+  }
   file_.clear();
 }
 
@@ -140,16 +193,28 @@ Status QtMediaPlayer::play(bool notify) {
     notifyLater(MediaNotifyValue::Superseded);
   }
   waiting_ = notify;
-  if (!audio_ && !player_->hasVideo()) {
-    silentEnd_.start(static_cast<int>(std::max<qint64>(player_->duration(), 1)));
+  if (heldOpen_) {
+    heldPlay_ = true;
     return success();
   }
-  player_->setPosition(0);
-  player_->play();
+  startPlaying();
   return success();
 }
 
+void QtMediaPlayer::startPlaying() {
+  QMediaPlayer& mp = player();
+  if (!audio_ && !mp.hasVideo()) {
+    silentEnd_.start(static_cast<int>(std::max<qint64>(mp.duration(), 1)));
+    return;
+  }
+  mp.setPosition(0);
+  mp.play();
+}
+
 Rect QtMediaPlayer::displayRect() {
+  // A video's size is needed now: a held file is opened for it.
+  releaseHeld();
+  if (!player_) return Rect{};
   const QSize size = player_->metaData().value(QMediaMetaData::Resolution).toSize();
   if (!size.isValid() || !player_->hasVideo()) return Rect{};
   return Rect(0, 0, size.width(), size.height());
@@ -157,7 +222,7 @@ Rect QtMediaPlayer::displayRect() {
 
 void QtMediaPlayer::setDisplay(VideoPanel* panel) {
   panel_ = dynamic_cast<QtVideoPanel*>(panel);
-  player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
+  if (player_) player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
 }
 
 void QtMediaPlayer::setDisplayRect(const Rect& r) {

@@ -9,6 +9,11 @@
 // audio output fails on its own and the player still reaches the end of the file (or
 // reports Failure), so the playlist never waits for ever: with no audio device at all, a
 // sound file is not played but ends after its duration.
+//
+// The player, its audio output (and the query for a sound device) and the video widget cost
+// more than the show's first picture, so they are made on first use. A shell that wants its
+// first picture on the screen before any of them calls holdUntilReady(): a melody asked for
+// until ready() is opened and played then; a video (it needs its size at once) is not held.
 #pragma once
 
 #include <QTimer>
@@ -32,12 +37,14 @@ class QtVideoPanel final : public QWidget, public VideoPanel {
   void setVisible(bool visible) override { QWidget::setVisible(visible); }
   [[nodiscard]] bool visible() const override { return isVisible(); }
   void setEnabled(bool enabled) override;
-  [[nodiscard]] QVideoWidget* video() const { return video_; }
+  // The video widget, made on the first call.
+  [[nodiscard]] QVideoWidget* video();
   // A rectangle in the show's device pixels as this widget's logical coordinates.
   [[nodiscard]] QRect toLogical(const Rect& r) const;
 
  private:
-  QVideoWidget* video_;
+  QVideoWidget* video_ = nullptr;
+  bool inputEnabled_ = true;
   Rect bounds_;  // as the show set it, in device pixels
 };
 
@@ -61,7 +68,17 @@ class QtMediaPlayer final : public MediaPlayer {
   // How long open() waits for the file to be read far enough to know its picture size.
   int openTimeoutMs = 3000;
 
+  // From now until ready(), open() and play() only note the file (see above).
+  void holdUntilReady() { held_ = true; }
+  // Makes the player and carries out what was held; a held file that cannot be opened ends
+  // its play command with Failure.
+  void ready();
+
  private:
+  QMediaPlayer& player();
+  Status load();
+  void startPlaying();
+  void releaseHeld();
   void notifyLater(MediaNotifyValue value);
   void ended(MediaNotifyValue value);
 
@@ -69,8 +86,11 @@ class QtMediaPlayer final : public MediaPlayer {
   std::unique_ptr<QAudioOutput> audio_;
   std::string file_;
   QtVideoPanel* panel_ = nullptr;
-  QTimer silentEnd_;      // the end of a sound played without a sound device
-  bool waiting_ = false;  // a play command with notify has not been reported yet
+  QTimer silentEnd_;       // the end of a sound played without a sound device
+  bool waiting_ = false;   // a play command with notify has not been reported yet
+  bool held_ = false;      // until ready(): open and play are only noted
+  bool heldOpen_ = false;  // file_ is noted, not yet given to the player
+  bool heldPlay_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

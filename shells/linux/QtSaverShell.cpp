@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 #include "package/ShowPackage.h"
@@ -81,6 +82,9 @@ class QtMirrorGroup final : public Surface {
 
 QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
   media_ = std::make_unique<QtMediaPlayer>();
+  // The first picture goes on the screen before the media side is made: a melody of the
+  // show's start waits for it (about a tenth of a second).
+  media_->holdUntilReady();
   // The main window and its display controls, as designed.
   window_ = std::make_unique<QtMainWindow>();
   image32_ = new QtSurface(window_.get());
@@ -92,6 +96,24 @@ QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
   window_->addPanel("Image32", image32_);
   window_->addPanel("PrImage", prImage_);
   window_->addPanel("PanelDisplay", panelDisplay_);
+  image32_->onPainted = [this] {
+    // Queued, so the picture reaches the screen before the media side is made.
+    if (!mediaReady_) QTimer::singleShot(0, image32_, [this] { mediaReady(); });
+    if (paintedHook_) paintedHook_();
+  };
+}
+
+void QtSaverShell::mediaReady() {
+  if (mediaReady_) return;
+  mediaReady_ = true;
+  media_->ready();
+  (void)panelDisplay_->video();
+}
+
+void QtSaverShell::presentMainWindow() {
+  window_->present();
+  // The configuration panel and the preview picture never paint Image32.
+  QTimer::singleShot(1000, image32_, [this] { mediaReady(); });
 }
 
 QtSaverShell::~QtSaverShell() {
@@ -99,6 +121,7 @@ QtSaverShell::~QtSaverShell() {
   mirrorForms_.clear();
   mirrorImage_.reset();
   // The media player may still point at the video widget inside the window.
+  image32_->onPainted = nullptr;
   media_->setDisplay(nullptr);
   media_->close();
 }
@@ -108,7 +131,7 @@ std::unique_ptr<IntervalTimer> QtSaverShell::createTimer() {
 }
 
 void QtSaverShell::setPaintedHook(std::function<void()> hook) {
-  image32_->onPainted = std::move(hook);
+  paintedHook_ = std::move(hook);
 }
 
 void QtSaverShell::showPreviewPicture(const Bitmap32& picture) {

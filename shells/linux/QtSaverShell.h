@@ -6,7 +6,8 @@
 //   main window SlideShow        -> QtMainWindow (QtHost.h); its close event runs onWindowClosing
 //   Image32, PrImage             -> two QtSurface widgets filling the window; the preview
 //                                   picture shows on PrImage, stretched
-//   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h)
+//   PanelDisplay, MPlay          -> QtVideoPanel and QtMediaPlayer (QtMedia.h), held until
+//                                   the first picture is on the screen (see mediaReady)
 //   CfgBox and the About window  -> QtConfigPanelView and QtAboutDialog (QtConfigPanel.h)
 //   MirrorForm with MirrorImage  -> a frameless on-top window over each monitor besides the
 //                                   primary, one QtSurface each, fed by one shared mirror
@@ -64,7 +65,7 @@ class QtSaverShell final : public SaverShell {
   void showPreviewPicture(const Bitmap32& picture) override;
   std::unique_ptr<ConfigPanelView> createConfigPanel(ConfigPanel& model) override;
 
-  void presentMainWindow() override { window_->present(); }
+  void presentMainWindow() override;
   void hideMainWindow() override { window_->hide(); }
   void closeMainWindow() override { window_->close(); }
 
@@ -86,6 +87,10 @@ class QtSaverShell final : public SaverShell {
   bool quietFailures = false;
 
  private:
+  // Brings the media player, its sound device and the video widget up; once, just after the
+  // first paint (or a moment after the window shows, when Image32 is not what it shows).
+  void mediaReady();
+
   QtMainThread mainThread_;
   RealClock clock_;
   QtIntervalTimer timer_;
@@ -104,6 +109,8 @@ class QtSaverShell final : public SaverShell {
   std::vector<std::unique_ptr<QWidget>> mirrorForms_;  // one per monitor besides the primary
   std::unique_ptr<Surface> mirrorImage_;               // what the show draws, shown by them all
   std::unique_ptr<QtInputFilter> filter_;
+  std::function<void()> paintedHook_;
+  bool mediaReady_ = false;
 };
 
 }  // namespace show

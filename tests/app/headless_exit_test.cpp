@@ -180,9 +180,9 @@ TEST_F(HeadlessExitTest, EndDuringVideoClosesItAndDeletesItsFile) {
   videoFirst();
   const auto lines = run("1000 key down A\n", true);
   EXPECT_TRUE(closed);
-  EXPECT_TRUE(has(lines, "media-open SSIMG.avi"));
+  EXPECT_TRUE(has(lines, "media-open SSIMG1.avi"));
   EXPECT_LT(indexOf(lines, "finish yes"), indexOf(lines, "media-close"));
-  EXPECT_FALSE(fs::exists(dir / "tmp" / "SSIMG.avi"));
+  EXPECT_FALSE(fs::exists(dir / "tmp" / "SSIMG1.avi"));
 }
 
 TEST_F(HeadlessExitTest, RefusedPasswordDuringVideoNextTickReplacesIt) {

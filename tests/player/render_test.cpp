@@ -80,8 +80,8 @@ TEST(Render, WritesEveryScreenOfBothMonitorsAndATrace) {
   const auto t = lines(r.trace);
   // The render runs the full screen mode, which first tells the system a saver runs.
   const std::vector<std::string> start(t.begin(), t.begin() + 5);
-  EXPECT_EQ(start, (std::vector<std::string>{"0 saver-running on", "0 load 0", "0 file-write SSIMG.bmp",
-                                             "0 file-delete SSIMG.bmp", "0 timer 5000"}));
+  EXPECT_EQ(start, (std::vector<std::string>{"0 saver-running on", "0 load 0", "0 file-write SSIMG1.bmp",
+                                             "0 file-delete SSIMG1.bmp", "0 timer 5000"}));
   EXPECT_NE(std::find(t.begin(), t.end(), "5000 transition 1 16"), t.end());
   EXPECT_NE(std::find(t.begin(), t.end(), "5000 timer off"), t.end());
 }

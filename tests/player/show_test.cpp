@@ -36,8 +36,8 @@ TEST(Show, SequentialItemsAtTheSlideInterval) {
   EXPECT_EQ(r.events("transition").size(), 4u);
   EXPECT_EQ(r.events("timer 5000").size(), 5u);
   // Each picture's file is extracted once, decoded, and deleted; later showings use the cache.
-  EXPECT_EQ(r.events("file-write SSIMG.bmp").size(), 3u);
-  EXPECT_EQ(r.events("file-delete SSIMG.bmp").size(), 3u);
+  EXPECT_EQ(r.events("file-write SSIMG").size(), 3u);
+  EXPECT_EQ(r.events("file-delete SSIMG").size(), 3u);
   EXPECT_EQ(r.decodes, 3);
 }
 
@@ -150,8 +150,8 @@ TEST(Show, MaskShowsThePictureWhereWhiteAndTheBackgroundWhereBlack) {
   EXPECT_EQ(s.pixel(100, 60), kBackground);
   EXPECT_EQ(s.pixel(150, 110), kBackground);
   // The mask's file is extracted and removed again.
-  EXPECT_EQ(r.events("file-write SSMASK.bmp").size(), 1u);
-  EXPECT_EQ(r.events("file-delete SSMASK.bmp").size(), 1u);
+  EXPECT_EQ(r.events("file-write SSMASK").size(), 1u);
+  EXPECT_EQ(r.events("file-delete SSMASK").size(), 1u);
 }
 
 TEST(Show, AMissingMaskHidesThePicture) {
@@ -222,12 +222,13 @@ TEST(Show, VideoPlaysInItsPanelAndHoldsTheTimerUntilItEnds) {
   const std::vector<std::string> media = [&] {
     std::vector<std::string> v;
     for (const auto& l : r.trace)
-      if (l.find(" media-") != std::string::npos || l.find("SSIMG.AVI") != std::string::npos) v.push_back(l);
+      if (l.find(" media-") != std::string::npos || l.find(".AVI") != std::string::npos) v.push_back(l);
     return v;
   }();
-  EXPECT_EQ(media, (std::vector<std::string>{"5000 file-write SSIMG.AVI", "5000 media-open SSIMG.AVI",
+  // The clip was extracted ahead, while item 0 showed, to a name of its own.
+  EXPECT_EQ(media, (std::vector<std::string>{"5000 file-write SSIMG2.AVI", "5000 media-open SSIMG2.AVI",
                                              "5000 media-play", "8000 media-notify successful",
-                                             "8000 media-close", "8000 file-delete SSIMG.AVI"}));
+                                             "8000 media-close", "8000 file-delete SSIMG2.AVI"}));
   EXPECT_EQ(r.events("timer 1"), (std::vector<std::string>{"8000 timer 1"}));
 }
 
@@ -283,15 +284,17 @@ TEST(Show, CacheDecodesOnceUnlessItsBudgetDropsThePicture) {
     PlayerRun r(w, small());
     r.run(20000);  // 0 1 0 1 0
     EXPECT_EQ(r.decodes, 2);
-    EXPECT_EQ(r.events("file-write SSIMG.bmp").size(), 2u);
+    EXPECT_EQ(r.events("file-write SSIMG").size(), 2u);
   }
   {
     HeadlessPlayerOptions o = small();
     o.cacheBudget = 40 * 30 * 4;  // room for one picture only
     PlayerRun r(w, o);
     r.run(20000);
-    EXPECT_EQ(r.decodes, 5);
-    EXPECT_EQ(r.events("file-write SSIMG.bmp").size(), 5u);
+    EXPECT_EQ(r.player->window().decodes(), 5);
+    // The one more call decoded the slide after the last, made ahead and never shown.
+    EXPECT_EQ(r.decodes, 6);
+    EXPECT_EQ(r.events("file-write SSIMG").size(), 5u);
     EXPECT_LE(r.player->window().imageCache.bytes(), std::size_t(40 * 30 * 4));
     EXPECT_EQ(centres(r.screens), (std::vector<Pixel>{kItemColours[0], kItemColours[1], kItemColours[0],
                                                       kItemColours[1], kItemColours[0]}));

@@ -1,0 +1,179 @@
+#include "player/ReadAhead.h"
+
+#include <exception>
+#include <system_error>
+
+#include "graphics/Draw.h"
+#include "graphics/SoftFill.h"
+#include "player/Compose.h"
+#include "player/Gradient.h"
+#include "player/Placement.h"
+
+namespace show {
+
+namespace fs = std::filesystem;
+
+void randomizeBackground(PackageHeader& h, Random& random) {
+  auto colour = [&random] {
+    const unsigned b = unsigned(random(256)), g = unsigned(random(256)), r = unsigned(random(256));
+    return std::uint32_t(r | (g << 8) | (b << 16));
+  };
+  if (h.RandomColors) {
+    h.BackColor = colour();
+    h.BackColor2 = colour();
+  }
+  if (h.RandomGradient) h.GradientStyle = random(8) + 1;
+}
+
+void paintBackground(Bitmap32& canvas, int W, int H, const PackageHeader& h, const Bitmap32* picture,
+                     Bitmap32& scratch) {
+  canvas.setSize(W, H);
+  drawGradient(canvas, gradientStyleToStyle(h.GradientStyle), h.BackColor, h.BackColor2, Rect(0, 0, W, H),
+               scratch);
+  if (picture) drawBackgroundPicture(canvas, W, H, h.BackgroundImageMode, *picture);
+}
+
+ReadAhead::ReadAhead(PictureDecoder decode) : decode_(std::move(decode)) {}
+
+ReadAhead::~ReadAhead() {
+  drop();
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+}
+
+void ReadAhead::request(SlideJob job) {
+  drop();
+  PreparedSlide& s = slide_;
+  s.job = std::move(job);
+  s.status = success();
+  s.fileWritten = s.fileDeleted = s.decoded = s.maskWritten = s.composed = false;
+  s.picture.release();
+  s.mask.release();
+  // Started on the first job: a player that only shows its options never needs it.
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  {
+    std::lock_guard lock(mutex_);
+    queued_ = true;
+  }
+  pending_ = true;
+  wake_.notify_one();
+}
+
+void ReadAhead::waitIdle() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return !queued_; });
+}
+
+PreparedSlide* ReadAhead::take() {
+  if (!pending_) return nullptr;
+  waitIdle();
+  pending_ = false;
+  return &slide_;
+}
+
+void ReadAhead::drop() {
+  if (!pending_) return;
+  waitIdle();
+  pending_ = false;
+  if (slide_.fileWritten && !slide_.fileDeleted) {
+    std::error_code ec;
+    fs::remove(slide_.job.file, ec);
+  }
+  slide_.fileWritten = false;
+  // The decoded picture is not kept: it never reached the cache, which is what bounds memory.
+  slide_.picture.release();
+}
+
+void ReadAhead::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return queued_ || stop_; });
+    if (stop_) return;
+    lock.unlock();
+    try {
+      prepare(slide_);
+    } catch (const std::exception& e) {
+      slide_.status = fail(std::string("read-ahead: ") + e.what());
+    } catch (...) {
+      slide_.status = fail("read-ahead failed");
+    }
+    if (!slide_.status.ok()) {
+      std::error_code ec;
+      if (slide_.fileWritten && !slide_.fileDeleted) fs::remove(slide_.job.file, ec);
+      slide_.fileWritten = slide_.decoded = slide_.composed = false;
+      slide_.picture.release();
+    }
+    lock.lock();
+    queued_ = false;
+    done_.notify_all();
+  }
+}
+
+void ReadAhead::prepare(PreparedSlide& s) {
+  // Freed here, not on the main thread: unmapping a large picture takes milliseconds.
+  s.job.retired.clear();
+  s.job.retired.shrink_to_fit();
+  const SlideJob& job = s.job;
+  const Bitmap32* picture = job.cached;
+  if (job.item) {
+    if (Status st = extractBlob(job.package, job.file, *job.item, job.kind); !st.ok()) {
+      s.status = st;
+      return;
+    }
+    s.fileWritten = true;
+    if (job.kind == BlobKind::Clip) return;
+    auto decoded = decode_(job.file.string(), job.box);
+    if (!decoded.ok()) {
+      s.status = fail(decoded.error());
+      return;
+    }
+    // The picture is all the slide needs; its file goes now rather than at the change.
+    std::error_code ec;
+    fs::remove(job.file, ec);
+    s.fileDeleted = true;
+    s.picture = std::move(decoded).value();
+    makeOpaque(s.picture);
+    s.decoded = true;
+    picture = &s.picture;
+  }
+  if (!job.compose || !picture) return;
+
+  if (job.mask) {
+    if (extractBlob(job.package, job.maskFile, *job.mask, BlobKind::picture).ok()) {
+      s.maskWritten = true;
+      auto decoded = decode_(job.maskFile.string(), {});
+      std::error_code ec;
+      fs::remove(job.maskFile, ec);
+      if (decoded.ok()) {
+        s.mask = std::move(decoded).value();
+        makeOpaque(s.mask);
+      }
+    }
+  }
+
+  Random random = job.random;
+  const Bitmap32* background = job.background;
+  s.header = job.header;
+  if (job.header.RepaintBackground) {
+    randomizeBackground(s.header, random);
+    paintBackground(s.background, job.width, job.height, s.header, job.backgroundPicture, s.gradientScratch);
+    background = &s.background;
+  }
+  Bitmap32& frame = s.frame;
+  frame.setSize(job.width, job.height);
+  if (background) copyRect(frame, frame.boundsRect(), *background, background->boundsRect());
+  s.placement =
+      placementRect(job.sizeMode, job.width, job.height, picture->width(), picture->height(), random);
+  if (job.blurredFill && leavesBorders(s.placement, job.width, job.height)) drawSoftFill(frame, *picture);
+  composeScaled(*picture, frame, s.placement, job.masked ? &s.mask : nullptr);
+  s.randomAfter = random;
+  s.composed = true;
+}
+
+}  // namespace show
