@@ -315,8 +315,10 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
   }
   // The slide made ahead holds exactly what this change would draw when the generator has
   // not moved since it was asked for; the desktop start draws its own first screen.
-  if (ready && ready->composed && !desktopShot && ready->job.random.state() == random.state())
+  if (ready && ready->composed && !desktopShot && ready->job.random.state() == random.state()) {
+    clipsPassedOver_ = 0;  // a composed slide is a picture
     return presentPrepared(*ready);
+  }
 
   if (h.RepaintBackground) {
     randomizeBackground();
