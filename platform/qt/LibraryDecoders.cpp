@@ -267,9 +267,11 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
   JxlFile j;
   if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
   JxlDecoder* d = j.decoder.get();
-  const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   std::vector<std::uint8_t> rgba, icc;
   bool srgb = false;
+  // An HDR picture comes at 16 bits in its own colours and is tone-mapped (H.273 codes).
+  std::optional<std::pair<int, int>> hdr;
   std::size_t width = 0, height = 0;
   for (;;) {
     const JxlDecoderStatus s = JxlDecoderProcessInput(d);
@@ -284,6 +286,16 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
                encoding.white_point == JXL_WHITE_POINT_D65 &&
                (encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB ||
                 encoding.transfer_function == JXL_TRANSFER_FUNCTION_709);
+      if (encoding.color_space == JXL_COLOR_SPACE_RGB &&
+          (encoding.transfer_function == JXL_TRANSFER_FUNCTION_PQ ||
+           encoding.transfer_function == JXL_TRANSFER_FUNCTION_HLG)) {
+        const int primaries = encoding.primaries == JXL_PRIMARIES_2100 ? 9
+                              : encoding.primaries == JXL_PRIMARIES_P3 ? 12
+                                                                       : 1;
+        hdr.emplace(primaries, encoding.transfer_function == JXL_TRANSFER_FUNCTION_PQ ? 16 : 18);
+        format.data_type = JXL_TYPE_UINT16;
+        continue;
+      }
       std::size_t size = 0;
       if (!srgb &&
           JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) == JXL_DEC_SUCCESS &&
@@ -301,7 +313,7 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
       const bool swap = j.info.orientation >= JXL_ORIENT_TRANSPOSE;
       width = swap ? j.info.ysize : j.info.xsize;
       height = swap ? j.info.xsize : j.info.ysize;
-      if (bytes != width * height * 4) return fail("JPEG XL picture has an unexpected size");
+      if (bytes != width * height * (hdr ? 8 : 4)) return fail("JPEG XL picture has an unexpected size");
       rgba.resize(bytes);
       if (JxlDecoderSetImageOutBuffer(d, &format, rgba.data(), bytes) != JXL_DEC_SUCCESS)
         return fail("JPEG XL picture cannot be decoded");
@@ -309,6 +321,11 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
   }
   if (rgba.empty()) return fail("JPEG XL file holds no picture");
   Bitmap32 out{int(width), int(height)};
+  if (hdr) {
+    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(rgba.data()), width * 4, int(width), int(height),
+                     65535u, hdr->first, hdr->second, out);
+    return out;
+  }
   copyRgbaOverBlack(rgba.data(), width * 4, out);
   if (!srgb) convertIccToSrgb(out, icc);
   return out;

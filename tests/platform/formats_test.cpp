@@ -387,7 +387,7 @@ std::string greyBands16(const std::vector<double>& signals) {
 
 TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
   // Grey bands of 100, 203 (SDR white), 400, 1000 and 4000 cd/m2 in PQ, and 75 % HLG (SDR
-  // white again), as lossless 12-bit AVIF and as 10-bit HEIC.
+  // white again), as lossless 12-bit AVIF, 10-bit HEIC and lossless 16-bit JPEG XL.
   const std::vector<double> nits = {100, 203, 400, 1000, 4000};
   std::vector<double> signals;
   for (double n : nits) signals.push_back(pqSignal(n));
@@ -395,7 +395,8 @@ TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
   run("convert " + path("pq.ppm") + " -depth 16 " + path("pq.png"));
   run("avifenc -s 8 -l -d 12 --cicp 9/16/0 " + path("pq.png") + " " + path("pq.avif"));
   ASSERT_FALSE(pqHeic("pq.heic", signals).empty());
-  for (const char* file : {"pq.avif", "pq.heic"}) {
+  run("cjxl " + path("pq.ppm") + " " + path("pq.jxl") + " -d 0 -x color_space=RGB_D65_202_Rel_PeQ");
+  for (const char* file : {"pq.avif", "pq.heic", "pq.jxl"}) {
     const Result<Bitmap32> r = readPicture(path(file));
     ASSERT_TRUE(r.ok()) << file << ": " << r.error();
     std::vector<int> level;
