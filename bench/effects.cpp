@@ -12,11 +12,17 @@
 // Counters: frames, frame_ms (median time of one frame, worker and presentations, over all
 // frames of the repetitions), memcpy_ms (median of the memcpy reference), ratio =
 // frame_ms / memcpy_ms. A markdown table of the same figures is printed at the end.
+//
+// The full-frame effects (103-116) draw in row bands on every core with the best kernels of
+// the machine. To see what each part brings, in the same build:
+//   SHOW_FRAME_THREADS=1 bench_effects ...        one thread draws every frame
+//   SHOW_KERNELS=portable bench_effects ...       the portable (SSE2) kernels, not AVX2
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "graphics/Bitmap32.h"
+#include "graphics/PixelKernels.h"
 #include "platform/headless/HeadlessMainLoop.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/headless/RealClock.h"
@@ -56,6 +63,7 @@ struct Rig {
   show::Bitmap32 copyA{width, height, 0xFF102030u}, copyB{width, height, 0xFF405060u};
 
   Rig(int width, int height) : width(width), height(height) {
+    if (const char* threads = std::getenv("SHOW_FRAME_THREADS")) engine.setFrameThreads(std::atoi(threads));
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         oldPic.setPixel(x, y, show::rgb(x & 255, y & 255, 40));
@@ -140,6 +148,12 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* kernels = std::getenv("SHOW_KERNELS"); kernels && std::string(kernels) == "portable")
+    show::useKernelLevel(show::KernelLevel::Portable);
+  const char* threads = std::getenv("SHOW_FRAME_THREADS");
+  std::printf("kernels: %s, frame threads: %d\n",
+              &show::pixelKernels() == show::avx2Kernels() ? "AVX2" : "portable",
+              threads ? std::max(std::atoi(threads), 1) : show::BandPool::defaultThreads());
   registerAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

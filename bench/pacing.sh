@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Pacing of the real transitions on an X server: a show with every effect selected, speed
-# 4, one-second slides, full screen at 1920 x 1080 under Xvfb. For each transition the
-# saver logs its real duration and its frame count; the designed minimum is frames x 9 ms.
+# 4, one-second slides, full screen at 1920 x 1080 (or SHOW_PACING_SIZE) under Xvfb. For
+# each transition the saver logs its real duration and its frame count; the designed
+# minimum is frames x 9 ms.
 # Prints, per family group, the mean and worst ratio of real to designed time, and the
 # time from start to the first picture on the screen.
 #
 #   bench/pacing.sh [BUILD_DIR] [SECONDS]     (defaults: build/release, 240)
 #   SHOW_PACING_EFFECTS=71,72,115 bench/pacing.sh    only these effects (default: 1-116)
+#   SHOW_PACING_SIZE=3840x2160 bench/pacing.sh       a 4K screen
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -16,6 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 cp demo/*.jpg demo/*.png "$work"/
 effects=${SHOW_PACING_EFFECTS:-$(seq -s, 1 116)}
+size=${SHOW_PACING_SIZE:-1920x1080}
+[[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "SHOW_PACING_SIZE: WIDTHxHEIGHT" >&2; exit 2; }
 [[ $effects =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "SHOW_PACING_EFFECTS: a comma-separated list of numbers" >&2; exit 2; }
 cat >"$work/pacing.json" <<JSON
 {
@@ -28,7 +32,7 @@ JSON
 "$build/tools/showtool" pack "$work/pacing.json" -o "$work/pacing" --player "$build/tools/saver" >/dev/null
 
 export SHOW_PACING_LOG="$work/log" XDG_CONFIG_HOME="$work/config" SHOW_NO_MESSAGE_BOX=1
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" \
   timeout -s TERM "$seconds" "$work/pacing" /s >/dev/null 2>&1 || true
 
 awk '

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/Arith.h"
+#include "graphics/PixelKernels.h"
 
 namespace show {
 
@@ -19,25 +20,6 @@ void blendRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict
   const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t v = std::uint16_t(s[i] * ca + d[i] * cb + 128);
-    d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
-  }
-}
-
-// blendRowConstant with the destination's old bytes read from a third row.
-void mixRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict b,
-                    const std::uint8_t* __restrict t, std::size_t n, unsigned a) {
-  const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint16_t v = std::uint16_t(t[i] * ca + b[i] * cb + 128);
-    d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
-  }
-}
-
-void scaleRowConstant(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n,
-                      unsigned a) {
-  const std::uint16_t ca = std::uint16_t(a);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint16_t v = std::uint16_t(s[i] * ca + 128);
     d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
   }
 }
@@ -104,25 +86,28 @@ void blendDraw(Bitmap32& dst, int x, int y, const Bitmap32& src, unsigned master
   }
 }
 
-void mixOpaque(Bitmap32& dst, const Bitmap32& bottom, const Bitmap32& top, unsigned masterAlpha) {
+void mixOpaque(Bitmap32& dst, const Bitmap32& bottom, const Bitmap32& top, unsigned masterAlpha, int firstRow,
+               int endRow) {
   masterAlpha = std::min(masterAlpha, 255u);
   const int w = std::min({dst.width(), bottom.width(), top.width()});
-  const int h = std::min({dst.height(), bottom.height(), top.height()});
-  if (w <= 0 || h <= 0) return;
-  for (int row = 0; row < h; ++row)
-    mixRowConstant(reinterpret_cast<std::uint8_t*>(dst.scanLine(row)),
-                   reinterpret_cast<const std::uint8_t*>(bottom.scanLine(row)),
-                   reinterpret_cast<const std::uint8_t*>(top.scanLine(row)), std::size_t(w) * 4, masterAlpha);
+  const int h = std::min({dst.height(), bottom.height(), top.height(), endRow});
+  if (w <= 0) return;
+  const PixelKernels& k = pixelKernels();
+  for (int row = std::max(firstRow, 0); row < h; ++row)
+    k.mixRow(reinterpret_cast<std::uint8_t*>(dst.scanLine(row)),
+             reinterpret_cast<const std::uint8_t*>(bottom.scanLine(row)),
+             reinterpret_cast<const std::uint8_t*>(top.scanLine(row)), std::size_t(w) * 4, masterAlpha);
 }
 
-void scaleDraw(Bitmap32& dst, const Bitmap32& src, unsigned masterAlpha) {
+void scaleDraw(Bitmap32& dst, const Bitmap32& src, unsigned masterAlpha, int firstRow, int endRow) {
   masterAlpha = std::min(masterAlpha, 255u);
-  const int w = std::min(dst.width(), src.width()), h = std::min(dst.height(), src.height());
-  if (w <= 0 || h <= 0) return;
-  for (int row = 0; row < h; ++row)
-    scaleRowConstant(reinterpret_cast<std::uint8_t*>(dst.scanLine(row)),
-                     reinterpret_cast<const std::uint8_t*>(src.scanLine(row)), std::size_t(w) * 4,
-                     masterAlpha);
+  const int w = std::min(dst.width(), src.width());
+  const int h = std::min({dst.height(), src.height(), endRow});
+  if (w <= 0) return;
+  const PixelKernels& k = pixelKernels();
+  for (int row = std::max(firstRow, 0); row < h; ++row)
+    k.scaleRow(reinterpret_cast<std::uint8_t*>(dst.scanLine(row)),
+               reinterpret_cast<const std::uint8_t*>(src.scanLine(row)), std::size_t(w) * 4, masterAlpha);
 }
 
 void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask) {

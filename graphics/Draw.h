@@ -27,13 +27,16 @@ void blendDraw(Bitmap32& dst, int x, int y, const Bitmap32& src, unsigned master
 // The cross-fade frame in one pass: every byte of dst (alpha included) becomes
 // round((t * a + b * (255 - a)) / 255) of top's and bottom's, which is a copy of bottom
 // with an opaque top blendDraw-n over it at master alpha a. All three are clipped to their
-// common size.
-void mixOpaque(Bitmap32& dst, const Bitmap32& bottom, const Bitmap32& top, unsigned masterAlpha);
+// common size. Only the rows firstRow..endRow-1 are written (the full-frame effects share a
+// frame out among threads in row bands).
+void mixOpaque(Bitmap32& dst, const Bitmap32& bottom, const Bitmap32& top, unsigned masterAlpha,
+               int firstRow = 0, int endRow = 1 << 30);
 
 // The fade-to-black frame in one pass: every byte of dst (alpha included) becomes
 // round(s * a / 255) of src's, which is blendDraw of an opaque src at master alpha a onto a
-// frame cleared to 0. Clipped to the common size.
-void scaleDraw(Bitmap32& dst, const Bitmap32& src, unsigned masterAlpha);
+// frame cleared to 0. Clipped to the common size; only the rows firstRow..endRow-1.
+void scaleDraw(Bitmap32& dst, const Bitmap32& src, unsigned masterAlpha, int firstRow = 0,
+               int endRow = 1 << 30);
 
 // The slide composition's mask step: the alpha of every pixel of layer becomes the blue
 // channel of the mask pixel at the same place (over the part both bitmaps cover).

@@ -1,6 +1,6 @@
 // EffectId 115-116: "Crossfade" blends the new picture over the old one with a rising
 // opacity; "Fade To Black" darkens the old picture to black and raises the new one out of
-// it. Each frame is composed whole in Work and presented whole.
+// it. Each frame is drawn whole straight into the screen, in row bands on every core.
 #include <algorithm>
 
 #include "graphics/Draw.h"
@@ -9,27 +9,45 @@
 
 namespace show {
 
+namespace {
+
+struct FadeFrame final : FramePainter {
+  const Bitmap32& oldImage;
+  const Bitmap32& newImage;
+  bool toBlack = false;
+  int v = 0;
+
+  FadeFrame(const Bitmap32& oldImage, const Bitmap32& newImage) : oldImage(oldImage), newImage(newImage) {}
+
+  void paint(Bitmap32& screen, int top, int bottom) override {
+    if (!toBlack) {
+      mixOpaque(screen, oldImage, newImage, unsigned(v), top, bottom);
+    } else if (v < 127) {
+      scaleDraw(screen, oldImage, unsigned(255 - 2 * v), top, bottom);
+    } else {
+      // v = 127 leaves the frame pure black.
+      scaleDraw(screen, newImage, unsigned(std::min(255, 2 * (v - 127))), top, bottom);
+    }
+  }
+};
+
+}  // namespace
+
 void fadeEffects(TransitionWorker& thread, int kind) {
   const int n = std::max(thread.stepCount(), 1);
   // Three opacity ranges' worth of steps: about a third as many frames as steps, the last
   // one below full opacity; the worker's final copy shows the new picture whole.
   const int d = std::max(765 / n, 1);
-  const bool toBlack = kind == 2;
+  FadeFrame frame(thread.oldImage, thread.newImage);
+  frame.toBlack = kind == 2;
 
   makeOpaque(thread.newImage);
-  if (toBlack) makeOpaque(thread.oldImage);
+  if (frame.toBlack) makeOpaque(thread.oldImage);
+  const Rect whole(0, 0, thread.width, thread.height);
   for (int v = d; v < 255 && !thread.aborted(); v += d) {
     thread.frameStart = thread.tickCount();
-    if (!toBlack) {
-      mixOpaque(thread.work, thread.oldImage, thread.newImage, unsigned(v));
-    } else if (v < 127) {
-      scaleDraw(thread.work, thread.oldImage, unsigned(255 - 2 * v));
-    } else {
-      // v = 127 leaves the frame pure black.
-      scaleDraw(thread.work, thread.newImage, unsigned(std::min(255, 2 * (v - 127))));
-    }
-    thread.srcRect = thread.dstRect = Rect(0, 0, thread.width, thread.height);
-    thread.presentWork();
+    frame.v = v;
+    thread.presentPainted(frame, std::span<const Rect>(&whole, 1));
     thread.waitFrame();
   }
 }

@@ -102,6 +102,27 @@ void TransitionWorker::present(const Bitmap32& image) {
   });
 }
 
+void TransitionWorker::presentPainted(FramePainter& painter, std::span<const Rect> shown) {
+  presented_ = true;
+  // One pointer for the call, so the main-thread call needs no allocation per frame.
+  struct Frame {
+    TransitionWorker& worker;
+    FramePainter& painter;
+    std::span<const Rect> shown;
+    void draw() {
+      Bitmap32& screen = worker.targetSurface.bitmap();
+      painter.prepare(screen);
+      auto band = [&](int top, int bottom) { painter.paint(screen, top, bottom); };
+      worker.engine_.bandPool().run(0, std::min(worker.height, screen.height()), band);
+      for (const Rect& r : shown) {
+        const Rect s = r.intersected(screen.boundsRect());
+        if (!s.isEmpty()) worker.targetSurface.flush(s);
+      }
+    }
+  } frame{*this, painter, shown};
+  engine_.main_.runSync([&frame] { frame.draw(); });
+}
+
 void TransitionWorker::frameEnd() {
   if (!presented_) return;
   presented_ = false;
@@ -175,6 +196,16 @@ TransitionEngine::TransitionEngine(MainThread& mainThread, Clock& clock)
 TransitionEngine::~TransitionEngine() {
   transAbort = true;
   waitIdle();
+}
+
+BandPool& TransitionEngine::bandPool() {
+  if (!bandPool_) bandPool_ = std::make_unique<BandPool>(frameThreads_);
+  return *bandPool_;
+}
+
+void TransitionEngine::setFrameThreads(int threads) {
+  frameThreads_ = std::max(threads, 1);
+  bandPool_.reset();
 }
 
 void TransitionEngine::waitIdle() {

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -20,10 +22,24 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Surface.h"
+#include "transitions/BandPool.h"
 
 namespace show {
 
 class TransitionEngine;
+
+// A frame drawn straight into the screen's mirror by the full-frame effects, on the main
+// thread's presentation call and the engine's band pool. prepare runs once per frame on the
+// main thread; paint runs for row bands of the frame, several at once on different threads,
+// and must write only the rows it is given. Neither may throw.
+class FramePainter {
+ public:
+  virtual void prepare(Bitmap32& screen) { (void)screen; }
+  virtual void paint(Bitmap32& screen, int top, int bottom) = 0;
+
+ protected:
+  ~FramePainter() = default;
+};
 
 // One running transition. Made by RunTransition, started at once; it frees itself on the
 // main thread after its completion handler has run.
@@ -57,6 +73,10 @@ class TransitionWorker {
   void presentNew() { present(newImage); }
   void presentOld() { present(oldImage); }
   void presentWork() { present(work); }
+  // Draws the next frame with painter straight into the target, rows 0 to the image's
+  // height, in bands on every core, then flushes the shown rectangles (clipped; empty ones
+  // are skipped); waits until it is done. No scratch image and no copy in between.
+  void presentPainted(FramePainter& painter, std::span<const Rect> shown);
 
   // Ends the frame and waits until at least FrameTime has passed since FrameStart, or the
   // transition is aborted.
@@ -124,12 +144,19 @@ class TransitionEngine {
   [[nodiscard]] int lastEffectId() const { return lastEffectId_.load(); }
   [[nodiscard]] int lastFrameCount() const { return lastFrameCount_.load(); }
 
+  // Threads that draw a full-frame effect's frame (the main thread included); every core
+  // unless set. Main thread, while no transition runs; for tests and benchmarks.
+  void setFrameThreads(int threads);
+  [[nodiscard]] int frameThreads() const { return frameThreads_; }
+
   [[nodiscard]] MainThread& mainThread() { return main_; }
   [[nodiscard]] Clock& clock() { return clock_; }
 
  private:
   friend class TransitionWorker;
   static void PlainCopy(Surface& canvas, const Bitmap32& image);
+  // Main thread; started at the first full-frame frame, kept until the engine goes.
+  BandPool& bandPool();
 
   MainThread& main_;
   Clock& clock_;
@@ -139,6 +166,8 @@ class TransitionEngine {
   Bitmap32 spare_[3];
   std::atomic<int> lastEffectId_{0};
   std::atomic<int> lastFrameCount_{0};
+  int frameThreads_ = BandPool::defaultThreads();
+  std::unique_ptr<BandPool> bandPool_;
 };
 
 // Copies srcRect of src onto dstRect of dst like copyRect, with fast paths for the one-pixel

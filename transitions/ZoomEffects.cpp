@@ -1,6 +1,6 @@
 // EffectId 103-114: the new image, or its halves or quarters, drawn squeezed into rectangles
 // that grow from a point or an edge until each part stands at its own place. Only the
-// rectangles just drawn are presented, so the rest of the screen keeps the old picture.
+// rectangles just drawn are shown, so the rest of the screen keeps the old picture.
 #include <algorithm>
 #include <array>
 
@@ -37,6 +37,27 @@ bool ZoomAnimator::step() {
   dstRect = Rect(roundHalfEven(X), roundHalfEven(Y), roundHalfEven(X + width), roundHalfEven(Y + height));
   return Steps > 0;
 }
+
+namespace {
+
+// The parts side by side are squeezed straight into the screen in one sweep down the rows
+// (in bands on every core), then each part's rectangle is shown.
+struct ZoomFrame final : FramePainter {
+  const Bitmap32& newImage;
+  std::array<StretchPart, 4> parts;
+  std::array<Rect, 4> shown;
+  std::size_t count = 0;
+  NearestStretchPlan plan;
+
+  explicit ZoomFrame(const Bitmap32& newImage) : newImage(newImage) {}
+
+  void prepare(Bitmap32& screen) override {
+    plan.prepare(screen, newImage, std::span<const StretchPart>(parts.data(), count));
+  }
+  void paint(Bitmap32& screen, int top, int bottom) override { plan.draw(screen, newImage, top, bottom); }
+};
+
+}  // namespace
 
 void zoomEffects(TransitionWorker& thread, int kind) {
   const int n = std::max(thread.stepCount(), 1);
@@ -98,23 +119,18 @@ void zoomEffects(TransitionWorker& thread, int kind) {
       return;
   }
 
+  ZoomFrame frame(thread.newImage);
   for (;;) {
     thread.frameStart = thread.tickCount();
     bool stepsLeft = false;
-    std::array<StretchPart, 4> parts;
     for (int k = 0; k < count; ++k) {
       ZoomAnimator& zoom = zooms[std::size_t(k)];
       stepsLeft |= zoom.step();
-      parts[std::size_t(k)] = {zoom.dstRect, zoom.srcRect};
+      frame.parts[std::size_t(k)] = {zoom.dstRect, zoom.srcRect};
+      frame.shown[std::size_t(k)] = zoom.dstRect;
     }
-    // The parts side by side are squeezed in one sweep down the rows, then presented one
-    // by one.
-    stretchNearest(thread.work, thread.newImage,
-                   std::span<const StretchPart>(parts.data(), std::size_t(count)));
-    for (int k = 0; k < count; ++k) {
-      thread.srcRect = thread.dstRect = zooms[std::size_t(k)].dstRect;
-      thread.presentWork();
-    }
+    frame.count = std::size_t(count);
+    thread.presentPainted(frame, std::span<const Rect>(frame.shown.data(), frame.count));
     // The last frame, with every part in place, needs no wait after it.
     if (!stepsLeft || thread.aborted()) break;
     thread.waitFrame();

@@ -1,0 +1,88 @@
+#include "graphics/PixelKernels.h"
+
+#include <atomic>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace show {
+
+namespace {
+
+// Plain loops in the form GCC turns into 16-bit vector multiplies at -O3; the sums stay
+// below 65536, so 16 bits hold them.
+void mixRowPortable(unsigned char* __restrict d, const unsigned char* __restrict b,
+                    const unsigned char* __restrict t, std::size_t n, unsigned a) {
+  const std::uint16_t ca = std::uint16_t(a), cb = std::uint16_t(255 - a);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint16_t v = std::uint16_t(t[i] * ca + b[i] * cb + 128);
+    d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
+  }
+}
+
+void scaleRowPortable(unsigned char* __restrict d, const unsigned char* __restrict s, std::size_t n,
+                      unsigned a) {
+  const std::uint16_t ca = std::uint16_t(a);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint16_t v = std::uint16_t(s[i] * ca + 128);
+    d[i] = std::uint8_t((std::uint32_t(v) * 257) >> 16);
+  }
+}
+
+// The loads are scattered but the stores are not: writing whole 16-byte vectors instead of
+// single pixels halves the cost of a squeezed row, which is bound by its stores into a
+// frame that is not in cache.
+void gatherRowPortable(Pixel* __restrict out, const Pixel* __restrict in, const int* __restrict c, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_set_epi32(int(in[c[x + 3]]), int(in[c[x + 2]]), int(in[c[x + 1]]), int(in[c[x]]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
+  }
+#endif
+  for (; x < n; ++x) out[x] = in[c[x]];
+}
+
+constexpr PixelKernels kPortable{mixRowPortable, scaleRowPortable, gatherRowPortable};
+
+bool machineRunsAvx2() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  // Also checks that the system saves the 256-bit registers (OSXSAVE and XCR0).
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+const PixelKernels* kernelsOf(KernelLevel level) {
+  if (level == KernelLevel::Portable) return &kPortable;
+  static const bool runs = machineRunsAvx2();
+  return runs ? avx2Kernels() : nullptr;
+}
+
+std::atomic<const PixelKernels*>& current() {
+  static std::atomic<const PixelKernels*> kernels{kernelsOf(bestKernelLevel())};
+  return kernels;
+}
+
+}  // namespace
+
+KernelLevel bestKernelLevel() {
+  return kernelsOf(KernelLevel::Avx2) ? KernelLevel::Avx2 : KernelLevel::Portable;
+}
+
+const PixelKernels& pixelKernels() {
+  return *current().load(std::memory_order_relaxed);
+}
+
+bool useKernelLevel(KernelLevel level) {
+  const PixelKernels* k = kernelsOf(level);
+  if (!k) return false;
+  current().store(k);
+  return true;
+}
+
+}  // namespace show
