@@ -120,7 +120,8 @@ double pqToNits(double e) {
 
 // Scene light (0..1) for an HLG signal (BT.2100).
 double hlgToScene(double e) {
-  constexpr double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+  // BT.2100: c = 0.5 - a * ln(4a).
+  constexpr double a = 0.17883277, b = 1 - 4 * a, c = 0.55991073;
   e = std::clamp(e, 0.0, 1.0);
   return e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
 }
