@@ -96,15 +96,19 @@ TEST(Screens, ThreeMonitorsShowOnThePrimaryAndTheMirrorOnBothOthers) {
   auto scaledC = [&](const QImage& shot) {
     return shot.copy(c).scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   };
-  // The first picture on all three, without a transition.
+  // The first picture on all three, without a transition (not the black before it, which a
+  // slow build can show for a while).
   QImage first;
   EXPECT_TRUE(waitFor(
       [&] {
         first = x.screenshot();
-        return differentPixels(first.copy(a), first.copy(b)) == 0 &&
+        QImage black(a.size(), first.format());
+        black.fill(Qt::black);
+        return meanDifference(first.copy(a), black) > 20 &&
+               differentPixels(first.copy(a), first.copy(b)) == 0 &&
                meanDifference(scaledC(first), first.copy(a)) < 12;
       },
-      3s))
+      10s))
       << "the first picture is not on every monitor";
   // The next slide goes to both mirror monitors; the primary keeps the first meanwhile.
   QImage second;
