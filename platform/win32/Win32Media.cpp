@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/VideoExtension.h"
+#include "platform/win32/Win32Text.h"
 
 namespace show {
 
@@ -19,10 +20,7 @@ constexpr UINT kPostedNotify = WM_APP + 41;
 std::string mcdError(MCIERROR error) {
   wchar_t text[256] = L"";
   if (!mciGetErrorStringW(error, text, 256)) return "media error " + std::to_string(error);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(n > 1 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
+  return narrow(text);
 }
 
 MediaNotifyValue fromMci(WPARAM flags) {

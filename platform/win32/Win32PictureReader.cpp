@@ -12,38 +12,12 @@
 #include <vector>
 
 #include "platform/PictureReader.h"
+#include "platform/win32/Win32Com.h"
+#include "platform/win32/Win32Text.h"
 
 namespace show {
 
 namespace {
-
-// Holds one COM reference and releases it.
-template <class T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  Com(Com&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-std::wstring widen(const std::string& text) {
-  // Paths reach the reader in UTF-8 (the temporary folder's name, from the wide API).
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(std::size_t(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-  return out;
-}
 
 // COM for the calling thread, once; a thread that already has another apartment keeps it.
 void initCom() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win32/Win32Text.h"
+
 namespace show {
 
 ScreenPoint Win32Cursor::position() {
@@ -15,9 +17,7 @@ ScreenPoint Win32Cursor::position() {
 
 void Win32Opener::openAddress(const std::string& address, WindowHandle owner, ShowMode mode) {
   // Only addresses that passed the core's check (http, https, mailto) arrive here.
-  const int n = MultiByteToWideChar(CP_UTF8, 0, address.data(), int(address.size()), nullptr, 0);
-  std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, address.data(), int(address.size()), wide.data(), n);
+  const std::wstring wide = widen(address);
   ShellExecuteW(reinterpret_cast<HWND>(static_cast<INT_PTR>(owner)), L"open", wide.c_str(), nullptr, nullptr,
                 mode == ShowMode::Normal ? SW_SHOWNORMAL : SW_SHOWDEFAULT);
 }

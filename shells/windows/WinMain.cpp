@@ -20,6 +20,8 @@
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
 #include "platform/TempFolder.h"
+#include "platform/win32/Win32Self.h"
+#include "platform/win32/Win32Text.h"
 #include "shells/windows/Win32PanelDialog.h"
 #include "shells/windows/Win32SaverShell.h"
 
@@ -27,24 +29,6 @@ namespace fs = std::filesystem;
 using namespace show;
 
 namespace {
-
-std::string narrow(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-// This program's own file: the show is appended to it.
-fs::path selfPath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return fs::path(buffer.substr(0, n));
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 // The arguments after the program's name. "/c:1234" stays one argument (the mode letter
 // reads only its first letter); "/p 1234" is two.
@@ -78,6 +62,7 @@ struct TimerPeriod {
 
 int run() {
   const TimerPeriod period;
+  // The show is appended to this program's own file.
   const fs::path self = selfPath();
   const std::vector<std::string> args = arguments();
   auto folder = getTempFolder();

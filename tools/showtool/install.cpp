@@ -173,7 +173,7 @@ bool removeInstalled(const std::string& slug, bool quiet) {
   return true;
 }
 
-int Install(const Args& args) {
+int runInstall(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kInstallHelp, stdout);
     return 0;
@@ -258,7 +258,7 @@ int Install(const Args& args) {
   return 0;
 }
 
-int Uninstall(const Args& args) {
+int runUninstall(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kUninstallHelp, stdout);
     return 0;
@@ -275,8 +275,8 @@ int Uninstall(const Args& args) {
   return 0;
 }
 
-ShowtoolCommand install("install", "add a show to your xscreensaver list (--select: use it)", Install);
-ShowtoolCommand uninstall("uninstall", "take a show out of your xscreensaver list", Uninstall);
+ShowtoolCommand install("install", "add a show to your xscreensaver list (--select: use it)", runInstall);
+ShowtoolCommand uninstall("uninstall", "take a show out of your xscreensaver list", runUninstall);
 
 }  // namespace
 }  // namespace showtool

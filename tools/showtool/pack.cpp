@@ -167,13 +167,14 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
 
   Conversion converted;
-  if (check.fit.width > 0 || isWindowsPlayer(player)) {
+  const bool forWindows = isWindowsPlayer(player);
+  if (check.fit.width > 0 || forWindows) {
     auto scratch = show::getTempFolder();
     if (!scratch) {
       std::fprintf(stderr, "showtool pack: %s\n", scratch.error().c_str());
       return 1;
     }
-    if (isWindowsPlayer(player)) {
+    if (forWindows) {
       auto c = convertForWindowsPlayer(writer, scratch.value());
       if (!c) {
         std::fprintf(stderr, "showtool pack: %s\n", c.error().c_str());

@@ -13,23 +13,18 @@
 
 #include "base/PictureBudget.h"
 #include "tools/showtool/Command.h"
-#include "tools/showtool/windows/WinText.h"
+#include "platform/win32/Win32Self.h"
+#include "platform/win32/Win32Text.h"
 
 namespace showtool {
+
+using show::narrow;
+using show::selfPath;
+using show::widen;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path selfPath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return fs::path(buffer.substr(0, n));
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 // The commands that draw with Qt are not in this program; asked for, they say where they are.
 int linuxOnly(const char* name) {
@@ -152,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
   // Names and messages are UTF-8 throughout; the console shows them as such.
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(showtool::narrow(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(show::narrow(argv[i]));
   std::error_code ec;
   const std::filesystem::path only = argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path();
   if (argc == 2 && std::filesystem::is_directory(only, ec) && showtool::ownsConsole())

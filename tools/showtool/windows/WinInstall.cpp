@@ -16,9 +16,12 @@
 #include "package/ShowPackage.h"
 #include "tools/showkit/Utf8Path.h"
 #include "tools/showtool/Command.h"
-#include "tools/showtool/windows/WinText.h"
+#include "platform/win32/Win32Text.h"
 
 namespace showtool {
+
+using show::narrow;
+using show::widen;
 namespace {
 
 namespace fs = std::filesystem;
