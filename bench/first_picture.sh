@@ -42,7 +42,7 @@ turn() { # LOG PROGRAM ARGS...: once from the program's start, once from its lau
 for i in \$(seq $runs); do
   turn qt "$build/bench/bench_qt_window"
   turn saver "$work/show" /s
-  [[ -n "$other" ]] && turn other "$work/other" /s
+  if [[ -n "$other" ]]; then turn other "$work/other" /s; fi
 done
 SH
 chmod +x "$work/turns.sh"
