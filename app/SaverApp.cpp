@@ -194,9 +194,12 @@ bool SaverApp::onWindowCreated() {
   if (exitCode_) return false;
   HostWindow& window = shell_.mainWindow();
   window.setApplicationWindowStyle(AppWindowStyle::ToolWindow);
-  const WindowSize screen = window.screenSize();
-  shell_.image32().bitmap().setSize(screen.width, screen.height);
-  shell_.image32().bitmap().clear(0xFF000000u);
+  if (!saverActive_ || previewActive_) {
+    // The show sizes and clears its screen itself, in device pixels.
+    const WindowSize screen = window.screenSize();
+    shell_.image32().bitmap().setSize(screen.width, screen.height);
+    shell_.image32().bitmap().clear(0xFF000000u);
+  }
   if (saverActive_) {
     if (previewActive_) {
       // A preview is only ever asked for by a program that names its window; without one

@@ -200,38 +200,42 @@ void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, st
                   const Rect& area, Bitmap32& scratch) {
   const int W = area.right, H = area.bottom;
   if (W <= 0 || H <= 0) return;
-  scratch.setSize(W, H);
-  scratch.clear(kBlack);
+  // A canvas of exactly the area is painted in place: a second full-screen buffer and its
+  // copy cost more than the gradient itself.
+  const bool inPlace = canvas.width() == W && canvas.height() == H;
+  Bitmap32& target = inPlace ? canvas : scratch;
+  target.setSize(W, H);
+  target.clear(kBlack);
   const BandColors color(color1, color2);
   switch (style) {
     case 1:
-      verticalBands(scratch, color, H, W);
+      verticalBands(target, color, H, W);
       break;
     case 0:
-      horizontalBands(scratch, color, W);
+      horizontalBands(target, color, W);
       break;
     case 2:
-      elliptic(scratch, color, W, H);
+      elliptic(target, color, W, H);
       break;
     case 3:
-      rectangular(scratch, color, W, H);
+      rectangular(target, color, W, H);
       break;
     case 4:
-      mirroredRows(scratch, color, W, H);
+      mirroredRows(target, color, W, H);
       break;
     case 5:
-      mirroredColumns(scratch, color, W);
+      mirroredColumns(target, color, W);
       break;
     case 10:
-      centreFan(scratch, color, W, H);
+      centreFan(target, color, W, H);
       break;
     case 12:
-      diagonalFold(scratch, color, W, H);
+      diagonalFold(target, color, W, H);
       break;
     default:
       break;
   }
-  copyRect(canvas, {0, 0, W, H}, scratch, {0, 0, W, H});
+  if (!inPlace) copyRect(canvas, {0, 0, W, H}, scratch, {0, 0, W, H});
 }
 
 void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,

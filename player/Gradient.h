@@ -37,7 +37,8 @@ inline constexpr std::array<std::uint8_t, 8> kGradientStyleTable = {1, 0, 2, 3, 
 void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
                   const Rect& area);
 
-// The same, painting in scratch, which the caller keeps between fills: a fresh full-screen
+// The same, painting in scratch, which the caller keeps between fills, unless canvas is
+// exactly the area and is painted in place: a fresh full-screen
 // buffer costs tens of milliseconds of page faults on its first write, a reused one nothing.
 void drawGradient(Bitmap32& canvas, std::uint8_t style, std::uint32_t color1, std::uint32_t color2,
                   const Rect& area, Bitmap32& scratch);

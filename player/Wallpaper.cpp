@@ -14,7 +14,8 @@ int wallpaperModeFor(const PlayerSettings& settings) {
   return settings.Stretch == 1 ? kWallpaperStretched : kWallpaperCentred;
 }
 
-Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper) {
+Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& wallpaper,
+                         PictureSize screen) {
   std::string ext = picture.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   // Written beside the wallpaper and renamed over it: the desktop never finds half a file,
@@ -27,7 +28,10 @@ Status makeWallpaperFile(const std::filesystem::path& picture, const std::filesy
     std::filesystem::copy_file(picture, partial, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) made = fail("cannot copy the picture to the wallpaper file: " + ec.message());
   } else {
-    Result<Bitmap32> decoded = readPicture(picture.string());
+    Result<PictureInfo> info = readPictureInfo(picture.string());
+    if (!info.ok()) return fail(info.error());
+    const bool large = std::int64_t(info->width) * info->height > kWallpaperFullSizePixels;
+    Result<Bitmap32> decoded = readPicture(picture.string(), large ? screen : PictureSize{});
     if (!decoded.ok()) return fail(decoded.error());
     made = writeBmp24(decoded.value(), partial.string());
   }
@@ -66,7 +70,8 @@ void WallpaperCommand::setCurrentImageAsWallpaper(int shownPicture) {
   if (!blob.ok()) return;
   if (!extractBlob(package.Path, temp, blob.value(), BlobKind::picture).ok()) return;
   const std::string wallpaper = desktop.wallpaperFilePath();
-  const Status made = makeWallpaperFile(temp, wallpaper);
+  const Bitmap32& shown = screen.bitmap();
+  const Status made = makeWallpaperFile(temp, wallpaper, {shown.width(), shown.height()});
   std::error_code ec;
   std::filesystem::remove(temp, ec);
   if (!made.ok()) return;

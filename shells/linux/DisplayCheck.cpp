@@ -17,12 +17,14 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-bool xServerAnswers() {
-  if (env("DISPLAY").empty()) return false;
+// The open connection when an X server answers at DISPLAY, else null.
+std::shared_ptr<void> xServerAnswers() {
+  if (env("DISPLAY").empty()) return nullptr;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = c && !xcb_connection_has_error(c);
-  if (c) xcb_disconnect(c);
-  return ok;
+  if (!c) return nullptr;
+  std::shared_ptr<void> connection(c, [](void* p) { xcb_disconnect(static_cast<xcb_connection_t*>(p)); });
+  if (xcb_connection_has_error(c)) return nullptr;
+  return connection;
 }
 
 // Where a Wayland client connects: WAYLAND_DISPLAY (default wayland-0), relative to
@@ -83,7 +85,8 @@ DisplayChoice chooseDisplay() {
   for (const std::string& entry : wanted) {
     const std::string name = nameOf(entry);
     const bool known = name == "xcb" || isWayland(name);
-    if (!known || (name == "xcb" ? xServerAnswers() : compositorAnswers())) {
+    if (name == "xcb") choice.probe = xServerAnswers();
+    if (!known || choice.probe || (isWayland(name) && compositorAnswers())) {
       choice.ok = true;
       choice.platform = entry;
       return choice;

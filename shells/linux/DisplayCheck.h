@@ -4,6 +4,7 @@
 // candidate and settles QT_QPA_PLATFORM on the first that answers.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace show {
@@ -12,6 +13,10 @@ struct DisplayChoice {
   bool ok = false;
   std::string platform;  // what QT_QPA_PLATFORM is set to (empty: left as it was)
   std::string problem;   // why there is no display, for the user
+  // The X connection the check made, open until released. An X server that loses its last
+  // client resets itself, and the next client waits for that (about 20 ms with Xvfb): let
+  // it go once the toolkit has connected.
+  std::shared_ptr<void> probe;
 };
 
 // Looks at QT_QPA_PLATFORM (a list such as "wayland;xcb" is tried in order), DISPLAY,

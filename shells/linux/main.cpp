@@ -31,6 +31,7 @@
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
 #include "platform/TempFolder.h"
+#include "platform/qt/ReaderWarmUp.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
 #include "shells/linux/DisplayCheck.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The toolkit aborts on a window system that is not there: say so and end instead.
-  const DisplayChoice screen = chooseDisplay();
+  DisplayChoice screen = chooseDisplay();
   if (!screen.ok) {
     std::fprintf(stderr, "saver: %s; the show cannot be shown here\n", screen.problem.c_str());
     return 1;
@@ -237,6 +238,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Screen Saver"));
   QApplication::setQuitOnLastWindowClosed(false);
+  screen.probe.reset();
+  const ReaderWarmUp warmUp;
 
   if (signalPipe) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);

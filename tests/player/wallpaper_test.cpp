@@ -137,5 +137,21 @@ TEST_F(WallpaperCommandTest, ThePreviousWallpaperStaysWholeUntilTheNewOneIsCompl
     EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << e.path();
 }
 
+TEST_F(WallpaperCommandTest, OnlyAPicturePastTheFullSizeBudgetIsReducedTowardsTheScreen) {
+  // 4200 x 3200 is past the budget, 4000 x 3000 within it; the screen is 320 x 240.
+  struct Case {
+    int width, height, wantWidth, wantHeight;
+  };
+  for (const Case c : {Case{4200, 3200, 525, 400}, Case{4000, 3000, 4000, 3000}}) {
+    const auto file = dir / ("big" + std::to_string(c.width) + ".jpg");
+    ASSERT_TRUE(writePicture(Bitmap32(c.width, c.height, rgb(40, 90, 160)), file.string()).ok());
+    ASSERT_TRUE(makeWallpaperFile(file, machine.desktop.wallpaperFile, {320, 240}).ok());
+    auto back = readPictureInfo(machine.desktop.wallpaperFile);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->width, c.wantWidth) << c.width;
+    EXPECT_EQ(back->height, c.wantHeight) << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace show
