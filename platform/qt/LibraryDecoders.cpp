@@ -16,9 +16,102 @@
 
 #include "graphics/Orientation.h"
 #include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/LazyLibrary.h"
 
 namespace show {
 namespace {
+
+// The libraries are opened on the first picture of their format (LazyLibrary.h); these
+// objects stand in for their functions throughout this file.
+LazyLibrary heifLibrary{SHOW_LIBHEIF_SONAME};
+LazyLibrary avifLibrary{SHOW_LIBAVIF_SONAME};
+LazyLibrary jxlLibrary{SHOW_LIBJXL_SONAME};
+
+const LazyFunction<decltype(&::heif_context_alloc)> heif_context_alloc{heifLibrary, "heif_context_alloc"};
+const LazyFunction<decltype(&::heif_context_free)> heif_context_free{heifLibrary, "heif_context_free"};
+const LazyFunction<decltype(&::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
+    heifLibrary, "heif_context_get_primary_image_handle"};
+const LazyFunction<decltype(&::heif_context_read_from_memory_without_copy)>
+    heif_context_read_from_memory_without_copy{heifLibrary, "heif_context_read_from_memory_without_copy"};
+const LazyFunction<decltype(&::heif_context_set_maximum_image_size_limit)>
+    heif_context_set_maximum_image_size_limit{heifLibrary, "heif_context_set_maximum_image_size_limit"};
+const LazyFunction<decltype(&::heif_decode_image)> heif_decode_image{heifLibrary, "heif_decode_image"};
+const LazyFunction<decltype(&::heif_image_get_bits_per_pixel_range)> heif_image_get_bits_per_pixel_range{
+    heifLibrary, "heif_image_get_bits_per_pixel_range"};
+const LazyFunction<decltype(&::heif_image_get_height)> heif_image_get_height{heifLibrary,
+                                                                             "heif_image_get_height"};
+const LazyFunction<decltype(&::heif_image_get_plane_readonly)> heif_image_get_plane_readonly{
+    heifLibrary, "heif_image_get_plane_readonly"};
+const LazyFunction<decltype(&::heif_image_get_width)> heif_image_get_width{heifLibrary,
+                                                                           "heif_image_get_width"};
+const LazyFunction<decltype(&::heif_image_handle_get_color_profile_type)>
+    heif_image_handle_get_color_profile_type{heifLibrary, "heif_image_handle_get_color_profile_type"};
+const LazyFunction<decltype(&::heif_image_handle_get_height)> heif_image_handle_get_height{
+    heifLibrary, "heif_image_handle_get_height"};
+const LazyFunction<decltype(&::heif_image_handle_get_nclx_color_profile)>
+    heif_image_handle_get_nclx_color_profile{heifLibrary, "heif_image_handle_get_nclx_color_profile"};
+const LazyFunction<decltype(&::heif_image_handle_get_raw_color_profile)>
+    heif_image_handle_get_raw_color_profile{heifLibrary, "heif_image_handle_get_raw_color_profile"};
+const LazyFunction<decltype(&::heif_image_handle_get_raw_color_profile_size)>
+    heif_image_handle_get_raw_color_profile_size{heifLibrary, "heif_image_handle_get_raw_color_profile_size"};
+const LazyFunction<decltype(&::heif_image_handle_get_width)> heif_image_handle_get_width{
+    heifLibrary, "heif_image_handle_get_width"};
+const LazyFunction<decltype(&::heif_image_handle_release)> heif_image_handle_release{
+    heifLibrary, "heif_image_handle_release"};
+const LazyFunction<decltype(&::heif_image_release)> heif_image_release{heifLibrary, "heif_image_release"};
+const LazyFunction<decltype(&::heif_nclx_color_profile_free)> heif_nclx_color_profile_free{
+    heifLibrary, "heif_nclx_color_profile_free"};
+
+const LazyFunction<decltype(&::avifCropRectConvertCleanApertureBox)> avifCropRectConvertCleanApertureBox{
+    avifLibrary, "avifCropRectConvertCleanApertureBox"};
+const LazyFunction<decltype(&::avifDecoderCreate)> avifDecoderCreate{avifLibrary, "avifDecoderCreate"};
+const LazyFunction<decltype(&::avifDecoderDestroy)> avifDecoderDestroy{avifLibrary, "avifDecoderDestroy"};
+const LazyFunction<decltype(&::avifDecoderNextImage)> avifDecoderNextImage{avifLibrary,
+                                                                           "avifDecoderNextImage"};
+const LazyFunction<decltype(&::avifDecoderParse)> avifDecoderParse{avifLibrary, "avifDecoderParse"};
+const LazyFunction<decltype(&::avifDecoderSetIOMemory)> avifDecoderSetIOMemory{avifLibrary,
+                                                                               "avifDecoderSetIOMemory"};
+const LazyFunction<decltype(&::avifImageYUVToRGB)> avifImageYUVToRGB{avifLibrary, "avifImageYUVToRGB"};
+const LazyFunction<decltype(&::avifRGBImageSetDefaults)> avifRGBImageSetDefaults{avifLibrary,
+                                                                                 "avifRGBImageSetDefaults"};
+const LazyFunction<decltype(&::avifResultToString)> avifResultToString{avifLibrary, "avifResultToString"};
+
+const LazyFunction<decltype(&::JxlDecoderCloseInput)> JxlDecoderCloseInput{jxlLibrary,
+                                                                           "JxlDecoderCloseInput"};
+const LazyFunction<decltype(&::JxlDecoderCreate)> JxlDecoderCreate{jxlLibrary, "JxlDecoderCreate"};
+const LazyFunction<decltype(&::JxlDecoderDestroy)> JxlDecoderDestroy{jxlLibrary, "JxlDecoderDestroy"};
+const LazyFunction<decltype(&::JxlDecoderGetBasicInfo)> JxlDecoderGetBasicInfo{jxlLibrary,
+                                                                               "JxlDecoderGetBasicInfo"};
+const LazyFunction<decltype(&::JxlDecoderGetColorAsEncodedProfile)> JxlDecoderGetColorAsEncodedProfile{
+    jxlLibrary, "JxlDecoderGetColorAsEncodedProfile"};
+const LazyFunction<decltype(&::JxlDecoderGetColorAsICCProfile)> JxlDecoderGetColorAsICCProfile{
+    jxlLibrary, "JxlDecoderGetColorAsICCProfile"};
+const LazyFunction<decltype(&::JxlDecoderGetICCProfileSize)> JxlDecoderGetICCProfileSize{
+    jxlLibrary, "JxlDecoderGetICCProfileSize"};
+const LazyFunction<decltype(&::JxlDecoderImageOutBufferSize)> JxlDecoderImageOutBufferSize{
+    jxlLibrary, "JxlDecoderImageOutBufferSize"};
+const LazyFunction<decltype(&::JxlDecoderProcessInput)> JxlDecoderProcessInput{jxlLibrary,
+                                                                               "JxlDecoderProcessInput"};
+const LazyFunction<decltype(&::JxlDecoderSetImageOutBuffer)> JxlDecoderSetImageOutBuffer{
+    jxlLibrary, "JxlDecoderSetImageOutBuffer"};
+const LazyFunction<decltype(&::JxlDecoderSetInput)> JxlDecoderSetInput{jxlLibrary, "JxlDecoderSetInput"};
+const LazyFunction<decltype(&::JxlDecoderSubscribeEvents)> JxlDecoderSubscribeEvents{
+    jxlLibrary, "JxlDecoderSubscribeEvents"};
+
+// A unique_ptr deleter calling one of them.
+template <auto& Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
+};
+
+// Why a format cannot be read when its library is missing.
+Status libraryReady(LazyLibrary& library, const char* format) {
+  if (library.available()) return success();
+  return fail(std::string(format) + " pictures cannot be read here: " + library.error());
+}
 
 // Straight 8-bit RGBA rows laid over black into an opaque picture.
 void copyRgbaOverBlack(const std::uint8_t* rgba, std::size_t stride, Bitmap32& out) {
@@ -37,7 +130,7 @@ void copyRgbaOverBlack(const std::uint8_t* rgba, std::size_t stride, Bitmap32& o
 // ---- HEIF ----
 
 struct HeifFile {
-  std::unique_ptr<heif_context, void (*)(heif_context*)> context{heif_context_alloc(), heif_context_free};
+  std::unique_ptr<heif_context, FreeWith<heif_context_free>> context{heif_context_alloc()};
   heif_image_handle* handle = nullptr;
   ~HeifFile() {
     if (handle) heif_image_handle_release(handle);
@@ -60,6 +153,7 @@ Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
 }  // namespace
 
 Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(heifLibrary, "HEIF"); !s) return fail(s.error());
   HeifFile h;
   if (Status s = openHeif(file, h); !s) return fail(s.error());
   return PictureInfo{heif_image_handle_get_width(h.handle), heif_image_handle_get_height(h.handle)};
@@ -82,6 +176,7 @@ std::optional<std::pair<int, int>> heifCicp(const heif_image_handle* handle) {
 }  // namespace
 
 Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(heifLibrary, "HEIF"); !s) return fail(s.error());
   HeifFile h;
   if (Status s = openHeif(file, h); !s) return fail(s.error());
   const auto cicp = heifCicp(h.handle);
@@ -92,7 +187,7 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
       heif_decode_image(h.handle, &image, heif_colorspace_RGB,
                         hdr ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA, nullptr);
   if (e.code != heif_error_Ok) return fail(std::string("HEIF picture cannot be decoded (") + e.message + ")");
-  std::unique_ptr<heif_image, void (*)(const heif_image*)> hold(image, heif_image_release);
+  std::unique_ptr<heif_image, FreeWith<heif_image_release>> hold(image);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
   const int w = heif_image_get_width(image, heif_channel_interleaved);
@@ -129,7 +224,7 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
 namespace {
 
 struct AvifFile {
-  std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder{avifDecoderCreate(), avifDecoderDestroy};
+  std::unique_ptr<avifDecoder, FreeWith<avifDecoderDestroy>> decoder{avifDecoderCreate()};
 };
 
 Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
@@ -172,6 +267,7 @@ bool avifTurnsSides(const avifImage* image) {
 }  // namespace
 
 Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(avifLibrary, "AVIF"); !s) return fail(s.error());
   AvifFile a;
   if (Status s = openAvif(file, a); !s) return fail(s.error());
   const avifImage* image = a.decoder->image;
@@ -181,6 +277,7 @@ Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
 }
 
 Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(avifLibrary, "AVIF"); !s) return fail(s.error());
   AvifFile a;
   if (Status s = openAvif(file, a); !s) return fail(s.error());
   avifDecoder* d = a.decoder.get();
@@ -236,7 +333,7 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
 namespace {
 
 struct JxlFile {
-  std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder{JxlDecoderCreate(nullptr), JxlDecoderDestroy};
+  std::unique_ptr<JxlDecoder, FreeWith<JxlDecoderDestroy>> decoder{JxlDecoderCreate(nullptr)};
   JxlBasicInfo info{};
 };
 
@@ -257,6 +354,7 @@ Status openJxl(std::span<const std::uint8_t> file, JxlFile& j, int events) {
 }  // namespace
 
 Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(jxlLibrary, "JPEG XL"); !s) return fail(s.error());
   JxlFile j;
   if (Status s = openJxl(file, j, 0); !s) return fail(s.error());
   const int w = int(j.info.xsize), h = int(j.info.ysize);
@@ -264,6 +362,7 @@ Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file) {
 }
 
 Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
+  if (Status s = libraryReady(jxlLibrary, "JPEG XL"); !s) return fail(s.error());
   JxlFile j;
   if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
   JxlDecoder* d = j.decoder.get();

@@ -15,11 +15,27 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/qt/LazyLibrary.h"
+
 namespace show {
 
+namespace {
+
+// FFmpeg's log level lives in libavutil, which the backend shares; opened only when the
+// first media object is made, as the backend itself is.
+LazyLibrary avutilLibrary{SHOW_LIBAVUTIL_SONAME};
+const LazyFunction<decltype(&::av_log_set_level)> av_log_set_level{avutilLibrary, "av_log_set_level"};
+bool quietWanted = false;
+
+// Called before each media object is made, while the backend has said nothing yet.
+void applyMediaLogLevel() {
+  if (quietWanted && avutilLibrary.available()) av_log_set_level(AV_LOG_QUIET);
+}
+
+}  // namespace
+
 void quietMediaBackend() {
-  // The backend and FFmpeg share this library, so its level holds for both.
-  av_log_set_level(AV_LOG_QUIET);
+  quietWanted = true;
 }
 
 QtVideoPanel::QtVideoPanel(QWidget* parent) : QWidget(parent) {
@@ -39,6 +55,7 @@ QRect QtVideoPanel::toLogical(const Rect& r) const {
 
 QVideoWidget* QtVideoPanel::video() {
   if (!video_) {
+    applyMediaLogLevel();
     video_ = new QVideoWidget(this);
     video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
     video_->setGeometry(rect());
@@ -78,6 +95,7 @@ QtMediaPlayer::~QtMediaPlayer() {
 
 QMediaPlayer& QtMediaPlayer::player() {
   if (player_) return *player_;
+  applyMediaLogLevel();
   player_ = std::make_unique<QMediaPlayer>();
   // Qt's audio path crashes when it has no device to play on; without one the sound is
   // left out and a file without pictures "plays" for its duration instead.

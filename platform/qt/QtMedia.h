@@ -49,7 +49,8 @@ class QtVideoPanel final : public QWidget, public VideoPanel {
 };
 
 // The media backend's own notes (hardware decoders it probes for and does not find, codec
-// details) kept off standard error; for debugging, leave them on.
+// details) kept off standard error from the first media object made on; for debugging,
+// leave them on.
 void quietMediaBackend();
 
 class QtMediaPlayer final : public MediaPlayer {
