@@ -412,12 +412,25 @@ Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
 
-Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
+// Gives out the size of the picture about to be decoded into it. Memory it already holds is
+// reused; a picture larger than what it holds gets new memory, without the old pixels being
+// copied over first as growing would.
+void sizeTarget(Bitmap32& out, int width, int height) {
+  if (std::size_t(width) * std::size_t(height) * sizeof(Pixel) > out.capacityBytes()) out.release();
+  out.setSize(width, height);
+}
+
+Status decodeInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
   prepareReaders();
   const std::string& path = source.name;
   OpenReader r;
-  if (Status s = openChecked(source, r); !s) return fail(s.error());
-  if (!qtFormatFor(r.format)) return decodeWithLibrary(path, r, maxSize);
+  if (Status s = openChecked(source, r); !s) return s;
+  if (!qtFormatFor(r.format)) {
+    Result<Bitmap32> picture = decodeWithLibrary(path, r, maxSize);
+    if (!picture) return fail(picture.error());
+    out.swap(picture.value());
+    return success();
+  }
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
     if (Status s = checkBmpComplete(path, r.head, r.device->size()); !s) return fail(s.error());
@@ -439,8 +452,7 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   // Decode straight into the bitmap's memory when the reader's output is already 32-bit
   // opaque RGB of the right size (JPEG, and others without rotation): a second 4 bytes per
   // pixel of freshly touched memory would cost as much as the decoding itself.
-  Bitmap32 out;
-  out.setSize(target.width(), target.height());
+  sizeTarget(out, target.width(), target.height());
   QImage image(reinterpret_cast<uchar*>(out.data()), target.width(), target.height(), target.width() * 4,
                QImage::Format_RGB32);
   const bool jpeg = format == "jpeg";
@@ -480,7 +492,22 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
       p[i] |= 0xFF000000u;
   }
   convertIccToSrgb(out, bytesOf(icc));
-  if (r.ownOrientation != 1) return orientPicture(out, r.ownOrientation);
+  if (r.ownOrientation != 1) {
+    Bitmap32 upright = orientPicture(out, r.ownOrientation);
+    out.swap(upright);
+  }
+  return success();
+}
+
+Status pictureInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
+  Status status = decodeInto(source, maxSize, out);
+  if (!status) out.setSize(0, 0);
+  return status;
+}
+
+Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
+  Bitmap32 out;
+  if (Status s = pictureInto(source, maxSize, out); !s) return fail(s.error());
   return out;
 }
 
@@ -498,6 +525,11 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   PictureSource source = fileSource(path);
   return pictureFrom(source, maxSize);
+}
+
+Status readPictureInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
+  PictureSource source = fileSource(path);
+  return pictureInto(source, maxSize, out);
 }
 
 Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size) {
