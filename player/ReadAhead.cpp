@@ -155,9 +155,10 @@ void ReadAhead::prepare(PreparedSlide& s) {
     std::error_code ec;
     fs::remove(job.file, ec);
     s.fileDeleted = true;
-    // The cache counts a picture's pixels, not the memory behind them: a small picture in a
-    // large recycled buffer gets memory of its own size.
-    if (s.picture.capacityBytes() - s.picture.byteSize() > s.picture.byteSize() / 4) {
+    // The cache counts a picture's pixels, not the memory behind them: a picture in a
+    // recycled buffer much larger than it gets memory of its own size, so the budget is
+    // overrun by a sixteenth at most.
+    if (s.picture.capacityBytes() - s.picture.byteSize() > s.picture.byteSize() / 16) {
       Bitmap32 fitted = s.picture;
       s.picture.swap(fitted);
     }
