@@ -84,6 +84,8 @@ Bitmap32 qtDecode(const std::string& file, QSize scaled = {}) {
 
 class JpegDecoderTest : public FileFixture {};
 
+// Sides that the factor divides: for others Qt's reader decoded at a larger DCT scale and
+// smoothed that down to the size asked for, where the DCT alone now reduces to the same size.
 TEST_F(JpegDecoderTest, EveryOrientationAndReductionGivesQtsPixels) {
   const std::string jpeg = encodeJpeg(320, 240, Samples::Rgb);
   for (int orientation = 1; orientation <= 8; ++orientation) {
