@@ -101,13 +101,17 @@ SaverApp::~SaverApp() {
 }
 
 PlayerServices SaverApp::services(Surface* mirror) {
-  return PlayerServices{
+  PlayerServices services{
       engine_,          shell_.image32(),
       mirror,           shell_.slideTimer(),
       shell_.media(),   shell_.panelDisplay(),
       shell_.text(),    shell_.screenCapture(),
       shell_.desktop(), [](const std::string& p, PictureSize s) { return readPicture(p, s); },
       tempFolder_,      shell_.settingsStore()};
+  services.decodeInto = [](const std::string& p, PictureSize s, Bitmap32& out) {
+    return readPictureInto(p, out, s);
+  };
+  return services;
 }
 
 std::uint32_t SaverApp::seed() const {

@@ -2,11 +2,17 @@
 // showing of such a picture (decode and placement) costs more than decoding it whole, and
 // how much of the full decode's memory the reduced picture keeps in the cache. The
 // "bytes" counter is the decoded bitmap's size; compare it between the two decodes.
+// BM_Decode24MpFullVsTurbo sets our full decode into a reused buffer against libjpeg-turbo
+// doing the same, alternating the two in one run ("ratio" = ours / libjpeg-turbo).
 //
 //   build/<dir>/bench/bench_decode --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
+#include <jpeglib.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -112,6 +118,83 @@ void BM_FirstShowing24MpFullDecode(benchmark::State& state) {
   report(state, last);
 }
 BENCHMARK(BM_FirstShowing24MpFullDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: libjpeg-turbo alone, reading the file and writing BGRX straight into the
+// rows of a buffer that is reused, as fast as a full decode gets on this machine.
+void turboDecode(const std::string& path, Bitmap32& out) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) std::abort();
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);  // exits on an error: the file is our own
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&cinfo);
+  out.setSize(int(cinfo.output_width), int(cinfo.output_height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(out.scanLine(int(cinfo.output_scanline)));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+}
+
+void BM_Turbo24MpFullReused(benchmark::State& state) {
+  const std::string& file = cameraJpeg();
+  Bitmap32 out;
+  turboDecode(file, out);  // the buffer is warm before the first timed decode
+  for (auto _ : state) {
+    turboDecode(file, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  report(state, out);
+}
+BENCHMARK(BM_Turbo24MpFullReused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Decode24MpFullReused(benchmark::State& state) {
+  const std::string& file = cameraJpeg();
+  Bitmap32 out;
+  if (!readPictureInto(file, out).ok()) std::abort();
+  for (auto _ : state) {
+    if (Status s = readPictureInto(file, out); !s.ok()) state.SkipWithError(s.error().c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  report(state, out);
+}
+BENCHMARK(BM_Decode24MpFullReused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both decodes in turns, each into its own warm buffer, so the machine's load falls on both
+// alike; the benchmark's time is ours, "turbo_ms" the reference's.
+void BM_Decode24MpFullVsTurbo(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& file = cameraJpeg();
+  Bitmap32 ours, theirs;
+  if (!readPictureInto(file, ours).ok()) std::abort();
+  turboDecode(file, theirs);
+  double oursSeconds = 0, turboSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (Status s = readPictureInto(file, ours); !s.ok()) state.SkipWithError(s.error().c_str());
+    benchmark::DoNotOptimize(ours.data());
+    const auto middle = Clock::now();
+    state.PauseTiming();
+    const auto turboStart = Clock::now();
+    turboDecode(file, theirs);
+    benchmark::DoNotOptimize(theirs.data());
+    turboSeconds += std::chrono::duration<double>(Clock::now() - turboStart).count();
+    state.ResumeTiming();
+    oursSeconds += std::chrono::duration<double>(middle - start).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = oursSeconds / n * 1e3;
+  state.counters["turbo_ms"] = turboSeconds / n * 1e3;
+  state.counters["ratio"] = turboSeconds > 0 ? oursSeconds / turboSeconds : 0;
+  report(state, ours);
+}
+BENCHMARK(BM_Decode24MpFullVsTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

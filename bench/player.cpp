@@ -9,7 +9,8 @@
 //    JPEGs at 1080p and 4K, with the next slide made ahead (1) or made at the change (0);
 //    goal with read-ahead <= 9 ms (one frame). Between changes the worker is given the time a
 //    slide shows (its wait is not counted); no picture stays cached, so every change has a
-//    new picture to decode.
+//    new picture to decode. "ready_ms": from the change until the next slide is made (the
+//    transition and, with read-ahead, the worker's decode and composition).
 //  - BM_Render300CameraPictures: 300 slides of 300 different 12-megapixel JPEGs; reports the
 //    process's peak memory (goal < 1.5 GiB). Run it alone, since peak memory is per process:
 //      build/<dir>/bench/bench_player --benchmark_filter=Render300
@@ -125,6 +126,12 @@ HeadlessPlayerOptions hd() {
 
 PictureDecoder decoder() {
   return [](const std::string& path, PictureSize max) { return readPicture(path, max); };
+}
+
+// As the player's: the read-ahead worker decodes into pictures the cache let go.
+PictureDecoderInto decoderInto() {
+  return
+      [](const std::string& path, PictureSize max, Bitmap32& out) { return readPictureInto(path, out, max); };
 }
 
 void BM_Memcpy1080p(benchmark::State& state) {
@@ -258,7 +265,7 @@ void BM_SlideChange(benchmark::State& state) {
   }
   o.cacheBudget = 1;
   QtTextRenderer text;
-  HeadlessPlayer p(o, text, decoder());
+  HeadlessPlayer p(o, text, decoder(), decoderInto());
   if (!p.load(show)) {
     state.SkipWithError("load failed");
     return;
@@ -266,7 +273,7 @@ void BM_SlideChange(benchmark::State& state) {
   SlideShow& w = p.window();
   w.makeSlidesAhead = state.range(2) != 0;
   p.start();
-  double worst = 0;
+  double worst = 0, readySeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.waitForReadAhead();
@@ -277,9 +284,12 @@ void BM_SlideChange(benchmark::State& state) {
         worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     state.PauseTiming();
     p.runUntil(p.clock().elapsed());  // the transition's end
+    w.waitForReadAhead();
+    readySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.ResumeTiming();
   }
   state.counters["worst_ms"] = worst;
+  state.counters["ready_ms"] = readySeconds * 1e3 / double(state.iterations());
   state.counters["made_ahead"] = double(w.slidesMadeAhead());
   p.finish();
 }
@@ -316,7 +326,7 @@ void BM_Render300CameraPictures(benchmark::State& state) {
   std::ofstream("/proc/self/clear_refs") << "5";
   QtTextRenderer text;
   for (auto _ : state) {
-    HeadlessPlayer p(hd(), text, decoder());
+    HeadlessPlayer p(hd(), text, decoder(), decoderInto());
     long slides = 0;
     p.window().onSlideShown = [&] { ++slides; };
     if (!p.load(show)) state.SkipWithError("load failed");

@@ -51,6 +51,8 @@ class Bitmap32 {
 
   // Bytes held by the pixels (for the picture cache's memory budget).
   [[nodiscard]] std::size_t byteSize() const { return pixels_.size() * sizeof(Pixel); }
+  // Bytes of memory held, which can be more than byteSize after a reused bitmap shrank.
+  [[nodiscard]] std::size_t capacityBytes() const { return pixels_.capacity() * sizeof(Pixel); }
   // Gives the memory back (an empty 0 x 0 bitmap).
   void release();
   // Exchanges size and pixels without copying (for keeping warm buffers between uses).

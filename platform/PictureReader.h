@@ -57,6 +57,12 @@ struct PictureInfo {
 // corrupt or truncated data. Never throws for bad input.
 [[nodiscard]] Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize = {});
 
+// As readPicture, with the same errors and the same pixels, but decoded into `out`, whose
+// memory is reused when the picture fits it: freshly allocated memory costs as much to
+// touch for the first time as decoding into it does. On failure `out` is left empty
+// (0 x 0, its memory kept), never holding part of a picture.
+[[nodiscard]] Status readPictureInto(const std::string& path, Bitmap32& out, PictureSize maxSize = {});
+
 // The reduction readPicture applies: 1, 2, 4 or 8 for a width x height picture and a box
 // of maxSize (1 when maxSize is 0 x 0 or not smaller than half the picture each way).
 [[nodiscard]] constexpr int pictureReduction(int width, int height, PictureSize maxSize) {

@@ -33,7 +33,19 @@ void paintBackground(Bitmap32& canvas, int W, int H, const PackageHeader& h, con
   if (picture) drawBackgroundPicture(canvas, W, H, h.BackgroundImageMode, *picture);
 }
 
-ReadAhead::ReadAhead(PictureDecoder decode) : decode_(std::move(decode)) {}
+ReadAhead::ReadAhead(PictureDecoder decode, PictureDecoderInto decodeInto)
+    : decode_(std::move(decode)), decodeInto_(std::move(decodeInto)) {
+  if (!decodeInto_)
+    decodeInto_ = [this](const std::string& path, PictureSize box, Bitmap32& out) -> Status {
+      Result<Bitmap32> picture = decode_(path, box);
+      if (!picture.ok()) {
+        out.setSize(0, 0);
+        return fail(picture.error());
+      }
+      out = std::move(picture).value();
+      return success();
+    };
+}
 
 ReadAhead::~ReadAhead() {
   drop();
@@ -116,7 +128,13 @@ void ReadAhead::run() {
 }
 
 void ReadAhead::prepare(PreparedSlide& s) {
-  // Freed here, not on the main thread: unmapping a large picture takes milliseconds.
+  // The largest picture the cache let go is decoded into again: its memory is warm, and the
+  // first touch of fresh memory costs as much as the decoding. The rest are freed here, not
+  // on the main thread (unmapping a large picture takes milliseconds). Either way nothing
+  // outlives the job beyond what the cache will keep.
+  Bitmap32 recycled;
+  for (Bitmap32& old : s.job.retired)
+    if (old.capacityBytes() > recycled.capacityBytes()) recycled.swap(old);
   s.job.retired.clear();
   s.job.retired.shrink_to_fit();
   const SlideJob& job = s.job;
@@ -128,16 +146,22 @@ void ReadAhead::prepare(PreparedSlide& s) {
     }
     s.fileWritten = true;
     if (job.kind == BlobKind::Clip) return;
-    auto decoded = decode_(job.file.string(), job.box);
-    if (!decoded.ok()) {
-      s.status = fail(decoded.error());
+    s.picture.swap(recycled);
+    if (Status decoded = decodeInto_(job.file.string(), job.box, s.picture); !decoded.ok()) {
+      s.status = decoded;
       return;
     }
     // The picture is all the slide needs; its file goes now rather than at the change.
     std::error_code ec;
     fs::remove(job.file, ec);
     s.fileDeleted = true;
-    s.picture = std::move(decoded).value();
+    // The cache counts a picture's pixels, not the memory behind them: a picture in a
+    // recycled buffer much larger than it gets memory of its own size, so the budget is
+    // overrun by a sixteenth at most.
+    if (s.picture.capacityBytes() - s.picture.byteSize() > s.picture.byteSize() / 16) {
+      Bitmap32 fitted = s.picture;
+      s.picture.swap(fitted);
+    }
     makeOpaque(s.picture);
     s.decoded = true;
     picture = &s.picture;

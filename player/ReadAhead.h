@@ -39,6 +39,9 @@ namespace show {
 // Decodes a picture file by its content (platform/PictureReader.h's readPicture). Called
 // on the main thread and on the read-ahead worker, so it must be safe on any thread.
 using PictureDecoder = std::function<Result<Bitmap32>(const std::string& path, PictureSize maxSize)>;
+// The same decode into a given bitmap, reusing its memory where the picture fits
+// (readPictureInto); on failure `out` is left empty. Called on the read-ahead worker only.
+using PictureDecoderInto = std::function<Status(const std::string& path, PictureSize maxSize, Bitmap32& out)>;
 
 // The random draws of a repainted background: new colours and a new gradient style when the
 // show asks for them, in the order the show has always drawn them.
@@ -72,7 +75,7 @@ struct SlideJob {
   const Bitmap32* background = nullptr;  // the painted background (no repaint)
   const Bitmap32* backgroundPicture = nullptr;  // laid over a repainted gradient
   Random random;                                // the player's generator when asked
-  std::vector<Bitmap32> retired;                // pictures the cache let go, freed by the worker first
+  std::vector<Bitmap32> retired;  // pictures the cache let go: one is decoded into, the rest freed
 };
 
 // What the worker made of a job.
@@ -96,7 +99,9 @@ struct PreparedSlide {
 
 class ReadAhead {
  public:
-  explicit ReadAhead(PictureDecoder decode);
+  // With decodeInto, the next picture is decoded into one the cache let go (SlideJob::
+  // retired) instead of fresh memory; without, into what `decode` returns.
+  explicit ReadAhead(PictureDecoder decode, PictureDecoderInto decodeInto = {});
   // Drops what is prepared (its files too) and ends the worker.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -123,6 +128,7 @@ class ReadAhead {
   void waitIdle();
 
   PictureDecoder decode_;
+  PictureDecoderInto decodeInto_;
   PreparedSlide slide_;
   bool pending_ = false;  // main thread only
   std::mutex mutex_;

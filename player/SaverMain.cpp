@@ -47,7 +47,7 @@ SlideShow::SlideShow(PlayerServices services, int clientWidth, int clientHeight,
       services_(std::move(services)),
       width_(std::max(clientWidth, 0)),
       height_(std::max(clientHeight, 0)),
-      readAhead_(services_.decode) {
+      readAhead_(services_.decode, services_.decodeInto) {
   secondMonitor = services_.mirrorImage != nullptr;
   services_.timer.setEnabled(false);
   services_.timer.setInterval(5000);

@@ -52,6 +52,9 @@ struct PlayerServices {
   PictureDecoder decode;             // also called on the read-ahead worker
   std::filesystem::path tempFolder;  // the private folder of the temporary files
   SettingsStore* store = nullptr;    // nullptr: package defaults only
+
+  // Optional: how the read-ahead worker decodes into pictures the cache let go.
+  PictureDecoderInto decodeInto = nullptr;
 };
 
 class SlideShow final {

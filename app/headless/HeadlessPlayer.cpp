@@ -12,7 +12,8 @@ HeadlessShowOptions machineOf(const HeadlessPlayerOptions& o) {
 
 }  // namespace
 
-HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& text, PictureDecoder decode)
+HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& text, PictureDecoder decode,
+                               PictureDecoderInto decodeInto)
     : shell_(machineOf(o), text), engine_(shell_.mainThread(), shell_.clock()) {
   Surface* mirror = nullptr;
   if (o.monitors >= 2)
@@ -21,6 +22,7 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
   PlayerServices services{engine_,          shell_.image32(),      mirror,        shell_.slideTimer(),
                           shell_.media(),   shell_.panelDisplay(), shell_.text(), shell_.screenCapture(),
                           shell_.desktop(), std::move(decode),     o.tempFolder,  o.store};
+  services.decodeInto = std::move(decodeInto);
   window_ = std::make_unique<SlideShow>(std::move(services), o.width, o.height, o.seed);
   window_->traceSink = [this](const std::string& s) { trace(s); };
   if (o.cacheBudget) window_->imageCache.setBudget(o.cacheBudget);

@@ -26,7 +26,9 @@ namespace show {
 
 class HeadlessPlayer {
  public:
-  HeadlessPlayer(const HeadlessPlayerOptions& options, TextRenderer& text, PictureDecoder decode);
+  // decodeInto (optional): how the read-ahead worker decodes into recycled pictures.
+  HeadlessPlayer(const HeadlessPlayerOptions& options, TextRenderer& text, PictureDecoder decode,
+                 PictureDecoderInto decodeInto = {});
   ~HeadlessPlayer();
 
   // ReadData for the main saver.

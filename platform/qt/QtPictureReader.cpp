@@ -13,6 +13,11 @@
 // qt6-image-formats-plugins (installed by scripts/setup). QImage needs no display, so no
 // application object is required here.
 //
+// JPEG pixels are the exception: Qt's reader still checks the header and tells the
+// orientation, but the picture is decoded by libjpeg-turbo directly into the bitmap's rows
+// (JpegDecoder.h), which costs about an eighth less than the same decode through Qt and
+// gives the same pixels. CMYK and YCCK JPEGs are still left to Qt.
+//
 // Two gaps of the reader are closed by hand: a BMP cut short and a JPEG whose data ends
 // early are both decoded "successfully" with the missing part left blank, which would put
 // half a picture on the screen. Both count as failures here.
@@ -36,6 +41,7 @@
 #include "graphics/Orientation.h"
 #include "platform/PictureReader.h"
 #include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/JpegDecoder.h"
 #include "platform/qt/LibraryDecoders.h"
 #include "platform/qt/QtPictureReader.h"
 
@@ -351,6 +357,28 @@ bool swapsSides(QImageIOHandler::Transformations t) {
   return t.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+// The EXIF orientation code of what Qt's reader found in a file.
+int exifOrientationOf(QImageIOHandler::Transformations t) {
+  switch (int(t)) {
+    case QImageIOHandler::TransformationMirror:
+      return 2;
+    case QImageIOHandler::TransformationRotate180:
+      return 3;
+    case QImageIOHandler::TransformationFlip:
+      return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+      return 5;
+    case QImageIOHandler::TransformationRotate90:
+      return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+      return 7;
+    case QImageIOHandler::TransformationRotate270:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
 // Copies a decoded QImage of any format into out, laying transparent parts over black.
 void copyOpaque(const QImage& image, Bitmap32& out) {
   const QImage pm = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -412,12 +440,25 @@ Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
 
-Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
+// Gives out the size of the picture about to be decoded into it. Memory it already holds is
+// reused; a picture larger than what it holds gets new memory, without the old pixels being
+// copied over first as growing would.
+void sizeTarget(Bitmap32& out, int width, int height) {
+  if (std::size_t(width) * std::size_t(height) * sizeof(Pixel) > out.capacityBytes()) out.release();
+  out.setSize(width, height);
+}
+
+Status decodeInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
   prepareReaders();
   const std::string& path = source.name;
   OpenReader r;
-  if (Status s = openChecked(source, r); !s) return fail(s.error());
-  if (!qtFormatFor(r.format)) return decodeWithLibrary(path, r, maxSize);
+  if (Status s = openChecked(source, r); !s) return s;
+  if (!qtFormatFor(r.format)) {
+    Result<Bitmap32> picture = decodeWithLibrary(path, r, maxSize);
+    if (!picture) return fail(picture.error());
+    out.swap(picture.value());
+    return success();
+  }
   const QByteArray format = r.reader.format();
   if (format == "bmp") {
     if (Status s = checkBmpComplete(path, r.head, r.device->size()); !s) return fail(s.error());
@@ -439,8 +480,26 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
   // Decode straight into the bitmap's memory when the reader's output is already 32-bit
   // opaque RGB of the right size (JPEG, and others without rotation): a second 4 bytes per
   // pixel of freshly touched memory would cost as much as the decoding itself.
-  Bitmap32 out;
-  out.setSize(target.width(), target.height());
+  if (r.format == PictureFormat::Jpeg) {
+    r.device->seek(0);
+    JpegDecode jpeg = decodeJpegInto(*r.device, path, r.device->size(), factor, out);
+    if (jpeg.outcome == JpegOutcome::Failed) return jpeg.status;
+    if (jpeg.outcome == JpegOutcome::Decoded) {
+      // Only a profile Qt's reader would have taken counts, as before.
+      if (!jpeg.icc.isEmpty() && QColorSpace::fromIccProfile(jpeg.icc).isValid())
+        convertIccToSrgb(out, bytesOf(jpeg.icc));
+      if (const int orientation = exifOrientationOf(transform); orientation != 1) {
+        Bitmap32 upright = orientPicture(out, orientation);
+        out.swap(upright);
+      }
+      return success();
+    }
+    // CMYK and YCCK: Qt's reader converts them, reading the file again from its start.
+    r.device->seek(0);
+    r.reader.setDevice(r.device);
+  }
+
+  sizeTarget(out, target.width(), target.height());
   QImage image(reinterpret_cast<uchar*>(out.data()), target.width(), target.height(), target.width() * 4,
                QImage::Format_RGB32);
   const bool jpeg = format == "jpeg";
@@ -480,7 +539,22 @@ Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
       p[i] |= 0xFF000000u;
   }
   convertIccToSrgb(out, bytesOf(icc));
-  if (r.ownOrientation != 1) return orientPicture(out, r.ownOrientation);
+  if (r.ownOrientation != 1) {
+    Bitmap32 upright = orientPicture(out, r.ownOrientation);
+    out.swap(upright);
+  }
+  return success();
+}
+
+Status pictureInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
+  Status status = decodeInto(source, maxSize, out);
+  if (!status) out.setSize(0, 0);
+  return status;
+}
+
+Result<Bitmap32> pictureFrom(PictureSource& source, PictureSize maxSize) {
+  Bitmap32 out;
+  if (Status s = pictureInto(source, maxSize, out); !s) return fail(s.error());
   return out;
 }
 
@@ -498,6 +572,11 @@ Result<PictureInfo> readPictureInfo(const std::string& path) {
 Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   PictureSource source = fileSource(path);
   return pictureFrom(source, maxSize);
+}
+
+Status readPictureInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
+  PictureSource source = fileSource(path);
+  return pictureInto(source, maxSize, out);
 }
 
 Result<PictureInfo> readPictureInfoData(const void* data, std::size_t size) {

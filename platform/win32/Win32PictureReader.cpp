@@ -156,11 +156,9 @@ Com<IWICColorTransform> srgbTransform(IWICBitmapFrameDecode* frame, IWICBitmapSo
   return transform;
 }
 
-}  // namespace
-
-Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
+Status decodeInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
   OpenPicture p;
-  if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
+  if (Status s = openChecked(path, p); !s.ok()) return s;
   IWICImagingFactory* f = factory();
 
   // The box is given in shown orientation; the picture is scaled before it is turned.
@@ -196,13 +194,29 @@ Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
   if (toSrgb) pixels = toSrgb.get();
   UINT w = 0, h = 0;
   if (FAILED(pixels->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
-  Bitmap32 out;
+  // WIC writes into the caller's memory, so a reused bitmap costs no fresh pages; a larger
+  // picture gets new memory without the old pixels being copied over first.
+  if (std::size_t(w) * h * sizeof(Pixel) > out.capacityBytes()) out.release();
   out.setSize(int(w), int(h));
   const UINT stride = w * 4;
   if (FAILED(pixels->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
     return fail(path + ": corrupt or truncated picture data");
   Pixel* px = out.data();
   for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) px[i] |= 0xFF000000u;
+  return success();
+}
+
+}  // namespace
+
+Status readPictureInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
+  Status status = decodeInto(path, out, maxSize);
+  if (!status.ok()) out.setSize(0, 0);
+  return status;
+}
+
+Result<Bitmap32> readPicture(const std::string& path, PictureSize maxSize) {
+  Bitmap32 out;
+  if (Status s = readPictureInto(path, out, maxSize); !s.ok()) return fail(s.error());
   return out;
 }
 

@@ -71,6 +71,7 @@ struct PlayerRun {
   std::vector<Bitmap32> screens;  // at every slide change
   std::vector<Bitmap32> mirrors;
   long decodes = 0;
+  long decodesIntoRecycled = 0;  // the read-ahead worker's decodes into a picture the cache let go
 
   explicit PlayerRun(const PackageWriter& w, HeadlessPlayerOptions o = {}) {
     ensureQtGui();
@@ -81,10 +82,16 @@ struct PlayerRun {
     EXPECT_TRUE(s.ok()) << s.error();
     std::filesystem::create_directory(dir.path / "tmp");
     o.tempFolder = dir.path / "tmp";
-    this->player =
-        std::make_unique<HeadlessPlayer>(o, text, [this](const std::string& path, PictureSize max) {
+    this->player = std::make_unique<HeadlessPlayer>(
+        o, text,
+        [this](const std::string& path, PictureSize max) {
           ++decodes;
           return readPicture(path, max);
+        },
+        [this](const std::string& path, PictureSize max, Bitmap32& out) {
+          ++decodes;
+          if (out.capacityBytes() > 0) ++decodesIntoRecycled;
+          return readPictureInto(path, out, max);
         });
     this->player->traceLine = [this](const std::string& line) { trace.push_back(line); };
     this->player->window().onSlideShown = [this] {

@@ -150,5 +150,35 @@ TEST(ReadAhead, BrokenNextItemIsSkippedAsBefore) {
   EXPECT_TRUE(tempFiles(r).empty());
 }
 
+TEST(ReadAhead, PicturesTheCacheLetGoAreDecodedIntoAgain) {
+  // A budget of one byte: every change lets the picture before it go. Item 1 is far larger
+  // than the others, so a small picture is later decoded into its memory.
+  HeadlessPlayerOptions o = small();
+  o.cacheBudget = 1;
+  PackageWriter w = solidShow(4);
+  w.Items[1].Data = solidBmp(400, 300, kItemColours[1]);
+  PlayerRun ahead(w, o);
+  PlayerRun atChange(w, o);
+  ASSERT_TRUE(ahead.loaded && atChange.loaded);
+  atChange.player->window().makeSlidesAhead = false;
+  // The cache counts pixels: what it holds must be no more memory than it counts.
+  SlideShow& show = ahead.player->window();
+  const auto recordScreen = show.onSlideShown;
+  std::size_t unaccounted = 0;
+  show.onSlideShown = [&] {
+    recordScreen();
+    for (int i = 0; i < show.imageCache.size(); ++i)
+      if (const Bitmap32* p = show.imageCache.peek(i)) unaccounted += p->capacityBytes() - p->byteSize();
+  };
+  ahead.run(40000);
+  atChange.run(40000);
+  ASSERT_EQ(ahead.screens.size(), atChange.screens.size());
+  EXPECT_GE(ahead.screens.size(), 8u);
+  for (std::size_t k = 0; k < ahead.screens.size(); ++k)
+    EXPECT_EQ(ahead.screens[k], atChange.screens[k]) << "screen " << k;
+  EXPECT_GE(ahead.decodesIntoRecycled, 4);
+  EXPECT_EQ(unaccounted, 0u);
+}
+
 }  // namespace
 }  // namespace show
