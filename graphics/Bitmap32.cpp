@@ -11,7 +11,11 @@ void Bitmap32::setSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  pixels_.resize(std::size_t(width) * std::size_t(height));
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  // The contents are undefined after a change of size: memory that must grow is given
+  // back first, so the old pixels are not copied into the new memory for nothing.
+  if (count > pixels_.capacity()) std::vector<Pixel>().swap(pixels_);
+  pixels_.resize(count);
 }
 
 void Bitmap32::assign(const Bitmap32& src) {

@@ -22,7 +22,7 @@ class Bitmap32 {
 
   // Resizes; the contents are undefined afterwards unless the size is unchanged. The
   // buffer's memory is kept when the new size fits it, so a reused bitmap costs no page
-  // faults. Negative sizes count as 0.
+  // faults; a size past it gets new memory without the old pixels. Negative sizes count as 0.
   void setSize(int width, int height);
   // Same size and pixels as src (the Assign of the drawing toolkits).
   void assign(const Bitmap32& src);

@@ -137,9 +137,6 @@ bool runDecode(JpegJob& job) {
   cinfo->scale_denom = unsigned(job.factor);
   jpeg_start_decompress(cinfo);
   Bitmap32& out = *job.out;
-  const std::size_t pixels = std::size_t(cinfo->output_width) * cinfo->output_height;
-  // Growing a vector would copy the old pixels into the new memory first, for nothing.
-  if (pixels * sizeof(Pixel) > out.capacityBytes()) out.release();
   out.setSize(int(cinfo->output_width), int(cinfo->output_height));
   JSAMPROW rows[8];
   while (cinfo->output_scanline < cinfo->output_height) {

@@ -440,14 +440,6 @@ Result<PictureInfo> pictureInfoFrom(PictureSource& source) {
                      swap ? r.rawSize.width() : r.rawSize.height()};
 }
 
-// Gives out the size of the picture about to be decoded into it. Memory it already holds is
-// reused; a picture larger than what it holds gets new memory, without the old pixels being
-// copied over first as growing would.
-void sizeTarget(Bitmap32& out, int width, int height) {
-  if (std::size_t(width) * std::size_t(height) * sizeof(Pixel) > out.capacityBytes()) out.release();
-  out.setSize(width, height);
-}
-
 Status decodeInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
   prepareReaders();
   const std::string& path = source.name;
@@ -499,7 +491,7 @@ Status decodeInto(PictureSource& source, PictureSize maxSize, Bitmap32& out) {
     r.reader.setDevice(r.device);
   }
 
-  sizeTarget(out, target.width(), target.height());
+  out.setSize(target.width(), target.height());
   QImage image(reinterpret_cast<uchar*>(out.data()), target.width(), target.height(), target.width() * 4,
                QImage::Format_RGB32);
   const bool jpeg = format == "jpeg";

@@ -194,9 +194,7 @@ Status decodeInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
   if (toSrgb) pixels = toSrgb.get();
   UINT w = 0, h = 0;
   if (FAILED(pixels->GetSize(&w, &h)) || w == 0 || h == 0) return fail(path + ": picture has no size");
-  // WIC writes into the caller's memory, so a reused bitmap costs no fresh pages; a larger
-  // picture gets new memory without the old pixels being copied over first.
-  if (std::size_t(w) * h * sizeof(Pixel) > out.capacityBytes()) out.release();
+  // WIC writes into the caller's memory, so a reused bitmap costs no fresh pages.
   out.setSize(int(w), int(h));
   const UINT stride = w * 4;
   if (FAILED(pixels->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(out.data()))))
