@@ -8,11 +8,23 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SHOW_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHOW_SANITIZER_BUILD 1
+#endif
+#endif
+#ifdef SHOW_SANITIZER_BUILD
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace show {
 
 namespace {
 
-int g_direct = -1;  // the real standard error
+int g_direct = -1;            // the real standard error
+std::atomic<int> g_from{-1};  // the pipe's end the pump reads
 std::thread g_pump;
 std::atomic<bool> g_ending{false};
 
@@ -49,8 +61,22 @@ void pump(int from) {
     pending.erase(0, start);
   }
   if (!pending.empty() && !isLibraryNoise(pending)) writeAll(g_direct, pending.data(), pending.size());
+  g_from = -1;
   ::close(from);
 }
+
+#ifdef SHOW_SANITIZER_BUILD
+// A sanitizer's report is in the pipe when it ends the process, and the pump may never
+// pass it on: the report goes out directly, whole, before the end.
+void passOnBeforeDeath() {
+  if (g_direct < 0 || g_from < 0) return;
+  ::dup2(g_direct, 2);
+  ::fcntl(g_from, F_SETFL, ::fcntl(g_from, F_GETFL) | O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(g_from, buffer, sizeof buffer)) > 0;)
+    writeAll(g_direct, buffer, std::size_t(n));
+}
+#endif
 
 }  // namespace
 
@@ -72,6 +98,10 @@ bool filterStandardError() {
     return false;
   }
   ::close(fds[1]);
+  g_from = fds[0];
+#ifdef SHOW_SANITIZER_BUILD
+  __sanitizer_set_death_callback(passOnBeforeDeath);
+#endif
   g_pump = std::thread(pump, fds[0]);
   return true;
 }

@@ -38,12 +38,22 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return p;
 }
 
-int spawn(std::vector<std::string> argv, std::vector<std::string> env, posix_spawn_file_actions_t* actions) {
+// ownGroup: the child leads a process group of its own, so whatever it starts can be ended
+// with it.
+int spawn(std::vector<std::string> argv, std::vector<std::string> env, posix_spawn_file_actions_t* actions,
+          bool ownGroup = false) {
   pid_t pid = -1;
   auto args = pointers(argv);
   auto envp = pointers(env);
-  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) return -1;
-  return pid;
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  const int r = posix_spawnp(&pid, args[0], actions, &attr, args.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  return r == 0 ? pid : -1;
 }
 
 int Decode(int status) {
@@ -53,12 +63,15 @@ int Decode(int status) {
 }  // namespace
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  pid_ = spawn(argv, env, nullptr);
+  pid_ = spawn(argv, env, nullptr, true);
 }
 
 Child::~Child() {
-  if (pid_ > 0 && !status_) {
-    ::kill(pid_, SIGKILL);
+  if (pid_ <= 0) return;
+  // What the child started goes too: a helper it left running would keep this test's output
+  // open, and the test runner would wait for it until its time-out.
+  ::kill(-pid_, SIGKILL);
+  if (!status_) {
     int st = 0;
     ::waitpid(pid_, &st, 0);
   }

@@ -24,7 +24,8 @@ struct TempDir {
   fs::path path;
 };
 
-// A child process; killed (SIGKILL) if still running when destroyed.
+// A child process in a process group of its own; the group is killed (SIGKILL) when the
+// child is destroyed.
 class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);

@@ -340,7 +340,9 @@ TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   HostWindow host(x.display());
   ASSERT_NE(host.id(), 0u);
   Child saver({show.string(), "/p", std::to_string(host.id())}, x.env(e.vars()));
-  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s))
+      << (saver.running() ? "the preview runs without a window"
+                          : "the preview ended with status " + std::to_string(*saver.wait(0s)));
   // The preview sits in the host window's corner: not the host's white any more there.
   EXPECT_TRUE(waitFor([&] { return x.screenshot().pixel(100 + 76, 100 + 56) != qRgb(255, 255, 255); }, 3s));
   EXPECT_EQ(x.screenshot().pixel(100 + 250, 100 + 150), qRgb(255, 255, 255)) << "only 152 x 112 of it";
