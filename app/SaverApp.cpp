@@ -144,6 +144,15 @@ bool SaverApp::start() {
   if (host_ && host_->modeLetter() == 'A') return false;
 
   shell_.presentMainWindow();
+  // The worker has been making the first slide while the window was shown.
+  if (player_ && saverActive_ && !previewActive_) {
+    player_->showFirstSlide();
+    Bitmap32& screen = shell_.image32().bitmap();
+    if (screen.empty()) {
+      screen.setSize(frameSize_.width, frameSize_.height);
+      screen.clear(0xFF000000u);
+    }
+  }
   if (exit_) exit_->onWindowShown();
   return true;
 }
@@ -256,8 +265,10 @@ bool SaverApp::startMainSaver() {
     client = {int(std::lround(screen.width * scale)), int(std::lround(screen.height * scale))};
   if (options_.hosted)
     if (auto s = shell_.foreignParentSize()) client = *s;
-  shell_.image32().bitmap().setSize(client.width, client.height);
-  shell_.image32().bitmap().clear(0xFF000000u);
+  // The screen's buffer is made by the first slide (SlideShow::showFirstSlide), or after it
+  // when that showed nothing.
+  frameSize_ = client;
+  shell_.image32().bitmap().setSize(0, 0);
 
   // The main show on the primary monitor, the mirror on every other one. A monitor that
   // overlaps one already covered (a clone, or a server's monitor spanning the others) is
@@ -279,6 +290,7 @@ bool SaverApp::startMainSaver() {
   player_->traceSink = traceSink;
   // A transition lasts as long on a scaled screen as on an unscaled one.
   player_->stepWidth = int(std::lround(client.width / scale));
+  player_->firstSlideAhead = true;
   if (!player_->readData(self_, false)) {
     shell_.closeMirrorWindow();
     mirrorImage_ = nullptr;

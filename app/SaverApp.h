@@ -111,6 +111,7 @@ class SaverApp final {
   bool saverActive_ = false;
   bool previewActive_ = false;
   bool closed_ = false;
+  WindowSize frameSize_;  // the main show's frame, in device pixels
   int exitCode_ = 0;
 
   TransitionEngine engine_;

@@ -64,7 +64,7 @@ void ReadAhead::request(SlideJob job) {
   PreparedSlide& s = slide_;
   s.job = std::move(job);
   s.status = success();
-  s.fileWritten = s.fileDeleted = s.decoded = s.maskWritten = s.composed = false;
+  s.fileWritten = s.fileDeleted = s.decoded = s.maskWritten = s.composed = s.backgroundPainted = false;
   s.picture.release();
   s.mask.release();
   // Started on the first job: a player that only shows its options never needs it.
@@ -184,14 +184,24 @@ void ReadAhead::prepare(PreparedSlide& s) {
   Random random = job.random;
   const Bitmap32* background = job.background;
   s.header = job.header;
+  Bitmap32& frame = s.frame;
+  const bool inFrame = job.paintBackground && job.backgroundInFrame && !job.header.RepaintBackground;
   if (job.header.RepaintBackground) {
     randomizeBackground(s.header, random);
     paintBackground(s.background, job.width, job.height, s.header, job.backgroundPicture, s.gradientScratch);
     background = &s.background;
+  } else if (inFrame) {
+    // Painted straight into the frame: one buffer touched instead of two.
+    paintBackground(frame, job.width, job.height, s.header, nullptr, s.gradientScratch);
+  } else if (job.paintBackground) {
+    paintBackground(s.background, job.width, job.height, s.header, nullptr, s.gradientScratch);
+    s.backgroundPainted = true;
+    background = &s.background;
   }
-  Bitmap32& frame = s.frame;
-  frame.setSize(job.width, job.height);
-  if (background) copyRect(frame, frame.boundsRect(), *background, background->boundsRect());
+  if (!inFrame) {
+    frame.setSize(job.width, job.height);
+    if (background) copyRect(frame, frame.boundsRect(), *background, background->boundsRect());
+  }
   s.placement =
       placementRect(job.sizeMode, job.width, job.height, picture->width(), picture->height(), random);
   if (job.blurredFill && leavesBorders(s.placement, job.width, job.height)) drawSoftFill(frame, *picture);

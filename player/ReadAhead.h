@@ -73,6 +73,11 @@ struct SlideJob {
   std::filesystem::path maskFile;        // a name of its own; deleted again once decoded
   PackageHeader header;                  // colours and gradient (a repainted background)
   const Bitmap32* background = nullptr;  // the painted background (no repaint)
+  // The show has not painted its background yet: the worker paints it, into the frame alone
+  // when backgroundInFrame (nothing else needs it yet), else into PreparedSlide::background
+  // for the show to keep.
+  bool paintBackground = false;
+  bool backgroundInFrame = false;
   const Bitmap32* backgroundPicture = nullptr;  // laid over a repainted gradient
   Random random;                                // the player's generator when asked
   std::vector<Bitmap32> retired;  // pictures the cache let go: one is decoded into, the rest freed
@@ -89,10 +94,11 @@ struct PreparedSlide {
   bool composed = false;     // frame holds the slide
   Bitmap32 picture;
   Rect placement;
-  Random randomAfter;    // the copy of the generator after the slide's draws
-  PackageHeader header;  // the header after the background's draws
-  Bitmap32 background;   // a repainted background
-  Bitmap32 frame;        // the background with the picture, without caption
+  Random randomAfter;              // the copy of the generator after the slide's draws
+  PackageHeader header;            // the header after the background's draws
+  Bitmap32 background;             // a repainted background, or the one painted for the show
+  bool backgroundPainted = false;  // background is the show's, painted here (paintBackground)
+  Bitmap32 frame;                  // the background with the picture, without caption
   Bitmap32 mask;
   Bitmap32 gradientScratch;
 };

@@ -85,6 +85,11 @@ void SlideShow::randomizeBackground() {
 
 void SlideShow::paintBackground() {
   ::show::paintBackground(backgroundBitmap, width_, height_, showPackage.Header, nullptr, gradientScratch_);
+  backgroundPainted_ = true;
+}
+
+void SlideShow::ensureBackground() {
+  if (!backgroundPainted_) paintBackground();
 }
 
 bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
@@ -113,7 +118,11 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
 
     randomizeBackground();
     imageCache.reset(ItemCount());
-    paintBackground();
+    // A first slide made ahead paints the gradient on the worker, straight into its frame.
+    if (firstSlideAhead && h.BackgroundSize == 0)
+      backgroundPainted_ = false;
+    else
+      paintBackground();
     backgroundPicture.reset();
     if (h.BackgroundSize != 0) {
       const fs::path file = tempPath("SSBG" + safeExtension(h.BackgroundExt));
@@ -177,6 +186,18 @@ void SlideShow::startShow() {
   else
     chooseNextCounter();
   skipNextTransition = true;
+  if (firstSlideAhead && !playerSettings.DesktopStart) {
+    firstSlideWaiting_ = true;
+    prepareNext();
+    return;
+  }
+  firstSlideWaiting_ = true;
+  showFirstSlide();
+}
+
+void SlideShow::showFirstSlide() {
+  if (!firstSlideWaiting_) return;
+  firstSlideWaiting_ = false;
   loadImage(sequence.currentItem, playerSettings.DesktopStart);
   if (!playerSettings.DesktopStart) chooseNextCounter();
   if (ItemCount() > 0 && !videoPlaying) {
@@ -262,7 +283,12 @@ void SlideShow::requestNext() {
     }
   }
   job.header = h;
-  job.background = &backgroundBitmap;
+  if (backgroundPainted_) {
+    job.background = &backgroundBitmap;
+  } else {
+    job.paintBackground = true;
+    job.backgroundInFrame = firstSlideWaiting_;
+  }
   job.backgroundPicture = backgroundPicture ? &*backgroundPicture : nullptr;
   job.random = random;
   job.retired = std::move(retired_);
@@ -326,6 +352,7 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     if (backgroundPicture)
       drawBackgroundPicture(backgroundBitmap, width_, height_, h.BackgroundImageMode, *backgroundPicture);
   }
+  ensureBackground();
   Bitmap32& frame = frame_;
   frame.setSize(width_, height_);
   copyRect(frame, frame.boundsRect(), backgroundBitmap, backgroundBitmap.boundsRect());
@@ -412,6 +439,10 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
     h.BackColor2 = ready.header.BackColor2;
     h.GradientStyle = ready.header.GradientStyle;
     std::swap(backgroundBitmap, ready.background);
+    backgroundPainted_ = true;
+  } else if (ready.backgroundPainted) {
+    std::swap(backgroundBitmap, ready.background);
+    backgroundPainted_ = true;
   }
   if (ready.fileWritten) trace("file-write " + job.file.filename().string());
   if (ready.decoded) {
@@ -440,8 +471,16 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
 
 void SlideShow::presentFrame(Surface& target, const Bitmap32& frame) {
   if (skipNextTransition) {
-    showOn(services_.image32, frame);
-    if (secondMonitor) showOn(*services_.mirrorImage, frame);
+    Bitmap32& screen = services_.image32.bitmap();
+    if (&frame == &frame_ && screen.empty() && !secondMonitor) {
+      // The first slide of a desktop program, whose screen was left unmade: the frame
+      // becomes the screen, which spares copying it and the first touch of fresh memory.
+      screen.swap(frame_);
+      services_.image32.flush(screen.boundsRect());
+    } else {
+      showOn(services_.image32, frame);
+      if (secondMonitor) showOn(*services_.mirrorImage, frame);
+    }
     slideShown();
   } else {
     TransitionEngine& engine = services_.engine;

@@ -73,8 +73,12 @@ class SlideShow final {
   bool readData(const std::filesystem::path& showFile, bool settingsOnly);
 
   // Starts the playlist, shows the first item (or the desktop) without a transition and
-  // arms the slide timer.
+  // arms the slide timer. With firstSlideAhead, the first slide is only asked of the
+  // read-ahead worker here, and showFirstSlide shows it.
   void startShow();
+  // Shows the first slide startShow left to the worker and arms the slide timer; nothing
+  // when startShow has shown it already.
+  void showFirstSlide();
   // The slide timer's handler.
   void onSlideTimer();
   // A transition has ended (main thread): the slide timer runs again.
@@ -82,6 +86,8 @@ class SlideShow final {
   // Builds item Index (or, with DesktopShot, the picture of the desktop) and shows it.
   // Never fails: a broken item leaves the screen as it was.
   void loadImage(int index, bool desktopShot);
+  // Paints the background if it was left for later (firstSlideAhead).
+  void ensureBackground();
   // Mask MaskIndex into mask; on failure the mask stays empty (it hides the whole item).
   void loadMask(int MaskIndex, Bitmap32& mask);
   // The caption of the picture on the screen, into frame.
@@ -123,6 +129,10 @@ class SlideShow final {
   // Set by a desktop program before startShow: the second slide is made ahead only once the
   // first is on the screen (onPainted), so the worker does not slow the first picture down.
   bool readAheadAfterFirstPaint = false;
+  // Set by a desktop program before startShow: the worker makes the first slide while the
+  // program shows its window (showFirstSlide). The first screen is the one the main thread
+  // would have made: the same draws from the generator, the same pixels.
+  bool firstSlideAhead = false;
 
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
@@ -204,9 +214,11 @@ class SlideShow final {
   int clipsPassedOver_ = 0;  // clips in a row that could not be opened or played
   unsigned long fileSerial_ = 0;
   long madeAhead_ = 0;
-  bool readAheadHeld_ = false;     // startShow left the first request to onPainted
-  std::vector<Bitmap32> retired_;  // evicted pictures the next read-ahead job frees
-  std::uint64_t generation_ = 0;   // changes when a prepared slide can no longer be right
+  bool readAheadHeld_ = false;      // startShow left the first request to onPainted
+  bool firstSlideWaiting_ = false;  // startShow left the first slide to showFirstSlide
+  bool backgroundPainted_ = false;  // backgroundBitmap holds the background (else it is made when needed)
+  std::vector<Bitmap32> retired_;   // evicted pictures the next read-ahead job frees
+  std::uint64_t generation_ = 0;    // changes when a prepared slide can no longer be right
   ReadAhead readAhead_;
 };
 

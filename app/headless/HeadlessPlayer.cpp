@@ -43,6 +43,8 @@ bool HeadlessPlayer::load(const std::filesystem::path& show) {
 
 void HeadlessPlayer::start() {
   window_->startShow();
+  // A desktop program shows its window here, while the worker makes the first slide.
+  window_->showFirstSlide();
 }
 
 void HeadlessPlayer::runUntil(std::int64_t ms, const std::function<bool()>& stop) {

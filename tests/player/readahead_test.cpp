@@ -76,6 +76,32 @@ TEST(ReadAhead, SlidesMadeAheadAreTheSlidesMadeAtTheirChange) {
   }
 }
 
+// A desktop program has the first slide made on the worker while it shows its window, the
+// background painted there too: the show is the same, screen for screen.
+TEST(ReadAhead, FirstSlideMadeWhileTheWindowIsShownIsTheSameShow) {
+  for (const bool repaint : {false, true}) {
+    PackageWriter w = drawingShow();
+    w.Header.RepaintBackground = repaint;
+    PlayerRun ahead(w, small());
+    PlayerRun atStart(w, small());
+    // Read again with the flag set, and the other show as often: the same draws in both.
+    ahead.player->window().firstSlideAhead = true;
+    ASSERT_TRUE(ahead.player->load(ahead.dir.path / "show.scr"));
+    ASSERT_TRUE(atStart.player->load(atStart.dir.path / "show.scr"));
+    ahead.run(60000);
+    atStart.run(60000);
+    ASSERT_EQ(ahead.screens.size(), atStart.screens.size());
+    EXPECT_GE(ahead.screens.size(), 10u);
+    for (std::size_t k = 0; k < ahead.screens.size(); ++k)
+      EXPECT_EQ(ahead.screens[k], atStart.screens[k]) << "screen " << k << ", repaint " << repaint;
+    EXPECT_EQ(ahead.events("load"), atStart.events("load"));
+    EXPECT_EQ(ahead.player->window().slidesMadeAhead(), atStart.player->window().slidesMadeAhead() + 1)
+        << "the first slide is made ahead too";
+    ahead.player->finish();
+    EXPECT_TRUE(tempFiles(ahead).empty());
+  }
+}
+
 TEST(ReadAhead, NextPictureIsDecodedAheadAndItsFileDeletedAtOnce) {
   PlayerRun r(solidShow(3), small());
   r.run(1000);
