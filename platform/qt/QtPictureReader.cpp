@@ -333,6 +333,9 @@ Status openChecked(PictureSource& source, OpenReader& r) {
   r.reader.setDevice(r.device);
   r.reader.setFormat(format);
   r.reader.setDecideFormatFromContent(false);
+  // The format is known: only its own plugin is loaded. Left on, the reader would load every
+  // format plugin in turn until one claims the format (JPEG is the last of ten on Debian).
+  r.reader.setAutoDetectImageFormat(false);
   r.reader.setAutoTransform(true);
   if (!r.reader.canRead()) return fail(path + ": not a readable " + format + " picture");
   r.rawSize = r.reader.size();

@@ -31,7 +31,6 @@
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
 #include "platform/TempFolder.h"
-#include "platform/qt/ReaderWarmUp.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
 #include "shells/linux/DisplayCheck.h"
@@ -239,7 +238,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Screen Saver"));
   QApplication::setQuitOnLastWindowClosed(false);
   screen.probe.reset();
-  const ReaderWarmUp warmUp;
 
   if (signalPipe) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
