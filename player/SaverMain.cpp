@@ -186,13 +186,11 @@ void SlideShow::startShow() {
   else
     chooseNextCounter();
   skipNextTransition = true;
-  if (firstSlideAhead && !playerSettings.DesktopStart) {
-    firstSlideWaiting_ = true;
-    prepareNext();
-    return;
-  }
   firstSlideWaiting_ = true;
-  showFirstSlide();
+  if (firstSlideAhead && !playerSettings.DesktopStart)
+    prepareNext();
+  else
+    showFirstSlide();
 }
 
 void SlideShow::showFirstSlide() {
