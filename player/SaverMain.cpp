@@ -436,9 +436,8 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
     h.BackColor = ready.header.BackColor;
     h.BackColor2 = ready.header.BackColor2;
     h.GradientStyle = ready.header.GradientStyle;
-    std::swap(backgroundBitmap, ready.background);
-    backgroundPainted_ = true;
-  } else if (ready.backgroundPainted) {
+  }
+  if (h.RepaintBackground || ready.backgroundPainted) {
     std::swap(backgroundBitmap, ready.background);
     backgroundPainted_ = true;
   }

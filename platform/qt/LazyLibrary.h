@@ -4,7 +4,7 @@
 // cost every run about 14 ms before its first picture, though most shows hold only JPEGs.
 //
 //   LazyLibrary heif{"libheif.so.1"};
-//   const LazyFunction<decltype(&::heif_context_alloc)> heif_context_alloc{heif, "heif_context_alloc"};
+//   SHOW_LAZY_FUNCTION(heif, heif_context_alloc);
 //
 // Declared in a namespace, such a function object hides the library's own declaration for
 // the code in that namespace, so calls read as they would with the library linked. Every
@@ -60,3 +60,7 @@ class LazyFunction<R (*)(Args...)> {
 };
 
 }  // namespace show
+
+// Declares `name` as a stand-in for the library function of that name, with its type, found
+// in `library` (a LazyLibrary) by that name.
+#define SHOW_LAZY_FUNCTION(library, name) const ::show::LazyFunction<decltype(&::name)> name(library, #name)

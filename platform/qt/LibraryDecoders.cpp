@@ -27,76 +27,48 @@ LazyLibrary heifLibrary{SHOW_LIBHEIF_SONAME};
 LazyLibrary avifLibrary{SHOW_LIBAVIF_SONAME};
 LazyLibrary jxlLibrary{SHOW_LIBJXL_SONAME};
 
-const LazyFunction<decltype(&::heif_context_alloc)> heif_context_alloc{heifLibrary, "heif_context_alloc"};
-const LazyFunction<decltype(&::heif_context_free)> heif_context_free{heifLibrary, "heif_context_free"};
-const LazyFunction<decltype(&::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
-    heifLibrary, "heif_context_get_primary_image_handle"};
-const LazyFunction<decltype(&::heif_context_read_from_memory_without_copy)>
-    heif_context_read_from_memory_without_copy{heifLibrary, "heif_context_read_from_memory_without_copy"};
-const LazyFunction<decltype(&::heif_context_set_maximum_image_size_limit)>
-    heif_context_set_maximum_image_size_limit{heifLibrary, "heif_context_set_maximum_image_size_limit"};
-const LazyFunction<decltype(&::heif_decode_image)> heif_decode_image{heifLibrary, "heif_decode_image"};
-const LazyFunction<decltype(&::heif_image_get_bits_per_pixel_range)> heif_image_get_bits_per_pixel_range{
-    heifLibrary, "heif_image_get_bits_per_pixel_range"};
-const LazyFunction<decltype(&::heif_image_get_height)> heif_image_get_height{heifLibrary,
-                                                                             "heif_image_get_height"};
-const LazyFunction<decltype(&::heif_image_get_plane_readonly)> heif_image_get_plane_readonly{
-    heifLibrary, "heif_image_get_plane_readonly"};
-const LazyFunction<decltype(&::heif_image_get_width)> heif_image_get_width{heifLibrary,
-                                                                           "heif_image_get_width"};
-const LazyFunction<decltype(&::heif_image_handle_get_color_profile_type)>
-    heif_image_handle_get_color_profile_type{heifLibrary, "heif_image_handle_get_color_profile_type"};
-const LazyFunction<decltype(&::heif_image_handle_get_height)> heif_image_handle_get_height{
-    heifLibrary, "heif_image_handle_get_height"};
-const LazyFunction<decltype(&::heif_image_handle_get_nclx_color_profile)>
-    heif_image_handle_get_nclx_color_profile{heifLibrary, "heif_image_handle_get_nclx_color_profile"};
-const LazyFunction<decltype(&::heif_image_handle_get_raw_color_profile)>
-    heif_image_handle_get_raw_color_profile{heifLibrary, "heif_image_handle_get_raw_color_profile"};
-const LazyFunction<decltype(&::heif_image_handle_get_raw_color_profile_size)>
-    heif_image_handle_get_raw_color_profile_size{heifLibrary, "heif_image_handle_get_raw_color_profile_size"};
-const LazyFunction<decltype(&::heif_image_handle_get_width)> heif_image_handle_get_width{
-    heifLibrary, "heif_image_handle_get_width"};
-const LazyFunction<decltype(&::heif_image_handle_release)> heif_image_handle_release{
-    heifLibrary, "heif_image_handle_release"};
-const LazyFunction<decltype(&::heif_image_release)> heif_image_release{heifLibrary, "heif_image_release"};
-const LazyFunction<decltype(&::heif_nclx_color_profile_free)> heif_nclx_color_profile_free{
-    heifLibrary, "heif_nclx_color_profile_free"};
+SHOW_LAZY_FUNCTION(heifLibrary, heif_context_alloc);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_context_free);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_context_get_primary_image_handle);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_context_read_from_memory_without_copy);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_context_set_maximum_image_size_limit);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_decode_image);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_bits_per_pixel_range);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_height);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_plane_readonly);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_width);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_color_profile_type);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_height);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_nclx_color_profile);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_raw_color_profile);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_raw_color_profile_size);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_width);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_release);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_release);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_nclx_color_profile_free);
 
-const LazyFunction<decltype(&::avifCropRectConvertCleanApertureBox)> avifCropRectConvertCleanApertureBox{
-    avifLibrary, "avifCropRectConvertCleanApertureBox"};
-const LazyFunction<decltype(&::avifDecoderCreate)> avifDecoderCreate{avifLibrary, "avifDecoderCreate"};
-const LazyFunction<decltype(&::avifDecoderDestroy)> avifDecoderDestroy{avifLibrary, "avifDecoderDestroy"};
-const LazyFunction<decltype(&::avifDecoderNextImage)> avifDecoderNextImage{avifLibrary,
-                                                                           "avifDecoderNextImage"};
-const LazyFunction<decltype(&::avifDecoderParse)> avifDecoderParse{avifLibrary, "avifDecoderParse"};
-const LazyFunction<decltype(&::avifDecoderSetIOMemory)> avifDecoderSetIOMemory{avifLibrary,
-                                                                               "avifDecoderSetIOMemory"};
-const LazyFunction<decltype(&::avifImageYUVToRGB)> avifImageYUVToRGB{avifLibrary, "avifImageYUVToRGB"};
-const LazyFunction<decltype(&::avifRGBImageSetDefaults)> avifRGBImageSetDefaults{avifLibrary,
-                                                                                 "avifRGBImageSetDefaults"};
-const LazyFunction<decltype(&::avifResultToString)> avifResultToString{avifLibrary, "avifResultToString"};
+SHOW_LAZY_FUNCTION(avifLibrary, avifCropRectConvertCleanApertureBox);
+SHOW_LAZY_FUNCTION(avifLibrary, avifDecoderCreate);
+SHOW_LAZY_FUNCTION(avifLibrary, avifDecoderDestroy);
+SHOW_LAZY_FUNCTION(avifLibrary, avifDecoderNextImage);
+SHOW_LAZY_FUNCTION(avifLibrary, avifDecoderParse);
+SHOW_LAZY_FUNCTION(avifLibrary, avifDecoderSetIOMemory);
+SHOW_LAZY_FUNCTION(avifLibrary, avifImageYUVToRGB);
+SHOW_LAZY_FUNCTION(avifLibrary, avifRGBImageSetDefaults);
+SHOW_LAZY_FUNCTION(avifLibrary, avifResultToString);
 
-const LazyFunction<decltype(&::JxlDecoderCloseInput)> JxlDecoderCloseInput{jxlLibrary,
-                                                                           "JxlDecoderCloseInput"};
-const LazyFunction<decltype(&::JxlDecoderCreate)> JxlDecoderCreate{jxlLibrary, "JxlDecoderCreate"};
-const LazyFunction<decltype(&::JxlDecoderDestroy)> JxlDecoderDestroy{jxlLibrary, "JxlDecoderDestroy"};
-const LazyFunction<decltype(&::JxlDecoderGetBasicInfo)> JxlDecoderGetBasicInfo{jxlLibrary,
-                                                                               "JxlDecoderGetBasicInfo"};
-const LazyFunction<decltype(&::JxlDecoderGetColorAsEncodedProfile)> JxlDecoderGetColorAsEncodedProfile{
-    jxlLibrary, "JxlDecoderGetColorAsEncodedProfile"};
-const LazyFunction<decltype(&::JxlDecoderGetColorAsICCProfile)> JxlDecoderGetColorAsICCProfile{
-    jxlLibrary, "JxlDecoderGetColorAsICCProfile"};
-const LazyFunction<decltype(&::JxlDecoderGetICCProfileSize)> JxlDecoderGetICCProfileSize{
-    jxlLibrary, "JxlDecoderGetICCProfileSize"};
-const LazyFunction<decltype(&::JxlDecoderImageOutBufferSize)> JxlDecoderImageOutBufferSize{
-    jxlLibrary, "JxlDecoderImageOutBufferSize"};
-const LazyFunction<decltype(&::JxlDecoderProcessInput)> JxlDecoderProcessInput{jxlLibrary,
-                                                                               "JxlDecoderProcessInput"};
-const LazyFunction<decltype(&::JxlDecoderSetImageOutBuffer)> JxlDecoderSetImageOutBuffer{
-    jxlLibrary, "JxlDecoderSetImageOutBuffer"};
-const LazyFunction<decltype(&::JxlDecoderSetInput)> JxlDecoderSetInput{jxlLibrary, "JxlDecoderSetInput"};
-const LazyFunction<decltype(&::JxlDecoderSubscribeEvents)> JxlDecoderSubscribeEvents{
-    jxlLibrary, "JxlDecoderSubscribeEvents"};
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderCloseInput);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderCreate);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderDestroy);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderGetBasicInfo);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderGetColorAsEncodedProfile);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderGetColorAsICCProfile);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderGetICCProfileSize);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderImageOutBufferSize);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderProcessInput);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSetImageOutBuffer);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSetInput);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSubscribeEvents);
 
 // A unique_ptr deleter calling one of them.
 template <auto& Free>

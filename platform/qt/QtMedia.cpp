@@ -24,7 +24,7 @@ namespace {
 // FFmpeg's log level lives in libavutil, which the backend shares; opened only when the
 // first media object is made, as the backend itself is.
 LazyLibrary avutilLibrary{SHOW_LIBAVUTIL_SONAME};
-const LazyFunction<decltype(&::av_log_set_level)> av_log_set_level{avutilLibrary, "av_log_set_level"};
+SHOW_LAZY_FUNCTION(avutilLibrary, av_log_set_level);
 bool quietWanted = false;
 
 // Called before each media object is made, while the backend has said nothing yet.
