@@ -143,6 +143,18 @@ void BM_Bilinear4000x3000(benchmark::State& state) {
   });
 }
 
+// A small picture enlarged to fill the screen's height: every destination pixel is a
+// mix of two neighbours of a short source row, so the column pass dominates.
+void BM_BilinearUpscale320x240(benchmark::State& state) {
+  const int w = widthOf(state), h = heightOf(state);
+  const Bitmap32 src = noise(320, 240, true);
+  Bitmap32 dst(w, h, 0);
+  const int fw = h * 4 / 3;
+  runAgainstMemcpy(state, w, h, [&] {
+    drawBilinear(dst, {(w - fw) / 2, 0, (w - fw) / 2 + fw, h}, src, src.boundsRect());
+  });
+}
+
 // The slide's shrink of a 24 MP photo to the screen (area averaging, into a warm buffer)
 // followed by the placing draw, which is then a plain copy.
 void BM_AreaShrink6000x4000(benchmark::State& state) {
@@ -186,6 +198,7 @@ BENCHMARK(BM_BlendPerPixelAlpha)->Apply(frames);
 BENCHMARK(BM_EllipseRegionPaint)->Apply(frames);
 BENCHMARK(BM_EllipseRegionBuildAndPaint)->Apply(frames);
 BENCHMARK(BM_Bilinear4000x3000)->Apply(frames);
+BENCHMARK(BM_BilinearUpscale320x240)->Apply(frames);
 BENCHMARK(BM_AreaShrink6000x4000)->Args({1920, 1080});
 BENCHMARK(BM_Gradient)
     ->ArgsProduct({{1920}, {1080}, {1, 0, 2, 3, 4, 5, 10, 12}})

@@ -7,6 +7,7 @@
 
 #include "graphics/Arith.h"
 #include "graphics/PixelKernels.h"
+#include "graphics/PixelLerp.h"
 
 namespace show {
 
@@ -121,11 +122,9 @@ void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask) {
 
 namespace {
 
-// Source index and 8-bit weight of the second sample for one destination coordinate.
-struct Tap {
-  int i0, i1;
-  std::uint32_t f;  // weight of i1, 0..255
-};
+// Source index and 8-bit weight of the second sample for one destination coordinate: the
+// kernels' type, so a row of column taps goes to tapRow as it is.
+using Tap = LerpTap;
 
 // Centre-to-centre mapping of destination cells [0, dn) onto source cells
 // [srcLo, srcLo + sn), with samples clamped to the valid range [lo, hi).
@@ -165,14 +164,6 @@ void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
   for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * g + b[i] * h + 128) >> 8);
 }
 
-inline Pixel lerp(Pixel p, Pixel q, std::uint32_t f) {
-  const std::uint32_t g = 256 - f;
-  const std::uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const std::uint32_t ag =
-      (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 }  // namespace
 
 namespace {
@@ -204,13 +195,10 @@ class BilinearRows {
 
   // Two passes per row: the two source rows are mixed over the columns the row needs (a
   // byte loop the compiler vectorises), then each destination pixel mixes two neighbours
-  // of that mixed row.
+  // of that mixed row (the tapRow kernel: scattered loads the compiler leaves scalar).
   void row(int y, Pixel* __restrict out) {
     prepareRow(y);
-    const std::size_t n = cols_.size();
-    const Tap* cols = cols_.data();
-    const Pixel* line = line_;
-    for (std::size_t k = 0; k < n; ++k) out[k] = lerp(line[cols[k].i0], line[cols[k].i1], cols[k].f);
+    pixelKernels().tapRow(out, line_, cols_.data(), cols_.size());
   }
 
   // The first pass of row(y); pixel(k) is then the row's k-th pixel.
@@ -226,7 +214,7 @@ class BilinearRows {
   }
   [[nodiscard]] Pixel pixel(std::size_t k) const {
     const Tap& tx = cols_[k];
-    return lerp(line_[tx.i0], line_[tx.i1], tx.f);
+    return lerpPixel(line_[tx.i0], line_[tx.i1], tx.f);
   }
 
   // The blue bytes of row(y): the same arithmetic on the lowest channel alone.

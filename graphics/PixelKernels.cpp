@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "graphics/PixelLerp.h"
+
 namespace show {
 
 namespace {
@@ -45,7 +47,12 @@ void gatherRowPortable(Pixel* __restrict out, const Pixel* __restrict in, const 
   for (; x < n; ++x) out[x] = in[c[x]];
 }
 
-constexpr PixelKernels kPortable{mixRowPortable, scaleRowPortable, gatherRowPortable};
+void tapRowPortable(Pixel* __restrict out, const Pixel* __restrict line, const LerpTap* __restrict t,
+                    std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) out[k] = lerpPixel(line[t[k].i0], line[t[k].i1], t[k].f);
+}
+
+constexpr PixelKernels kPortable{mixRowPortable, scaleRowPortable, gatherRowPortable, tapRowPortable};
 
 bool machineRunsAvx2() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)

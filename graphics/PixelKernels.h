@@ -9,10 +9,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "graphics/Color.h"
 
 namespace show {
+
+// One sample of a bilinear stretch along a row: the two source columns and the 8-bit
+// weight of the second.
+struct LerpTap {
+  int i0, i1;
+  std::uint32_t f;  // weight of i1, 0..255
+};
 
 struct PixelKernels {
   // d[i] = round((t[i] * a + b[i] * (255 - a)) / 255); a <= 255.
@@ -21,6 +29,9 @@ struct PixelKernels {
   void (*scaleRow)(unsigned char* d, const unsigned char* s, std::size_t n, unsigned a);
   // out[x] = in[cols[x]] for x < n.
   void (*gatherRow)(Pixel* out, const Pixel* in, const int* cols, int n);
+  // out[k] = (line[t.i0] * (256 - t.f) + line[t.i1] * t.f + 128) >> 8 per channel, alpha
+  // included, with t = taps[k], for k < n.
+  void (*tapRow)(Pixel* out, const Pixel* line, const LerpTap* taps, std::size_t n);
 };
 
 enum class KernelLevel { Portable, Avx2 };

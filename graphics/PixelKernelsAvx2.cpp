@@ -78,7 +78,48 @@ void gatherRowAvx2(Pixel* __restrict out, const Pixel* __restrict in, const int*
   for (; x < n; ++x) out[x] = in[c[x]];
 }
 
-constexpr PixelKernels kAvx2{mixRowAvx2, scaleRowAvx2, gatherRowAvx2};
+// Eight pixels a step, every channel (p * (256 - f) + q * f + 128) >> 8 in a 16-bit lane:
+// at most 255 * 256 + 128, so the lanes never wrap and the bytes are the portable loop's.
+// unpacklo_epi8 spreads pixels 0, 1 and 4, 5 to 16-bit lanes, unpackhi_epi8 pixels 2, 3 and
+// 6, 7; each weight is copied to the four lanes of its pixel in the same order.
+void tapRowAvx2(Pixel* __restrict out, const Pixel* __restrict line, const LerpTap* __restrict t,
+                std::size_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const LerpTap* c = t + k;
+    const __m256i p =
+        _mm256_setr_epi32(int(line[c[0].i0]), int(line[c[1].i0]), int(line[c[2].i0]), int(line[c[3].i0]),
+                          int(line[c[4].i0]), int(line[c[5].i0]), int(line[c[6].i0]), int(line[c[7].i0]));
+    const __m256i q =
+        _mm256_setr_epi32(int(line[c[0].i1]), int(line[c[1].i1]), int(line[c[2].i1]), int(line[c[3].i1]),
+                          int(line[c[4].i1]), int(line[c[5].i1]), int(line[c[6].i1]), int(line[c[7].i1]));
+    __m256i f = _mm256_setr_epi32(int(c[0].f), int(c[1].f), int(c[2].f), int(c[3].f), int(c[4].f),
+                                  int(c[5].f), int(c[6].f), int(c[7].f));
+    f = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));  // f in both halves of its 32 bits
+    const __m256i fLo = _mm256_unpacklo_epi32(f, f), fHi = _mm256_unpackhi_epi32(f, f);
+    const __m256i gLo = _mm256_sub_epi16(full, fLo), gHi = _mm256_sub_epi16(full, fHi);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), gLo),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), fLo));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), gHi),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), fHi));
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+  }
+  for (; k < n; ++k) {
+    const Pixel p = line[t[k].i0], q = line[t[k].i1];
+    const std::uint32_t f = t[k].f, g = 256 - f;
+    const std::uint32_t rb =
+        (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+    out[k] = rb | ag;
+  }
+}
+
+constexpr PixelKernels kAvx2{mixRowAvx2, scaleRowAvx2, gatherRowAvx2, tapRowAvx2};
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 // The AVX2 kernels give the portable kernels' bytes: every opacity, every row length up to a
-// few vectors (the tails) and rows that start off any alignment.
+// few vectors (the tails), rows that start off any alignment, and whole bilinear drawings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "graphics/Bitmap32.h"
+#include "graphics/Draw.h"
 #include "graphics/PixelKernels.h"
+#include "graphics/Rect.h"
 
 namespace show {
 namespace {
@@ -65,6 +68,63 @@ TEST_F(KernelsTest, Avx2GatherEqualsThePortableRow) {
     portable_.gatherRow(want.data() + 1, in.data(), cols.data(), n);
     avx2_.gatherRow(got.data() + 1, in.data(), cols.data(), n);
     EXPECT_EQ(got, want) << n;
+  }
+}
+
+// A picture of scattered bytes, alpha included (with the extremes of scatteredBytes).
+Bitmap32 scatteredPicture(int w, int h, unsigned seed) {
+  Bitmap32 b(w, h);
+  const std::vector<unsigned char> bytes = scatteredBytes(std::size_t(w) * h * 4, seed);
+  for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+    b.data()[i] =
+        Pixel(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 | Pixel(bytes[4 * i + 3]) << 24);
+  return b;
+}
+
+// Whole stretches through drawBilinear, whose column pass is tapRow: the taps the drawing
+// really makes (clamped at the picture's edges, cut to the destination) and rows of every
+// length modulo 8. The destination starts out scattered, so a write past the row shows.
+TEST_F(KernelsTest, Avx2BilinearStretchEqualsThePortableDrawing) {
+  struct Case {
+    int srcW, srcH;
+    Rect srcRect;
+    int dstW, dstH;
+    Rect dstRect;
+  };
+  const Case cases[] = {
+      {37, 29, {0, 0, 37, 29}, 301, 203, {0, 0, 301, 203}},          // upscale, odd width
+      {320, 240, {0, 0, 320, 240}, 1440, 1080, {0, 0, 1440, 1080}},  // the screen-filling upscale
+      {2, 3, {0, 0, 2, 3}, 603, 13, {0, 0, 603, 13}},                // every weight along a row
+      {1, 5, {0, 0, 1, 5}, 17, 9, {0, 0, 17, 9}},                    // a single source column
+      {203, 151, {0, 0, 203, 151}, 61, 45, {0, 0, 61, 45}},          // downscale
+      {640, 480, {0, 0, 640, 480}, 101, 77, {3, 2, 98, 75}},         // strong downscale, inset
+      {57, 43, {0, 0, 57, 43}, 100, 80, {-13, -7, 141, 95}},         // cut on all four sides
+      {57, 43, {0, 0, 57, 43}, 100, 80, {40, 10, 140, 70}},          // cut on the right only
+      {57, 43, {0, 0, 57, 43}, 100, 80, {-31, 5, 60, 50}},           // cut on the left only
+      {45, 33, {-5, 3, 50, 40}, 83, 61, {2, 1, 81, 60}},             // source rectangle past the picture
+      {45, 33, {10, 5, 30, 20}, 79, 59, {0, 0, 79, 59}},             // a part of the picture
+      {9, 9, {0, 0, 9, 9}, 40, 40, {0, 0, 7, 7}},                    // rows shorter than a step
+      {9, 9, {0, 0, 9, 9}, 40, 40, {0, 0, 8, 3}},                    // exactly one step
+      {9, 9, {0, 0, 9, 9}, 40, 40, {1, 0, 10, 3}},                   // one step and one pixel
+  };
+  unsigned seed = 10;
+  for (const Case& c : cases) {
+    const Bitmap32 src = scatteredPicture(c.srcW, c.srcH, ++seed);
+    const Bitmap32 background = scatteredPicture(c.dstW, c.dstH, ++seed);
+    Bitmap32 want = background, got = background;
+    ASSERT_TRUE(useKernelLevel(KernelLevel::Portable));
+    drawBilinear(want, c.dstRect, src, c.srcRect);
+    ASSERT_TRUE(useKernelLevel(KernelLevel::Avx2));
+    drawBilinear(got, c.dstRect, src, c.srcRect);
+    ASSERT_FALSE(want == background) << "nothing drawn for " << c.srcW << "x" << c.srcH << " -> " << c.dstW
+                                     << "x" << c.dstH;
+    std::size_t first = 0;
+    const std::size_t count = std::size_t(c.dstW) * c.dstH;
+    while (first < count && got.data()[first] == want.data()[first]) ++first;
+    EXPECT_EQ(first, count) << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x" << c.dstH << " at ("
+                            << c.dstRect.left << "," << c.dstRect.top
+                            << "): first difference at x=" << first % std::size_t(c.dstW)
+                            << " y=" << first / std::size_t(c.dstW);
   }
 }
 
