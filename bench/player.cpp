@@ -301,7 +301,7 @@ BENCHMARK(BM_SlideChange)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Render300CameraPictures(benchmark::State& state) {
-  returnLargeBlocksToSystem();  // as showtool render and the saver do
+  returnLargeBlocksToSystem();  // as showtool render and the Linux saver do
   ensureQtGui();
   // 300 items of one 12-megapixel JPEG: each item is decoded and cached on its own, as 300
   // different pictures would be; stored plain so the package is quick to build.

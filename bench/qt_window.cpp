@@ -1,9 +1,11 @@
 // The yardstick of the start-up measurement (bench/first_picture.sh): the least a Qt program
-// does before a picture is on the screen. A full-screen window paints itself black, then
-// "first-picture MS" (program start to the end of that paint, counted as the saver's pacing
-// log counts it, $SHOW_PACING_LAUNCH included) goes to $SHOW_PACING_LOG and the program ends.
+// does before a full-screen picture is on the screen. A full-screen window paints itself
+// black, then "first-picture MS" (program start to the end of that paint, counted as the
+// saver's pacing log counts it, $SHOW_PACING_LAUNCH included) goes to $SHOW_PACING_LOG and
+// the program ends.
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -41,6 +43,10 @@ class BlackWindow final : public QWidget {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   BlackWindow window;
+  // Sized to the screen before it is shown, as the saver's window is: without a window
+  // manager, showFullScreen alone first paints the default 640 x 480, a fifth of the
+  // pixels the saver's first picture has.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
   window.showFullScreen();
   return app.exec();
 }

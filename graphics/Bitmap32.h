@@ -55,6 +55,9 @@ class Bitmap32 {
   [[nodiscard]] std::size_t capacityBytes() const { return pixels_.capacity() * sizeof(Pixel); }
   // Gives the memory back (an empty 0 x 0 bitmap).
   void release();
+  // Memory for at least `pixels` pixels without changing the size: a later setSize within it
+  // gets no new memory. data() points at it even while the bitmap is empty.
+  void reserve(std::size_t pixels) { pixels_.reserve(pixels); }
   // Exchanges size and pixels without copying (for keeping warm buffers between uses).
   void swap(Bitmap32& o) noexcept {
     std::swap(width_, o.width_);

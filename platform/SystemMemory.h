@@ -19,4 +19,10 @@ namespace show {
 // budget. Call once at program start.
 void returnLargeBlocksToSystem();
 
+// Backs [data, data + bytes) with memory now, in one call, instead of one page fault per
+// page at the first write: on a fresh full-screen buffer that is about half the cost, and
+// it can be paid on a thread that is waiting anyway. The contents are kept. Does nothing
+// where the system has no such call.
+void prefaultForWriting(void* data, std::size_t bytes);
+
 }  // namespace show

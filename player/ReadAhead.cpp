@@ -1,5 +1,6 @@
 #include "player/ReadAhead.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "player/Compose.h"
 #include "player/Gradient.h"
 #include "player/Placement.h"
+#include "platform/SystemMemory.h"
 
 namespace show {
 
@@ -25,9 +27,26 @@ void randomizeBackground(PackageHeader& h, Random& random) {
   if (h.RandomGradient) h.GradientStyle = random(8) + 1;
 }
 
+namespace {
+
+// Sizes a bitmap that is about to be painted whole. Memory it must get anew is backed in
+// one call before the size change clears it: a fresh full-screen frame would otherwise take
+// a page fault per page, the larger part of painting it.
+void sizeForPainting(Bitmap32& canvas, int W, int H) {
+  const std::size_t pixels = std::size_t(std::max(W, 0)) * std::size_t(std::max(H, 0));
+  if (pixels * sizeof(Pixel) > canvas.capacityBytes()) {
+    canvas.release();
+    canvas.reserve(pixels);
+    prefaultForWriting(canvas.data(), pixels * sizeof(Pixel));
+  }
+  canvas.setSize(W, H);
+}
+
+}  // namespace
+
 void paintBackground(Bitmap32& canvas, int W, int H, const PackageHeader& h, const Bitmap32* picture,
                      Bitmap32& scratch) {
-  canvas.setSize(W, H);
+  sizeForPainting(canvas, W, H);
   drawGradient(canvas, gradientStyleToStyle(h.GradientStyle), h.BackColor, h.BackColor2, Rect(0, 0, W, H),
                scratch);
   if (picture) drawBackgroundPicture(canvas, W, H, h.BackgroundImageMode, *picture);
@@ -199,7 +218,7 @@ void ReadAhead::prepare(PreparedSlide& s) {
     background = &s.background;
   }
   if (!inFrame) {
-    frame.setSize(job.width, job.height);
+    sizeForPainting(frame, job.width, job.height);
     if (background) copyRect(frame, frame.boundsRect(), *background, background->boundsRect());
   }
   s.placement =

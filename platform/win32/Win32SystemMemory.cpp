@@ -11,4 +11,6 @@ std::size_t physicalMemoryBytes() {
   return static_cast<std::size_t>(status.ullTotalPhys);
 }
 
+void prefaultForWriting(void*, std::size_t) {}
+
 }  // namespace show

@@ -30,6 +30,7 @@
 #include "app/SaverApp.h"
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
+#include "platform/SystemMemory.h"
 #include "platform/TempFolder.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
@@ -171,6 +172,9 @@ int run(const fs::path& self, CommandLine cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pictures and frames go back to the system when freed, so memory follows the picture
+  // cache's budget over a long show (as the benchmarks that measure it run).
+  returnLargeBlocksToSystem();
   auto options = parseHackOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
     std::fprintf(stderr, "saver: %s\n", options.error().c_str());
