@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   BlackWindow window;
   // Sized to the screen before it is shown, as the saver's window is: without a window
-  // manager, showFullScreen alone first paints the default 640 x 480, a fifth of the
+  // manager, showFullScreen alone first paints the default 640 x 480, a seventh of the
   // pixels the saver's first picture has.
   if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
   window.showFullScreen();
