@@ -60,6 +60,9 @@ TEST_F(PackFolder, PicturesInNameOrderMelodiesAsPlaylistEveryEffect) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("notes.txt"), std::string::npos) << "what is left out is said: " << r.out;
   EXPECT_EQ(r.out.find('\r'), std::string::npos) << "no progress line when not on a terminal";
+  EXPECT_NE(r.out.find("left out 1 sub-folder (more); --recursive takes it in too"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(": 3 items, 0 masks, 1 melody\n"), std::string::npos) << r.out;
   json j = info();
   std::vector<std::string> exts;
   for (const json& item : j["items"]) exts.push_back(item["Ext"]);
@@ -67,10 +70,19 @@ TEST_F(PackFolder, PicturesInNameOrderMelodiesAsPlaylistEveryEffect) {
   EXPECT_EQ(j["header"]["MelodyCount"], 1);
   EXPECT_EQ(j["header"]["Seconds"], 8);
   EXPECT_EQ(j["texts"]["Title"], "Holiday 2024");
+  EXPECT_NE(j["texts"]["AboutText"], "") << "the About window would name an unknown author";
   EXPECT_EQ(j["texts"]["Effect"].get<std::string>().size(), 116u);
 
-  ASSERT_EQ(pack(photos, "--recursive").status, 0);
+  r = pack(photos, "--recursive");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("sub-folder"), std::string::npos) << r.out;
   EXPECT_EQ(info()["header"]["ItemCount"], 4);
+
+  // A show for the Windows player is named so Windows runs it.
+  writeAll(dir / "player", "MZ" + fakePlayer());
+  r = showtool("pack " + Q(photos) + " -o " + Q(dir / "Summer") + " --player " + Q(dir / "player"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "Summer.scr")) << r.out;
 }
 
 TEST_F(PackFolder, InitWritesTheManifestThatPacksToTheSameShow) {
@@ -116,6 +128,7 @@ TEST_F(PackFolder, BadPicturesAreRefusedByNameOrLeftOutOnRequest) {
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.out.find(c.file), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--skip-bad leaves out"), std::string::npos) << "the way past it: " << r.out;
     EXPECT_TRUE(nothingWritten()) << c.file;
 
     r = pack(photos, "--skip-bad");
@@ -203,7 +216,9 @@ TEST_F(PackFolder, DateCaptionsComeFromTheCameraAndLeaveOwnCaptionsAlone) {
                                    std::string("Exif\0\0", 6) + block + jpeg.substr(2));
   ToolRun r = pack(photos, "--caption date");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("2 picture(s) record no date taken"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 pictures record no date taken and have no caption: a.gif, b2.png\n"),
+            std::string::npos)
+      << r.out;
   json j = info();
   EXPECT_EQ(j["items"][2]["CaptionText"], "2024-07-14");
   EXPECT_EQ(j["items"][2]["CaptionShadow"], 1);

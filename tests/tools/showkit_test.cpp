@@ -68,6 +68,28 @@ TEST(Showkit, MessagesSayTheFiguresAndTheWayOut) {
   EXPECT_EQ(ProgressLine::format("checking", 1, 20, 0, 0, 0.5), "checking 1/20 files");
 }
 
+// Escape sequences go only where they are taken; elsewhere spaces clear the longer line
+// before, and nothing at all goes to a file.
+TEST(Showkit, ProgressLineUsesEscapesOnlyOnATerminal) {
+  auto drawn = [](ProgressStyle style) {
+    std::FILE* f = std::tmpfile();
+    {
+      ProgressLine line(f, style);
+      line.update("checking", 10, 100);
+      line.update("writing", 9, 9);
+    }
+    std::string text(4096, '\0');
+    std::rewind(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
+  };
+  EXPECT_EQ(drawn(ProgressStyle::None), "");
+  EXPECT_EQ(drawn(ProgressStyle::Terminal), "\r\033[Kchecking 10/100 files\r\033[Kwriting 9/9 files\r\033[K");
+  EXPECT_EQ(drawn(ProgressStyle::CarriageReturn),
+            "\rchecking 10/100 files\rwriting 9/9 files    \r" + std::string(17, ' ') + "\r");
+}
+
 // A left-out mask moves the later masks down: the items keep pointing at the same ones.
 TEST(Showkit, LeavingOutAMaskRenumbersTheItems) {
   const fs::path dir = scratchDir();

@@ -139,9 +139,42 @@ TEST(showtool, PackInfoExtractRoundTrip) {
   EXPECT_EQ(readAll(out / "melody-000.mp3"), readAll(dir / "song.mp3"));
   EXPECT_EQ(readAll(out / "preview.bmp"), readAll(dir / "preview.bmp"));
 
+  // The text starts with the show in words, items under the names extract gives them.
   ToolRun text = showtool("info " + Q(show));
   EXPECT_EQ(text.status, 0);
-  EXPECT_NE(text.out.find("DataStart"), std::string::npos);
+  for (const char* line :
+       {"title      \"Caf\u00e9 show\"", "holds      3 items (2 pictures, 1 clip), 1 melody, 1 mask",
+        "9 s a picture, mixed, pictures sized at random, transitions at speed 4 of 10, every effect",
+        "muted, shuffled; the show ends after the last item", "ends on    click, Escape",
+        "item-000.jpg    picture  ", ", 2 s, mask 0, caption \"First\"", "item-002.mpeg   clip",
+        "melody-000.mp3  melody", "DataStart"})
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << " in:\n" << text.out;
+}
+
+// The first thing a newcomer types: a folder alone, a pack without its output, a wrong
+// option. Each says what to type instead, without the whole usage, and writes nothing.
+TEST(showtool, WrongFirstWordsSayWhatToType) {
+  const fs::path dir = scratchDir();
+  fs::create_directories(dir / "My Phone");
+  struct Case {
+    std::string args;
+    std::vector<std::string> says;
+  } cases[] = {
+      {Q(dir / "My Phone"),
+       {"is a folder", "showtool pack \"" + (dir / "My Phone").string() + "\" -o \"My Phone.show\""}},
+      {"pack " + Q(dir / "My Phone"),
+       {"name the show to write with -o", "-o \"My Phone.show\"", "usage: showtool pack"}},
+      {"pack", {"name the folder (or manifest) to pack"}},
+      {"pack " + Q(dir) + " -o x.show --colour", {"unknown option '--colour'"}},
+      {"pack " + Q(dir) + " -o", {"-o needs a value"}},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = showtool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    for (const std::string& s : c.says) EXPECT_NE(r.out.find(s), std::string::npos) << s << " in:\n" << r.out;
+    EXPECT_EQ(r.out.find("From a MANIFEST"), std::string::npos) << "not the whole help:\n" << r.out;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST(showtool, FailuresSayWhyAndExitNonZero) {

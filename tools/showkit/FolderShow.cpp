@@ -6,6 +6,7 @@
 
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
+#include "tools/showkit/Words.h"
 
 namespace showtool {
 
@@ -16,6 +17,9 @@ namespace {
 
 // Seconds each picture stays: long enough to look at a photo after its transition.
 constexpr int kFolderSeconds = 8;
+
+// Said by the About window of a show made from a folder, under its title.
+constexpr const char* kFolderAbout = "A slide show of the pictures in a folder, made with showtool.";
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,7 +89,10 @@ show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
       if (name.empty() || name.native()[0] == '.') continue;
       std::error_code sec;
       if (it->is_directory(sec)) {
-        if (recursive && !it->is_symlink(sec)) pending.push_back(rel / name);
+        if (!recursive)
+          scan.folders.push_back(rel / name);
+        else if (!it->is_symlink(sec))
+          pending.push_back(rel / name);
       } else {
         files.push_back(rel / name);
       }
@@ -107,6 +114,28 @@ show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {
   return scan;
 }
 
+std::vector<std::string> scanNotes(const FolderScan& scan) {
+  auto names = [](std::vector<fs::path> paths) {
+    std::sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
+      return namesInOrder(a.generic_string(), b.generic_string());
+    });
+    std::vector<std::string> list;
+    for (const fs::path& p : paths) list.push_back(p.string());
+    return list;
+  };
+  std::vector<std::string> notes;
+  if (!scan.ignored.empty())
+    notes.push_back("left out " +
+                    counted(scan.ignored.size(), "file that is not a picture, clip or melody",
+                            "files that are not pictures, clips or melodies") +
+                    ": " + nameList(names(scan.ignored), 5));
+  if (!scan.folders.empty())
+    notes.push_back("left out " + counted(scan.folders.size(), "sub-folder", "sub-folders") + " (" +
+                    nameList(names(scan.folders), 5) + "); --recursive takes " +
+                    (scan.folders.size() == 1 ? "it" : "them") + " in too");
+  return notes;
+}
+
 json folderManifest(const FolderScan& scan, const std::string& title) {
   auto entry = [](const fs::path& f) {
     if (storedPlain(f)) return json(f.generic_string());
@@ -117,7 +146,7 @@ json folderManifest(const FolderScan& scan, const std::string& title) {
   for (const fs::path& f : scan.melodies) melodies.push_back(entry(f));
   json m = {{"compress", false},
             {"header", {{"Seconds", kFolderSeconds}, {"EffectSpeed", 5}, {"Stretch", 0}, {"Loop", true}}},
-            {"texts", {{"Title", title}, {"Effect", "all"}}},
+            {"texts", {{"Title", title}, {"AboutText", kFolderAbout}, {"Effect", "all"}}},
             {"items", items}};
   if (!melodies.empty()) m["melodies"] = melodies;
   return m;

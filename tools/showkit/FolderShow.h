@@ -16,6 +16,7 @@ struct FolderScan {
   std::vector<std::filesystem::path> items;     // pictures and clips, relative to the folder
   std::vector<std::filesystem::path> melodies;  // sound files, relative to the folder
   std::vector<std::filesystem::path> ignored;   // files that are none of these
+  std::vector<std::filesystem::path> folders;   // sub-folders passed over (not recursive)
   std::vector<std::string> problems;            // sub-folders that could not be listed
 };
 
@@ -30,8 +31,14 @@ struct FolderScan {
 // the folder itself cannot be listed.
 [[nodiscard]] show::Result<FolderScan> scanFolder(const std::filesystem::path& folder, bool recursive);
 
+// What the user should know of a scan before the show is made: the files left out, and
+// the sub-folders passed over without `recursive` (with the option that takes them).
+[[nodiscard]] std::vector<std::string> scanNotes(const FolderScan& scan);
+
 // The manifest a folder's show is packed from: every effect, a display time that leaves
-// time to look, the melodies in order as a playlist; compression only where it pays.
+// time to look, the melodies in order as a playlist; compression only where it pays; an
+// about text that says where the show comes from (the About window would otherwise name
+// an unknown author).
 [[nodiscard]] nlohmann::json folderManifest(const FolderScan& scan, const std::string& title);
 
 // The show's title for a folder: its own name (that of the current folder for ".").

@@ -91,7 +91,8 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     // The picture reader names the file itself.
     const std::string why =
         check.problem.rfind(file.string(), 0) == 0 ? check.problem : file.string() + ": " + check.problem;
-    if (!options.skipBad) return show::fail(why);
+    if (!options.skipBad)
+      return show::fail(why + "\n(--skip-bad leaves out what cannot be shown and packs the rest)");
     result.warnings.push_back("left out " + why);
     return show::success();
   };
@@ -161,8 +162,8 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     if (show::isVideoExtension(ext)) return checkFile(item.source);
     return PartCheck{
         "\"" + ext +
-        "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico) nor a clip (.avi .mpg "
-        ".mpeg .mp4 .m4v .mov .webm .mkv) that the player shows"};
+        "\" is neither a picture (.jpg .jpeg .png .gif .bmp .tif .tiff .ico .heic .avif .webp .jxl) "
+        "nor a clip (.avi .mpg .mpeg .mp4 .m4v .mov .webm .mkv) that the player shows"};
   });
   if (!items) return show::Failure{items.error()};
   auto melodies = keepGood(writer.Melodies, show::kMelodyRecordSize,

@@ -32,9 +32,9 @@ struct CheckResult {
 using CheckProgress = std::function<void(size_t done, size_t total)>;
 
 // Checks the parts of `writer` named by files, removing the bad ones under skipBad (mask
-// indexes are renumbered to match). Fails with the file's name and the reason for the first
-// bad part otherwise, when no item is left, and when the show would pass options.limit:
-// without fit that is known from the files' sizes, before anything is decoded.
+// indexes are renumbered to match). Fails with the file's name, the reason and the way
+// past it (--skip-bad) for the first bad part otherwise, when no item is left, and when the show would pass
+// options.limit: without fit that is known from the files' sizes, before anything is decoded.
 [[nodiscard]] show::Result<CheckResult> checkParts(show::PackageWriter& writer, const CheckOptions& options,
                                                    const CheckProgress& progress = {});
 

@@ -29,21 +29,32 @@ std::string ProgressLine::format(const char* what, size_t done, size_t total, in
 }
 
 void ProgressLine::update(const char* what, size_t done, size_t total, int64_t bytes, int64_t totalBytes) {
-  if (!terminal_) return;
+  if (style_ == ProgressStyle::None) return;
   const auto now = std::chrono::steady_clock::now();
   if (shown_ && done < total && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   shown_ = true;
   const double spent = std::chrono::duration<double>(now - start_).count();
-  std::fprintf(out_, "\r\033[K%s", format(what, done, total, bytes, totalBytes, spent).c_str());
+  const std::string line = format(what, done, total, bytes, totalBytes, spent);
+  if (style_ == ProgressStyle::Terminal) {
+    std::fprintf(out_, "\r\033[K%s", line.c_str());
+  } else {
+    std::fprintf(out_, "\r%s%s", line.c_str(),
+                 std::string(width_ > line.size() ? width_ - line.size() : 0, ' ').c_str());
+    width_ = line.size();
+  }
   std::fflush(out_);
 }
 
 void ProgressLine::finish() {
   if (!shown_) return;
-  std::fprintf(out_, "\r\033[K");
+  if (style_ == ProgressStyle::Terminal)
+    std::fprintf(out_, "\r\033[K");
+  else
+    std::fprintf(out_, "\r%s\r", std::string(width_, ' ').c_str());
   std::fflush(out_);
   shown_ = false;
+  width_ = 0;
 }
 
 }  // namespace showtool

@@ -1,6 +1,10 @@
 // One line of progress on a terminal, rewritten in place: what is being done, parts done
 // out of all, bytes and the time left. Says nothing when the output is not a terminal, so
 // logs and scripts stay clean.
+
+// How the line is rewritten: not at all (a file or a pipe), by a carriage return and spaces
+// over what was there (any console), or with the terminal's erase sequence (a terminal, or
+// a Windows console that takes escape sequences).
 #pragma once
 
 #include <chrono>
@@ -10,9 +14,11 @@
 
 namespace showtool {
 
+enum class ProgressStyle { None, CarriageReturn, Terminal };
+
 class ProgressLine {
  public:
-  ProgressLine(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  ProgressLine(std::FILE* out, ProgressStyle style) : out_(out), style_(style) {}
   ~ProgressLine() { finish(); }
 
   // `bytes` of `totalBytes` (0 when not known). Redrawn at most ten times a second.
@@ -26,8 +32,9 @@ class ProgressLine {
 
  private:
   std::FILE* out_;
-  bool terminal_;
+  ProgressStyle style_;
   bool shown_ = false;
+  size_t width_ = 0;  // of the line shown, for the spaces that clear it without escapes
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_{};
 };

@@ -4,6 +4,8 @@
 
 #include "Command.h"
 #include "package/PackageWriter.h"
+#include "tools/showkit/FolderShow.h"
+#include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
 
@@ -20,9 +22,16 @@ int writeShow(const char* command, const show::PackageWriter& writer, const std:
     std::fprintf(stderr, "showtool %s: %s\n", command, s.error().c_str());
     return 1;
   }
-  std::printf("%s: %zu items, %zu masks, %zu melodies\n", output.string().c_str(), writer.Items.size(),
-              writer.Masks.size(), writer.Melodies.size());
+  std::printf("%s: %s, %s, %s\n", output.string().c_str(),
+              counted(writer.Items.size(), "item", "items").c_str(),
+              counted(writer.Masks.size(), "mask", "masks").c_str(),
+              counted(writer.Melodies.size(), "melody", "melodies").c_str());
   return 0;
+}
+
+std::string typed(const std::string& s) {
+  if (s.find_first_of(" \t'\"&;()$`|<>*?") == std::string::npos) return s;
+  return "\"" + s + "\"";
 }
 
 bool wantsHelp(const Args& args) {
@@ -75,6 +84,19 @@ int runShowtool(const std::vector<std::string>& args) {
         return 1;
       }
     }
+  }
+  // A folder of pictures given by itself: the user wants a show of it. Nothing is written
+  // under a name they did not choose; they are shown the line that makes it.
+  std::error_code ec;
+  if (const std::filesystem::path folder = pathFromUtf8(args[0]);
+      !args[0].empty() && args[0][0] != '-' && std::filesystem::is_directory(folder, ec)) {
+    const std::string show = folderTitle(folder) + showExtension();
+    std::fprintf(stderr,
+                 "showtool: %s is a folder. To make a show of its pictures, clips and melodies:\n\n"
+                 "    showtool pack %s -o %s\n\n"
+                 "(showtool pack --help tells the options; showtool --help lists every command)\n",
+                 args[0].c_str(), typed(args[0]).c_str(), typed(show).c_str());
+    return 2;
   }
   std::fprintf(stderr, "showtool: unknown command '%s'\n", args[0].c_str());
   usage(stderr);

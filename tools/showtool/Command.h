@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/showkit/Progress.h"
+#include "tools/showkit/Words.h"
+
 namespace show {
 class PackageWriter;
 }
@@ -38,6 +41,10 @@ bool parseInt(const std::string& s, long long& out);
 // "WxH" (or "WXH") with both sides in 1..16384.
 bool parseSize(const std::string& s, int& w, int& h);
 
+// A name (UTF-8) as the user would type it back on the command line: in double quotes
+// when it holds a space or a character the shell would take for itself.
+std::string typed(const std::string& name);
+
 // Runs the command args[0] names with the rest; the process exit status.
 int runShowtool(const std::vector<std::string>& args);
 
@@ -47,8 +54,11 @@ int runShowtool(const std::vector<std::string>& args);
 // beside showtool, lib/showplayer/saver in an installed layout (showtool in bin/), or one
 // folder up. Windows: the saver.scr beside showtool.exe.
 std::filesystem::path defaultPlayer();
-// Whether standard error is a terminal (a progress line is drawn only there).
-bool stderrIsTerminal();
+// How a progress line may be drawn on standard error (only on a console or terminal, and
+// with escape sequences only where they are taken).
+ProgressStyle stderrProgressStyle();
+// The file name ending a show is run by: ".show" on Linux, ".scr" on Windows.
+const char* showExtension();
 // What to do about a picture the player cannot read ("" when there is no advice): on
 // Windows, the extension that reads phone formats, or packing on Linux.
 std::string pictureAdvice(const std::filesystem::path& picture);

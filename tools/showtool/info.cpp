@@ -1,11 +1,14 @@
 // showtool info SHOW [--json]: what the package at the end of SHOW holds.
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "Command.h"
+#include "base/VideoExtension.h"
 #include "tools/showkit/Latin1.h"
 #include "package/ShowPackage.h"
+#include "tools/showkit/PackCheck.h"
 #include "tools/showkit/Utf8Path.h"
 
 namespace showtool {
@@ -16,8 +19,10 @@ using nlohmann::ordered_json;
 const char kHelp[] =
     "usage: showtool info SHOW [--json]\n"
     "\n"
-    "Prints the package header, the sixteen texts, the item, mask and melody records and\n"
-    "DataStart of SHOW. With --json, one JSON object with the keys \"header\", \"texts\",\n"
+    "Prints what SHOW holds and how it plays (its title, items by the names showtool\n"
+    "extract gives them, melodies, display time, order, effects, exit rules), then the\n"
+    "package header, the sixteen texts, the item, mask and melody records and DataStart.\n"
+    "With --json, one JSON object with the keys \"header\", \"texts\",\n"
     "\"items\", \"masks\", \"melodies\" and \"DataStart\", every field under its name; the\n"
     "8-bit texts are decoded as Latin-1. Exits 1, with the reason on standard error, when\n"
     "SHOW holds no readable package.\n";
@@ -124,8 +129,71 @@ std::string effectList(const std::string& effect) {
   return s.empty() ? "(none)" : s;
 }
 
+std::string onOff(bool on, const char* yes, const char* no) {
+  return on ? yes : no;
+}
+
+// What a user wants to know first: the show as it plays, in words.
+void printSummary(const show::ShowPackage& p, const std::string& path) {
+  const show::PackageHeader& h = p.Header;
+  std::printf("%s\n", path.c_str());
+  std::printf("  title      %s\n", ordered_json(latin1ToUtf8(p.Title())).dump().c_str());
+  if (!p.AboutText().empty())
+    std::printf("  about      %s\n", ordered_json(latin1ToUtf8(p.AboutText())).dump().c_str());
+  if (!p.Website().empty()) std::printf("  website    %s\n", latin1ToUtf8(p.Website()).c_str());
+  size_t clips = 0;
+  for (const auto& r : p.Items) clips += show::isVideoExtension(r.Ext) ? 1 : 0;
+  std::printf(
+      "  holds      %s (%s, %s), %s, %s%s%s\n", counted(p.Items.size(), "item", "items").c_str(),
+      counted(p.Items.size() - clips, "picture", "pictures").c_str(), counted(clips, "clip", "clips").c_str(),
+      counted(p.Melodies.size(), "melody", "melodies").c_str(),
+      counted(p.Masks.size(), "mask", "masks").c_str(), h.BackgroundSize > 0 ? ", a background picture" : "",
+      h.PreviewSize > 0 ? ", a preview picture" : ", no preview picture");
+  static const char* const kOrders[] = {"in order", "at random", "mixed"};
+  static const char* const kSizes[] = {"fitted to the screen", "stretched to the screen", "centred",
+                                       "sized at random"};
+  const std::string& effect = p.Texts[show::kExtraTextCount - 1];
+  std::printf("  plays      %d s a picture, %s, pictures %s, transitions at speed %d of 10, %s\n", h.Seconds,
+              h.DisplayOrder >= 0 && h.DisplayOrder <= 2 ? kOrders[h.DisplayOrder] : "in an unknown order",
+              h.Stretch >= 0 && h.Stretch <= 3 ? kSizes[h.Stretch] : "of an unknown size", h.EffectSpeed,
+              effect.size() == 116 ? "every effect" : counted(effect.size(), "effect", "effects").c_str());
+  std::printf("  melodies   %s, %s; the show %s\n", onOff(h.Mute, "muted", "sound on").c_str(),
+              onOff(h.ShuffleMelody, "shuffled", "in order").c_str(),
+              onOff(h.Loop, "starts again after the last item", "ends after the last item").c_str());
+  std::vector<std::string> exits;
+  if (h.ExitMouseMove) exits.push_back("mouse move");
+  if (h.ExitMouseButton) exits.push_back("click");
+  if (h.ExitKeyboard) exits.push_back("key");
+  if (h.ExitESC) exits.push_back("Escape");
+  std::printf("  ends on    %s\n",
+              exits.empty() ? "(nothing but closing the window)" : nameList(exits).c_str());
+  // Names in a column of their own, as extract writes them.
+  auto named = [](const char* kind, size_t i, const std::string& ext) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s-%03zu", kind, i);
+    std::string line = name + show::safeExtension(ext);
+    line.resize(std::max<size_t>(line.size() + 1, 16), ' ');
+    return line;
+  };
+  std::printf("\nitems (named as showtool extract writes them):\n");
+  for (size_t i = 0; i < p.Items.size(); ++i) {
+    const show::SlideRecord& r = p.Items[i];
+    std::string line = named("item", i, r.Ext);
+    line += show::isVideoExtension(r.Ext) ? "clip     " : "picture  ";
+    line += readableBytes(r.Size);
+    if (r.ItemSeconds > 0) line += ", " + std::to_string(r.ItemSeconds) + " s";
+    if (r.MaskIndex >= 0) line += ", mask " + std::to_string(r.MaskIndex);
+    if (!r.CaptionText.empty()) line += ", caption " + ordered_json(latin1ToUtf8(r.CaptionText)).dump();
+    std::printf("  %s\n", line.c_str());
+  }
+  for (size_t i = 0; i < p.Melodies.size(); ++i)
+    std::printf("  %smelody   %s\n", named("melody", i, p.Melodies[i].Ext).c_str(),
+                readableBytes(p.Melodies[i].Size).c_str());
+}
+
 void printText(const show::ShowPackage& p) {
   const ordered_json j = toJson(p);
+  std::printf("\nfields (as showtool info --json prints them)\n");
   std::printf("DataStart: %lld (file length %lld)\n", static_cast<long long>(p.DataStart),
               static_cast<long long>(p.FileLength));
   std::printf("\nheader:\n");
@@ -174,8 +242,10 @@ int run(const Args& args) {
   }
   if (asJson)
     std::printf("%s\n", toJson(package.value()).dump(2).c_str());
-  else
+  else {
+    printSummary(package.value(), path);
     printText(package.value());
+  }
   return 0;
 }
 

@@ -51,6 +51,8 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool init: %s\n", scan.error().c_str());
     return 1;
   }
+  for (const std::string& note : scanNotes(scan.value()))
+    std::fprintf(stderr, "showtool init: %s\n", note.c_str());
   if (scan->items.empty()) {
     std::fprintf(stderr, "showtool init: %s holds no pictures or clips\n", folder.string().c_str());
     return 1;
@@ -68,8 +70,8 @@ int run(const Args& args) {
     std::fprintf(stderr, "showtool init: cannot write %s\n", file.string().c_str());
     return 1;
   }
-  std::printf("%s: %zu items, %zu melodies\n", file.string().c_str(), scan->items.size(),
-              scan->melodies.size());
+  std::printf("%s: %s, %s\n", file.string().c_str(), counted(scan->items.size(), "item", "items").c_str(),
+              counted(scan->melodies.size(), "melody", "melodies").c_str());
   return 0;
 }
 

@@ -20,8 +20,12 @@ std::filesystem::path defaultPlayer() {
   return self.parent_path().parent_path() / "saver";
 }
 
-bool stderrIsTerminal() {
-  return ::isatty(STDERR_FILENO) == 1;
+ProgressStyle stderrProgressStyle() {
+  return ::isatty(STDERR_FILENO) == 1 ? ProgressStyle::Terminal : ProgressStyle::None;
+}
+
+const char* showExtension() {
+  return ".show";
 }
 
 std::string pictureAdvice(const std::filesystem::path&) {

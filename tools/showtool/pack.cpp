@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Command.h"
@@ -53,12 +54,20 @@ const char kHelp[] =
     "  --caption date      give each picture without a caption the day it was taken (EXIF)\n"
     "  --write-manifest    also write FOLDER/show.json, the manifest used (see showtool init)\n";
 
+// A command line that cannot be run: what is wrong, and the short usage.
+int wrongUse(const std::string& what) {
+  std::fprintf(stderr, "showtool pack: %s\n\n%.*s(showtool pack --help explains every option)\n",
+               what.c_str(), int(std::string_view(kHelp).find("\n\n") + 1), kHelp);
+  return 2;
+}
+
 int run(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kHelp, stdout);
     return 0;
   }
   fs::path input, output, player;
+  std::string inputText;  // the folder or manifest as the user typed it
   bool recursive = false, writeManifest = false, dateCaptions = false;
   CheckOptions check;
   check.advice = pictureAdvice;
@@ -85,22 +94,31 @@ int run(const Args& args) {
       writeManifest = true;
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
       input = pathFromUtf8(a);
+      inputText = a;
     } else {
-      std::fputs(kHelp, stderr);
-      return 2;
+      return wrongUse(a.empty() || a[0] != '-' ? "one folder or manifest at a time; '" + a + "' is one more"
+                      : a == "-o" || a == "--output" || a == "--player" || a == "--fit" || a == "--caption"
+                          ? a + " needs a value"
+                          : "unknown option '" + a + "'");
     }
   }
-  if (input.empty() || output.empty()) {
-    std::fputs(kHelp, stderr);
-    return 2;
+  if (input.empty()) return wrongUse("name the folder (or manifest) to pack");
+  if (output.empty()) {
+    std::error_code ec;
+    const fs::path folder = fs::is_directory(input, ec) ? input : input.parent_path();
+    const std::string example = folderTitle(folder) + showExtension();
+    return wrongUse("name the show to write with -o, for example:\n\n    showtool pack " + typed(inputText) +
+                    " -o " + typed(example));
   }
+  if (player.empty()) player = defaultPlayer();
+  // Windows runs a screensaver by its .scr name: a show for the Windows player gets it.
+  if (output.extension().empty() && isWindowsPlayer(player)) output += ".scr";
   for (const fs::path& p : {input, output}) {
     if (const std::string problem = pathProblem(p); !problem.empty()) {
       std::fprintf(stderr, "showtool pack: %s\n", problem.c_str());
       return 1;
     }
   }
-  if (player.empty()) player = defaultPlayer();
   std::error_code ec;
   const auto playerSize = fs::file_size(player, ec);
   if (ec) {
@@ -121,13 +139,8 @@ int run(const Args& args) {
     }
     for (const std::string& p : scan->problems)
       std::fprintf(stderr, "showtool pack: warning: %s\n", p.c_str());
-    if (!scan->ignored.empty()) {
-      std::fprintf(stderr, "showtool pack: left out %zu file(s) that are not pictures, clips or melodies:",
-                   scan->ignored.size());
-      for (size_t i = 0; i < scan->ignored.size() && i < 5; ++i)
-        std::fprintf(stderr, " %s", scan->ignored[i].string().c_str());
-      std::fprintf(stderr, scan->ignored.size() > 5 ? " ...\n" : "\n");
-    }
+    for (const std::string& note : scanNotes(scan.value()))
+      std::fprintf(stderr, "showtool pack: %s\n", note.c_str());
     const nlohmann::json m = folderManifest(scan.value(), folderTitle(input));
     if (writeManifest) {
       const fs::path file = input / "show.json";
@@ -149,10 +162,11 @@ int run(const Args& args) {
   if (dateCaptions) {
     const std::vector<std::string> undated = addDateCaptions(writer);
     if (!undated.empty())
-      std::fprintf(stderr, "showtool pack: %zu picture(s) record no date taken and have no caption: %s%s\n",
-                   undated.size(), undated.front().c_str(), undated.size() > 1 ? " ..." : "");
+      std::fprintf(stderr, "showtool pack: %s no date taken and %s no caption: %s\n",
+                   counted(undated.size(), "picture records", "pictures record").c_str(),
+                   undated.size() == 1 ? "has" : "have", nameList(undated).c_str());
   }
-  const bool terminal = stderrIsTerminal();
+  const ProgressStyle terminal = stderrProgressStyle();
   show::Result<CheckResult> checked = show::fail("");
   {
     ProgressLine progress(stderr, terminal);

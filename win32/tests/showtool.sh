@@ -1,8 +1,8 @@
 # showtool.exe under Wine, sourced by win32/tests/run (its Wine prefix, $bin, $work, $out,
 # $showtool and its pass/fail/wait_end/reg_value helpers):
 #   - pack of a folder of PNG (first), JPEG, BMP and GIF pictures onto the saver.scr beside
-#     the tool: the Linux showtool reads every item of it, and under Wine its first slide
-#     equals showtool render's first screen pixel for pixel;
+#     the tool (-o without .scr gets it): the Linux showtool reads every item of it, and
+#     under Wine its first slide equals showtool render's first screen pixel for pixel;
 #   - a folder with a broken picture, a text that Latin-1 cannot hold, an output folder that
 #     cannot be written, a path past 260 characters and a missing saver.scr: refused with a
 #     clear message, a status not 0 and nothing written; a folder and pictures named in
@@ -26,11 +26,12 @@ convert -size 320x240 gradient:'#d04020-#2040d0' -quality 90 "$folder/b2.jpg"
 convert -size 200x150 gradient:'#20c060-#f0f0f0' -type truecolor "BMP3:$folder/c3.bmp"
 convert -size 160x120 gradient:'#ffd000-#400080' "$folder/d4.gif"
 holiday=$work/Holiday.scr
-if (cd "$work" && wine "$tool" pack "$(winpath "$folder")" -o Holiday.scr >"$out/showtool-pack.log" 2>&1) &&
+# Named without an extension, the show gets the .scr Windows runs it by.
+if (cd "$work" && wine "$tool" pack "$(winpath "$folder")" -o Holiday >"$out/showtool-pack.log" 2>&1) &&
   exts=$("$showtool" info "$holiday" --json 2>>"$out/showtool-pack.log" |
     grep -o '"Ext": "[^"]*"' | cut -d'"' -f4 | tr '\n' ' ' | sed 's/ $//') &&
   [ "$exts" = ".png .jpg .bmp .gif" ]; then
-  pass "showtool.exe packs a folder onto the saver.scr beside it; showtool info reads its 4 items ($exts)"
+  pass "showtool.exe packs a folder onto the saver.scr beside it as Holiday.scr; showtool info reads its 4 items ($exts)"
 else
   cat "$out/showtool-pack.log"
   fail "showtool.exe pack of a folder (items: '${exts:-}')"

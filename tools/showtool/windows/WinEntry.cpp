@@ -102,13 +102,22 @@ fs::path defaultPlayer() {
   return selfPath().parent_path() / L"saver.scr";
 }
 
-bool stderrIsTerminal() {
+ProgressStyle stderrProgressStyle() {
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  if (GetFileType(err) != FILE_TYPE_CHAR || !GetConsoleMode(err, &mode)) return false;
-  // The progress line redraws itself with VT sequences, which a console before Windows 10
-  // would print as they are: there it is left out.
-  return SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  if (GetFileType(err) != FILE_TYPE_CHAR || !GetConsoleMode(err, &mode)) return ProgressStyle::None;
+  // A console before Windows 10 prints escape sequences as they are, and Wine's console
+  // accepts the mode without acting on it: the line is redrawn with a carriage return and
+  // spaces there, which every console takes.
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (!wine && SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) && GetConsoleMode(err, &mode) &&
+      (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+    return ProgressStyle::Terminal;
+  return ProgressStyle::CarriageReturn;
+}
+
+const char* showExtension() {
+  return ".scr";
 }
 
 std::string pictureAdvice(const fs::path& picture) {
