@@ -96,6 +96,8 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       o.overrides["BlurredFill"] = SettingsValue::intValue(flag == "-blurred-fill");
     else if (flag == "-verbose")
       o.verbose = true;
+    else if (flag == "-help" || flag == "-h" || flag == "/?")
+      o.help = true;
     else
       o.rest.push_back(args[i]);
     if (!s) return Failure{s.error()};

@@ -14,6 +14,7 @@ namespace show {
 struct HackOptions {
   SettingsValues overrides;       // by the stored options' names (Seconds, Effect, ...)
   bool verbose = false;           // --verbose: the toolkit's and media backend's messages too
+  bool help = false;              // --help, -h or /?: the usage, instead of a run
   std::vector<std::string> rest;  // every other argument, in order
 };
 
@@ -21,6 +22,7 @@ struct HackOptions {
 //   --seconds N (1..60)   --speed N (1..10)   --order sequential|random|mixed
 //   --effects all|N,N,... (1..116)   --size fit|stretch|center|random
 //   --mute / --no-mute   --loop / --no-loop   --blurred-fill / --no-blurred-fill   --verbose
+//   --help (also -h, /?)
 // Fails with a message naming the flag for a missing or bad value.
 [[nodiscard]] Result<HackOptions> parseHackOptions(const std::vector<std::string>& args);
 

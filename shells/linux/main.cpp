@@ -89,6 +89,45 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
+// After the two usage lines, which name the program as it was started.
+const char kUsage[] =
+    "\n"
+    "A show made with showtool pack: this player followed by its pictures.\n"
+    "\n"
+    "  /s              the show, full screen (a key, a click or a mouse move ends it)\n"
+    "  /c              the options panel; the options are kept per show in\n"
+    "                  $XDG_CONFIG_HOME/Pavonetrix/\n"
+    "  /p ID           the preview, drawn into X window ID (decimal or 0x hex)\n"
+    "  /a              password change (none on Linux: ends at once)\n"
+    "  -root           draw into $XSCREENSAVER_WINDOW, else the root window (X11)\n"
+    "  -window-id ID   draw into X window ID\n"
+    "\n"
+    "Options, for this run only, over what the panel stored (one dash or two):\n"
+    "  --seconds N                    each picture's time, 1..60\n"
+    "  --speed N                      the transitions' speed, 1..10\n"
+    "  --order sequential|random|mixed\n"
+    "  --effects all|N,N,...          the transition effects, numbers 1..116\n"
+    "  --size fit|stretch|center|random\n"
+    "  --mute, --no-mute              the melodies\n"
+    "  --loop, --no-loop              start again after the last item\n"
+    "  --blurred-fill, --no-blurred-fill   a blurred copy around a picture\n"
+    "  --verbose                      also the toolkit's and the media backend's messages\n"
+    "  --help                         this text\n";
+
+// Drawing into another program's window (xscreensaver's, the preview's) takes an X
+// server; Wayland has no such windows. The reason, or "" when the run can go ahead.
+std::string needsXProblem(const CommandLine& cl, const std::string& platform) {
+  const bool wayland = platform.rfind("wayland", 0) == 0;
+  if (!wayland) return {};
+  if (cl.hack)
+    return "-root and -window-id draw into an X window (xscreensaver runs on X11 only), and the show runs "
+           "on Wayland without X here; /s shows it full screen";
+  if (!cl.screensaverArgs.empty() && modeLetterOf(cl.screensaverArgs[0]) == 'P')
+    return "/p draws the preview into an X window, and the show runs on Wayland without X here; /s shows it "
+           "full screen";
+  return {};
+}
+
 // SIGTERM and SIGINT become a message on the GUI thread, which closes the show in order.
 int g_signalPipe[2] = {-1, -1};
 void onSignal(int) {
@@ -180,6 +219,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "saver: %s\n", options.error().c_str());
     return 2;
   }
+  if (options->help) {
+    std::printf(
+        "usage: %s [/s | /c | /p ID | /a]   (no argument: /c)\n"
+        "       %s -root | -window-id ID [OPTION ...]   (as an xscreensaver hack)\n",
+        argv[0], argv[0]);
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   CommandLine cl = parseCommandLine(options->rest);
   cl.overrides = options->overrides;
   if (!cl.error.empty()) {
@@ -211,6 +258,10 @@ int main(int argc, char** argv) {
   DisplayChoice screen = chooseDisplay();
   if (!screen.ok) {
     std::fprintf(stderr, "saver: %s; the show cannot be shown here\n", screen.problem.c_str());
+    return 1;
+  }
+  if (const std::string problem = needsXProblem(cl, screen.platform); !problem.empty()) {
+    std::fprintf(stderr, "saver: %s\n", problem.c_str());
     return 1;
   }
   setenv("QT_QPA_PLATFORM", screen.platform.c_str(), 1);

@@ -32,6 +32,13 @@ TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
   EXPECT_EQ(all->overrides["Mute"], SettingsValue::intValue(0));
   EXPECT_EQ(all->overrides["Loop"], SettingsValue::intValue(1));
   EXPECT_TRUE(parseHackOptions({"/s"})->overrides.empty());
+  EXPECT_FALSE(o->help);
+  for (const char* help : {"--help", "-help", "-h", "/?"}) {
+    auto asked = parseHackOptions({"/s", help});
+    ASSERT_TRUE(asked.ok());
+    EXPECT_TRUE(asked->help) << help;
+    EXPECT_EQ(asked->rest, std::vector<std::string>{"/s"}) << help;
+  }
 }
 
 TEST(HackOptions, BadValuesNameTheFlag) {

@@ -225,6 +225,17 @@ TEST(Saver, WindowIdMustBeANumber) {
   EXPECT_NE(out.find("window id"), std::string::npos) << out;
 }
 
+// --help answers without a display and opens nothing.
+TEST(Saver, HelpListsTheModesAndFlags) {
+  for (const char* help : {"--help", "-h"}) {
+    std::string out;
+    EXPECT_EQ(runProgram({saverPath().string(), help}, environment({}, {"DISPLAY", "WAYLAND_DISPLAY"}), &out),
+              0);
+    for (const char* word : {"/s", "/c", "/p ID", "-root", "-window-id ID", "--seconds N", "--blurred-fill"})
+      EXPECT_NE(out.find(word), std::string::npos) << help << " lacks " << word << ": " << out;
+  }
+}
+
 TEST(Saver, ABrokenShowEndsWithTheLoaderMessage) {
   Xvfb x({"320x240"});
   SKIP_WITHOUT_X(x);

@@ -159,7 +159,7 @@ TEST(Screens, WaylandWithoutACompositorSaysSoAndEnds) {
 }
 
 // A real compositor without any screen: weston's headless backend. The show starts on it,
-// runs, and ends in order on SIGTERM.
+// runs, and ends in order on SIGTERM; -root and /p, which need X, say why they cannot run.
 TEST(Screens, WaylandShowRunsOnWestonsHeadlessBackend) {
   if (!onPath("weston")) GTEST_SKIP() << "weston is not installed";
   TempDir runtime;
@@ -185,6 +185,20 @@ TEST(Screens, WaylandShowRunsOnWestonsHeadlessBackend) {
   saver.terminate();
   EXPECT_EQ(saver.wait(3s), std::optional<int>(0));
   EXPECT_TRUE(playerFolders(r.tmp.path).empty());
+
+  // What draws into another program's X window cannot run here: it says so and fails.
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{"-root"}, {"/p", "123"}}) {
+    std::vector<std::string> argv = {show.string()};
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    std::string out;
+    const int rc = runProgram(argv,
+                              environment(r.vars({"XDG_RUNTIME_DIR=" + runtime.path.string(),
+                                                  "WAYLAND_DISPLAY=wayland-show", "SHOW_NO_MESSAGE_BOX=1"}),
+                                          {"DISPLAY", "QT_QPA_PLATFORM"}),
+                              &out);
+    EXPECT_EQ(rc, 1) << mode[0] << ": " << out;
+    EXPECT_NE(out.find("X window"), std::string::npos) << mode[0] << ": " << out;
+  }
   weston.terminate();
   weston.wait(3s);
 }
