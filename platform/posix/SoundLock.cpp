@@ -35,4 +35,13 @@ fs::path SoundLock::defaultFile() {
   return {};
 }
 
+bool SoundLock::removeIfFree(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool gone = free && ::unlink(file.c_str()) == 0;
+  ::close(fd);
+  return gone;
+}
+
 }  // namespace show

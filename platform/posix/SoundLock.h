@@ -23,6 +23,10 @@ class SoundLock {
   // $XDG_RUNTIME_DIR/pavonetrix-sound.lock, else ~/.cache/Pavonetrix/sound.lock.
   static std::filesystem::path defaultFile();
 
+  // Deletes `file` when no show holds it (taken first, so a playing show keeps its lock);
+  // true when it is gone.
+  static bool removeIfFree(const std::filesystem::path& file);
+
  private:
   int fd_ = -1;
   bool plays_ = true;

@@ -1,13 +1,20 @@
 // showtool install and uninstall on a private home: the user's ~/.xscreensaver missing,
-// hand-edited, linked from elsewhere or read-only; the show's copy comes and goes with it.
+// hand-edited, rewritten by xscreensaver's settings dialog, linked from elsewhere or
+// read-only; shows installed and removed in any order; the show's copy comes and goes with
+// it, and nothing of this program's is left that the user did not ask to keep.
 // GCC 12 warns falsely about "literal" + std::string&& (its bug 105329).
 #pragma GCC diagnostic ignored "-Wrestrict"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 #include "package/PackageTestUtil.h"
+#include "platform/posix/SoundLock.h"
 #include "tools/ShowtoolRun.h"
 
 namespace show::test {
@@ -23,30 +30,56 @@ struct Install : ::testing::Test {
   fs::path copy = home / "data/Pavonetrix/shows/summer/showplayer";
   fs::path show = dir / "summer.show";
 
-  // The other tests of this program keep the real home.
-  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  std::string oldDataValue = oldData ? oldData : "";
-  ~Install() override {
-    ::setenv("HOME", oldHome.c_str(), 1);
-    if (oldData)
-      ::setenv("XDG_DATA_HOME", oldDataValue.c_str(), 1);
+  // The other tests of this program keep the real environment.
+  std::map<std::string, std::optional<std::string>> saved;
+  void setEnv(const char* name, const std::optional<fs::path>& value) {
+    if (!saved.count(name)) {
+      const char* old = std::getenv(name);
+      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      ::setenv(name, value->c_str(), 1);
     else
-      ::unsetenv("XDG_DATA_HOME");
+      ::unsetenv(name);
+  }
+  ~Install() override {
+    for (const auto& [name, value] : saved)
+      value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
   }
 
   void SetUp() override {
     fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setEnv("HOME", home);
+    setEnv("XDG_DATA_HOME", home / "data");
+    setEnv("XDG_CONFIG_HOME", home / "config");
+    setEnv("XDG_CACHE_HOME", home / "cache");
+    setEnv("XDG_RUNTIME_DIR", std::nullopt);
+    writeAll(dir / "player", fakePlayer());
+    makeShow(show, "Summer");
+  }
+
+  void makeShow(const fs::path& path, const std::string& title) {
     PackageWriter w;
-    w.Texts[0] = "Summer";
+    w.Texts[0] = title;
     PackageWriter::Item item;
     item.Record.Ext = ".jpg";
     item.Data = "picture";
     w.Items = {item};
-    writeAll(dir / "player", fakePlayer());
-    ASSERT_TRUE(w.write(show, dir / "player"));
+    ASSERT_TRUE(w.write(path, dir / "player"));
+  }
+
+  // Nothing of this program's is left in the home but what is named (the user's file and
+  // the XDG folders themselves are the user's).
+  void expectNothingLeftBut(const std::vector<fs::path>& kept) {
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+      if (e.path() == file || e.path().filename() == "dotfiles" ||
+          e.path().parent_path().filename() == "dotfiles")
+        continue;
+      bool keep = e.path() == home / "data" || e.path() == home / "config" || e.path() == home / "cache";
+      for (const auto& k : kept)
+        keep = keep || e.path() == k || k.string().rfind(e.path().string() + "/", 0) == 0;
+      EXPECT_TRUE(keep) << "left behind: " << e.path();
+    }
   }
 };
 
@@ -68,8 +101,106 @@ TEST_F(Install, AHandEditedFileComesBackByteForByte) {
   r = showtool("uninstall summer");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(readAll(file), kHandEdited);
-  EXPECT_FALSE(fs::exists(copy.parent_path()));
+  expectNothingLeftBut({});
   EXPECT_EQ(showtool("uninstall summer").status, 1);
+}
+
+// xscreensaver-settings rewrites the whole file when it saves: every entry over three
+// lines, "-root" as "--root", the system's other hacks merged in after the show.
+TEST_F(Install, AFileTheSettingsDialogSavedIsUndoneToo) {
+  writeAll(file, kHandEdited);
+  ASSERT_EQ(showtool("install " + Q(show) + " --select").status, 0);
+  const std::string saved =
+      "# XScreenSaver Preferences File\n# Written by xscreensaver-settings 6.06 for u on Fri Dec 18 2026.\n"
+      "# https://www.jwz.org/xscreensaver/\n\nmode:\t\tone\nselected:\t2\n\nprograms:\t\t\t\t\t\t\t\t      "
+      "\\\n"
+      "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n\t\t\t\tqix --root\t\t\t\t    \\n\\\n"
+      "\t\t      \"Summer\"\t\t\t\t\t\t      \\\n\t\t\t\t  " +
+      copy.string() +
+      "   \\\n\t\t\t\t  --root\t\t\t\t    \\n\\\n"
+      "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n\n\npointerHysteresis:  10\n";
+  writeAll(file, saved);
+
+  ToolRun r = showtool("install " + Q(show) + " --select");  // again: replaced, listed once
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string text = readAll(file);
+  EXPECT_EQ(text.find("Summer"), text.rfind("Summer")) << text;
+  EXPECT_NE(text.find("mode:\t\tone\nselected:\t3\n"), std::string::npos) << text;
+
+  r = showtool("uninstall summer");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("no longer listed"), std::string::npos) << r.out;
+  text = readAll(file);
+  EXPECT_EQ(text.find(copy.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("mode:\t\trandom\nselected:\t1\n"), std::string::npos) << "qix again:\n" << text;
+  EXPECT_NE(text.find("superquadrics --root\t\t\t    \\n\\\n\n\npointer"), std::string::npos) << text;
+}
+
+// Two shows installed and removed in turn, in the orders a user may take: the user's own
+// screensaver is back at the end, the file byte for byte, and nothing else is left.
+TEST_F(Install, ShowsComeAndGoInAnyOrder) {
+  const fs::path winter = dir / "winter.show";
+  makeShow(winter, "Winter");
+  const std::map<std::string, std::string> command = {{"+S", "install " + Q(show) + " --select"},
+                                                      {"+s", "install " + Q(show)},
+                                                      {"+W", "install " + Q(winter) + " --select"},
+                                                      {"-S", "uninstall summer"},
+                                                      {"-W", "uninstall winter"}};
+  const std::vector<std::vector<std::string>> orders = {
+      {"+S", "+W", "-S", "-W"}, {"+S", "+W", "-W", "-S"}, {"+s", "+W", "-S", "-W"}, {"+W", "+S", "-W", "-S"}};
+  for (const auto& order : orders) {
+    writeAll(file, kHandEdited);
+    std::string trace;
+    for (const auto& step : order) {
+      trace += " " + step;
+      const ToolRun r = showtool(command.at(step));
+      ASSERT_EQ(r.status, 0) << trace << "\n" << r.out;
+    }
+    EXPECT_EQ(readAll(file), kHandEdited) << trace;
+    expectNothingLeftBut({});
+  }
+}
+
+// A show's options are the user's and serve the show itself too: kept unless --purge. The
+// rest goes with the last show: the backup, the empty folders, a sound lock nobody holds.
+TEST_F(Install, UninstallLeavesOnlyTheOptions) {
+  const fs::path options = home / "config/Pavonetrix/Summer.conf";
+  const fs::path lock = home / "cache/Pavonetrix/sound.lock";
+  writeAll(file, kHandEdited);
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  fs::create_directories(options.parent_path());
+  writeAll(options, "Seconds int 9\n");
+  {
+    show::SoundLock playing(lock);  // a show plays meanwhile: its lock stays
+    ToolRun r = showtool("uninstall summer");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("--purge"), std::string::npos) << r.out;
+    expectNothingLeftBut({options, lock});
+  }
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  ToolRun r = showtool("uninstall summer --purge");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectNothingLeftBut({});
+  EXPECT_EQ(readAll(file), kHandEdited);
+}
+
+// Options and install names follow the title: install says when a show shares them.
+TEST_F(Install, ASecondShowOfTheSameTitleIsNamed) {
+  const fs::path other = dir / "phone/summer.show";
+  fs::create_directories(other.parent_path());
+  makeShow(other, "Summer");
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  ToolRun r = showtool("install " + Q(other));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("replaces the show summer installed from " + show.string()), std::string::npos)
+      << r.out;
+  r = showtool("install " + Q(show) + " --name beach");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("the installed show summer has the same title \"Summer\""), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("is root") != std::string::npos || r.out.find("are root") != std::string::npos,
+            ::geteuid() == 0)
+      << r.out;
 }
 
 TEST_F(Install, AMissingFileStartsFromTheSystemListAndGoesAgain) {
@@ -82,7 +213,7 @@ TEST_F(Install, AMissingFileStartsFromTheSystemListAndGoesAgain) {
   }
   ASSERT_EQ(showtool("uninstall Summer").status, 0);
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(fs::exists(home / ".xscreensaver.showtool-backup"));
+  expectNothingLeftBut({});
 }
 
 TEST_F(Install, ALinkedFileIsEditedWhereItLives) {

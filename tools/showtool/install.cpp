@@ -3,6 +3,7 @@
 // player's hack name (so xscreensaver's settings find the player's option description) and
 // named in ~/.xscreensaver's programs list; uninstall takes back exactly that.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "package/PackageWriter.h"
 #include "package/ShowPackage.h"
 #include "platform/Files.h"
+#include "platform/posix/SettingsFile.h"
+#include "platform/posix/SoundLock.h"
 #include "tools/showkit/Latin1.h"
 #include "tools/showkit/XScreenSaverFile.h"
 
@@ -33,16 +36,22 @@ const char kInstallHelp[] =
     "and adds it at the end of the programs list in ~/.xscreensaver. When that file does not\n"
     "exist yet, it is made from xscreensaver's default list, so every other screensaver stays.\n"
     "Only the lines that must change are written; the file before is kept as\n"
-    "~/.xscreensaver.showtool-backup. Installing a NAME again replaces that show.\n"
+    "~/.xscreensaver.showtool-backup while any show is installed. Installing a NAME again\n"
+    "replaces that show.\n"
     "\n"
     "  --select      also make it the screensaver in use (mode: one)\n"
     "  --name NAME   the folder name (letters, digits and '-')\n";
 
 const char kUninstallHelp[] =
-    "usage: showtool uninstall NAME\n"
+    "usage: showtool uninstall NAME [--purge]\n"
     "\n"
-    "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver (and\n"
-    "the selection it made, unless you chose another screensaver since) and its copy.\n";
+    "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver and\n"
+    "its copy, and puts back the screensaver you had chosen before (unless you chose another\n"
+    "since). With the last show go the backup of ~/.xscreensaver and the empty folders.\n"
+    "The show's options (set in its own panel, ~/.config/Pavonetrix/TITLE.conf) stay for the\n"
+    "show itself, and for the next install.\n"
+    "\n"
+    "  --purge       also remove the show's options\n";
 
 [[noreturn]] void bad(const std::string& what) {
   throw std::runtime_error(what);
@@ -141,6 +150,54 @@ UserFile openUserFile() {
   return u;
 }
 
+struct Installed {
+  std::string slug;
+  nlohmann::json record;
+};
+
+// The records of the installed shows (but `except`).
+std::vector<Installed> installedShows(const std::string& except = "") {
+  std::vector<Installed> shows;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(showsFolder(), ec)) {
+    const std::string slug = entry.path().filename().string();
+    if (slug == except || !fs::exists(entry.path() / "install.json", ec)) continue;
+    auto text = show::readWholeFile(entry.path() / "install.json");
+    if (!text) continue;
+    nlohmann::json record = nlohmann::json::parse(text.value(), nullptr, false);
+    if (record.is_object()) shows.push_back({slug, std::move(record)});
+  }
+  return shows;
+}
+
+std::vector<ProgramEdit> editsOf(const std::vector<Installed>& shows) {
+  std::vector<ProgramEdit> edits;
+  for (const auto& s : shows)
+    if (s.record.contains("edit")) edits.push_back(ProgramEdit::fromJson(s.record["edit"]));
+  return edits;
+}
+
+// The file that holds a show's options, from the name install recorded ("" when none).
+fs::path optionsFile(const nlohmann::json& record) {
+  const std::string name = record.value("options", "");
+  const fs::path folder = show::defaultSettingsFolder();
+  return name.empty() || folder.empty() ? fs::path() : folder / name;
+}
+
+// What is left of this program's when the last show is gone and nobody asked to keep it:
+// the backup of the user's file, the empty folders, the sound lock no running show holds.
+void tidyAfterLastShow(const UserFile& u) {
+  std::error_code ec;
+  fs::path backup = u.path;
+  backup += ".showtool-backup";
+  fs::remove(backup, ec);
+  fs::remove(showsFolder(), ec);  // each only when empty
+  fs::remove(showsFolder().parent_path(), ec);
+  const fs::path lock = show::SoundLock::defaultFile();
+  if (!lock.empty() && show::SoundLock::removeIfFree(lock) && lock.parent_path().filename() == "Pavonetrix")
+    fs::remove(lock.parent_path(), ec);
+}
+
 void backUp(const UserFile& u) {
   if (!u.exists) return;
   fs::path backup = u.path;
@@ -150,12 +207,15 @@ void backUp(const UserFile& u) {
 
 // Takes the show `slug` out of the user's file and deletes its copy. False when it is not
 // installed.
-bool removeInstalled(const std::string& slug, bool quiet) {
+// Takes the show `slug` out of the user's file and deletes its copy (and with `purge` its
+// options). False when it is not installed. `quiet` when it is being installed again.
+bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
   const fs::path dir = showsFolder() / slug;
   std::error_code ec;
   if (!fs::exists(dir / "install.json", ec)) return false;
   const nlohmann::json record = nlohmann::json::parse(readFile(dir / "install.json"), nullptr, false);
-  if (record.is_discarded()) bad((dir / "install.json").string() + " is damaged; remove the entry by hand");
+  if (record.is_discarded() || !record.contains("edit"))
+    bad((dir / "install.json").string() + " is damaged; remove the entry by hand");
   const ProgramEdit edit = ProgramEdit::fromJson(record["edit"]);
   UserFile u = openUserFile();
   if (u.exists) {
@@ -166,10 +226,30 @@ bool removeInstalled(const std::string& slug, bool quiet) {
     else if (removed.text != u.text)
       replaceFile(u.path, removed.text, u.mode);
     if (!quiet && !removed.found)
-      std::printf("%s no longer listed it (edited since?); its copy is removed\n", u.path.c_str());
+      std::printf("%s no longer listed it (removed in xscreensaver's settings?); its copy is removed\n",
+                  u.path.c_str());
+    if (!quiet && removed.wasInUse)
+      std::printf("it was the screensaver in use: choose another in xscreensaver's settings\n");
   }
   fs::remove_all(dir, ec);
-  if (!quiet) std::printf("uninstalled \"%s\" (%s)\n", record.value("label", slug).c_str(), dir.c_str());
+  if (quiet) return true;
+  std::printf("uninstalled \"%s\" (%s)\n", record.value("label", slug).c_str(), dir.c_str());
+  const std::vector<Installed> others = installedShows();
+  const fs::path options = optionsFile(record);
+  bool shared = false;
+  for (const auto& o : others) shared = shared || optionsFile(o.record) == options;
+  if (!options.empty() && fs::exists(options, ec)) {
+    if (purge && !shared) {
+      fs::remove(options, ec);
+      fs::remove(options.parent_path(), ec);  // only when empty
+      std::printf("its options (%s) are removed\n", options.c_str());
+    } else if (purge) {
+      std::printf("its options (%s) stay: another installed show has the same title\n", options.c_str());
+    } else {
+      std::printf("its options stay in %s (for the show itself; --purge removes them)\n", options.c_str());
+    }
+  }
+  if (others.empty()) tidyAfterLastShow(openUserFile());
   return true;
 }
 
@@ -208,11 +288,33 @@ int runInstall(const Args& args) {
   const fs::path dir = showsFolder() / slug;
   const fs::path target = dir / kHackName;
   checkPlainPath(target);
+  std::error_code ec;
   UserFile u = openUserFile();  // refused before anything is copied
+  const std::string options = show::safeTitleFileName(package->Title()) + ".conf";
+  if (::geteuid() == 0)
+    std::fprintf(stderr,
+                 "showtool install: note: you are root, and xscreensaver runs no screensaver for root; "
+                 "install as the user who logs in to the desktop\n");
+  for (const auto& other : installedShows(slug))
+    if (other.record.value("options", "") == options)
+      std::fprintf(stderr,
+                   "showtool install: note: the installed show %s has the same title \"%s\"; the two share "
+                   "their options, which follow the title\n",
+                   other.slug.c_str(), label.c_str());
+  if (fs::exists(dir / "install.json", ec)) {
+    auto before = show::readWholeFile(dir / "install.json");
+    const nlohmann::json old =
+        before ? nlohmann::json::parse(before.value(), nullptr, false) : nlohmann::json(nullptr);
+    const std::string from = old.is_object() ? old.value("from", "") : "";
+    if (!from.empty() && from != fs::absolute(show).string())
+      std::fprintf(stderr,
+                   "showtool install: note: this replaces the show %s installed from %s; to keep both, "
+                   "install this one with --name\n",
+                   slug.c_str(), from.c_str());
+  }
   removeInstalled(slug, true);
   u = openUserFile();
   std::string defaults;
-  std::error_code ec;
   if (!fs::exists(kSystemDefaults, ec))
     std::fprintf(stderr,
                  "showtool install: xscreensaver does not seem to be installed (%s is missing); "
@@ -223,7 +325,7 @@ int runInstall(const Args& args) {
     defaults = defaultProgramsBlock(std::string(std::istreambuf_iterator<char>(in), {}));
   }
   const std::string command = target.string() + " -root";
-  auto edited = addProgram(u.text, u.exists, defaults, label, command, select);
+  auto edited = addProgram(u.text, u.exists, defaults, label, command, select, editsOf(installedShows(slug)));
   if (!edited) bad(u.path.string() + ": " + edited.error());
 
   fs::create_directories(dir, ec);
@@ -239,7 +341,11 @@ int runInstall(const Args& args) {
   fs::rename(copy, target, ec);
   try {
     if (ec) bad("cannot place the show in " + dir.string() + ": " + ec.message());
-    nlohmann::json record = {{"label", label}, {"show", target.string()}, {"edit", edited->edit.toJson()}};
+    nlohmann::json record = {{"label", label},
+                             {"show", target.string()},
+                             {"from", fs::absolute(show).string()},
+                             {"options", options},
+                             {"edit", edited->edit.toJson()}};
     replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
     backUp(u);
     replaceFile(u.path, edited->text, u.mode);
@@ -263,12 +369,22 @@ int runUninstall(const Args& args) {
     std::fputs(kUninstallHelp, stdout);
     return 0;
   }
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+  std::string name;
+  bool purge = false, usage = false;
+  for (const auto& a : args) {
+    if (a == "--purge" && !purge)
+      purge = true;
+    else if (!a.empty() && a[0] != '-' && name.empty())
+      name = a;
+    else
+      usage = true;
+  }
+  if (usage || name.empty()) {
     std::fputs(kUninstallHelp, stderr);
     return 2;
   }
-  if (!removeInstalled(slugOf(args[0]), false)) {
-    std::fprintf(stderr, "showtool uninstall: no show \"%s\" is installed (in %s)\n", args[0].c_str(),
+  if (!removeInstalled(slugOf(name), false, purge)) {
+    std::fprintf(stderr, "showtool uninstall: no show \"%s\" is installed (in %s)\n", name.c_str(),
                  showsFolder().c_str());
     return 1;
   }

@@ -7,7 +7,8 @@
 #     cannot be written, a path past 260 characters and a missing saver.scr: refused with a
 #     clear message, a status not 0 and nothing written; a folder and pictures named in
 #     other scripts pack;
-#   - install and uninstall change and restore the screensaver values of the prefix;
+#   - install and uninstall change and restore the screensaver values of the prefix, in
+#     any order of two shows, and leave nothing but the options (removed by --purge);
 #   - a folder dropped on the tool is packed beside it and the outcome shown in a message box.
 
 winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
@@ -194,6 +195,49 @@ if wine "$tool" uninstall Holiday >"$out/showtool-uninstall.log" 2>&1; then
 else
   cat "$out/showtool-uninstall.log"
   fail "showtool.exe uninstall"
+fi
+
+# Shows installed and removed in turn, in the orders a user may take: the user's own
+# screensaver is back at the end and nothing is left in %LOCALAPPDATA%; the options stay
+# unless --purge.
+cp "$holiday" "$work/Second.scr"
+mystify='C:\windows\system32\mystify.scr'
+localdata=$(winepath -u "$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')/Pavonetrix
+options='HKCU\Software\Pavonetrix\Holiday'
+wine reg add "$options" /v Seconds /t REG_DWORD /d 9 /f >/dev/null 2>&1
+: >"$out/showtool-order.log"
+for order in "+Holiday +Second -Holiday -Second" "+Holiday +Second -Second -Holiday" \
+  "+Second +Holiday +Second -Holiday -Second" "+Holiday -Holiday +Second -Second"; do
+  wine reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d "$mystify" /f >/dev/null 2>&1
+  wine reg add "$desktop" /v ScreenSaveActive /t REG_SZ /d 1 /f >/dev/null 2>&1
+  ok=1
+  for step in $order; do
+    if [ "${step:0:1}" = + ]; then
+      wine "$tool" install "$(winpath "$work/${step:1}.scr")" >>"$out/showtool-order.log" 2>&1 || ok=
+    else
+      wine "$tool" uninstall "${step:1}" >>"$out/showtool-order.log" 2>&1 || ok=
+    fi
+  done
+  saver=$(reg_value "$desktop" SCRNSAVE.EXE)
+  active=$(reg_value "$desktop" ScreenSaveActive)
+  if [ -n "$ok" ] && [ "$saver" = "REG_SZ $mystify" ] && [ "$active" = "REG_SZ 1" ] && [ ! -e "$localdata" ]; then
+    pass "$order: the user's screensaver is back ($mystify), nothing left in $localdata"
+  else
+    tail -20 "$out/showtool-order.log"
+    fail "$order: SCRNSAVE.EXE '$saver', ScreenSaveActive '$active'; left: $(ls -A "$localdata" 2>/dev/null | tr '\n' ' ')"
+  fi
+done
+if grep -q 'has the same title "Holiday"' "$out/showtool-order.log" && grep -q -- '--purge' "$out/showtool-order.log" &&
+  wine reg query "$options" /v Seconds >/dev/null 2>&1; then
+  pass "install names the other show of the same title; uninstall keeps the options and says how to remove them"
+else
+  fail "same title or kept options not said: $(cat "$out/showtool-order.log")"
+fi
+wine "$tool" install "$(winpath "$holiday")" >"$out/showtool-purge.log" 2>&1 || true
+if wine "$tool" uninstall Holiday --purge >>"$out/showtool-purge.log" 2>&1 && ! wine reg query "$options" >/dev/null 2>&1; then
+  pass "uninstall --purge removes the show's options"
+else
+  fail "uninstall --purge: $(cat "$out/showtool-purge.log")"
 fi
 
 # --- a folder dropped on showtool.exe: started with a console of its own, as Explorer does ---

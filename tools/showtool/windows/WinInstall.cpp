@@ -1,7 +1,9 @@
 // showtool install SHOW / showtool uninstall SHOW on Windows. Windows has no per-user
 // screensaver folder, so a show is copied to the user's local application data and named
-// as the user's screensaver in HKCU\Control Panel\Desktop; the values there before are
-// kept in a small file beside the copy, so uninstall puts back exactly what was.
+// as the user's screensaver in HKCU\Control Panel\Desktop; the user's own values from
+// before are kept in a small file beside the copy, so uninstall puts back exactly what was.
+// A show installed while another of ours is in use takes over that show's record, so in
+// whatever order shows come and go, the user's own screensaver is the one put back.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -12,8 +14,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "package/ShowPackage.h"
+#include "platform/win32/Win32Registry.h"
 #include "tools/showkit/Utf8Path.h"
 #include "tools/showtool/Command.h"
 #include "platform/win32/Win32Text.h"
@@ -44,11 +49,14 @@ const char kInstallHelp[] =
     "Windows follows the policy, and this is said.\n";
 
 const char kUninstallHelp[] =
-    "usage: showtool uninstall SHOW\n"
+    "usage: showtool uninstall SHOW [--purge]\n"
     "\n"
     "Removes the show that `showtool install` copied (SHOW: its file name, with or without\n"
     "the folder and .scr) and, unless you have chosen another screensaver since, puts back\n"
-    "the screensaver settings from before the install.\n";
+    "the screensaver you had before. The show's options (HKEY_CURRENT_USER\\Software\\\n"
+    "Pavonetrix\\TITLE) stay for the show itself and the next install.\n"
+    "\n"
+    "  --purge   also remove the show's options\n";
 
 [[noreturn]] void bad(const std::string& what) {
   throw std::runtime_error(what);
@@ -163,6 +171,28 @@ void writeWhole(const fs::path& target, const std::string& text) {
   }
 }
 
+// The installed show whose copy `saver` names, or nothing.
+std::optional<fs::path> installedShow(const std::optional<std::wstring>& saver, const fs::path& folder) {
+  if (!saver) return std::nullopt;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == L".scr" && samePlace(*saver, entry.path())) return entry.path();
+  return std::nullopt;
+}
+
+// The titles of the installed shows but `except`, by file.
+std::vector<std::pair<fs::path, std::string>> installedTitles(const fs::path& folder,
+                                                              const fs::path& except) {
+  std::vector<std::pair<fs::path, std::string>> titles;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != L".scr" || fs::equivalent(entry.path(), except, ec)) continue;
+    auto package = show::readShowPackage(entry.path(), true);
+    if (package) titles.emplace_back(entry.path(), package->Title());
+  }
+  return titles;
+}
+
 void warnAboutPolicy(const std::wstring& chosen) {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const auto saver = readString(root, kPolicyKey, kSaverValue);
@@ -210,10 +240,23 @@ int install(const Args& args) {
     }
   }
 
+  for (const auto& [file, title] : installedTitles(folder, target))
+    if (title == package->Title())
+      std::fprintf(stderr,
+                   "showtool install: note: the installed show %s has the same title \"%s\"; the two share "
+                   "their options, which follow the title\n",
+                   file.filename().string().c_str(), title.c_str());
+
   const auto saver = readString(HKEY_CURRENT_USER, kDesktopKey, kSaverValue);
   const auto active = readString(HKEY_CURRENT_USER, kDesktopKey, kActiveValue);
-  // Installed again while in use: what was before the first install stays the one to restore.
-  if (!(fs::exists(previousFile, ec) && saver && samePlace(*saver, target))) {
+  // Installed again while in use: what was before the first install stays the one to restore;
+  // installed while another show of ours is in use: that show's record of the user's own.
+  const auto inUse = installedShow(saver, folder);
+  const fs::path inUseRecord = inUse ? fs::path(*inUse).concat(kPreviousSuffix) : fs::path();
+  if (inUse && fs::exists(inUseRecord, ec)) {
+    if (!fs::equivalent(*inUse, target, ec))
+      writeWhole(previousFile, readJsonFile(inUseRecord).dump(2) + "\n");
+  } else {
     json previous = {{"SCRNSAVE.EXE", saver ? json(narrow(*saver)) : json(nullptr)},
                      {"ScreenSaveActive", active ? json(narrow(*active)) : json(nullptr)}};
     writeWhole(previousFile, previous.dump(2) + "\n");
@@ -232,12 +275,22 @@ int uninstall(const Args& args) {
     std::fputs(kUninstallHelp, stdout);
     return 0;
   }
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+  std::string given;
+  bool purge = false, usage = false;
+  for (const auto& a : args) {
+    if (a == "--purge" && !purge)
+      purge = true;
+    else if (!a.empty() && a[0] != '-' && given.empty())
+      given = a;
+    else
+      usage = true;
+  }
+  if (usage || given.empty()) {
     std::fputs(kUninstallHelp, stderr);
     return 2;
   }
   const fs::path folder = installFolder();
-  fs::path name = pathFromUtf8(args[0]).filename();
+  fs::path name = pathFromUtf8(given).filename();
   if (name.extension() == L".scr" || name.extension() == L".SCR") name = name.stem();
   const fs::path target = folder / fs::path(name).concat(L".scr");
   const fs::path previousFile = fs::path(target).concat(kPreviousSuffix);
@@ -257,6 +310,8 @@ int uninstall(const Args& args) {
   } else {
     std::printf("the screensaver in use is another one; its settings are left as they are\n");
   }
+  std::optional<std::string> title;
+  if (auto package = show::readShowPackage(target, true)) title = package->Title();
   if (fs::exists(target, ec) && !fs::remove(target, ec))
     bad("cannot remove " + target.string() + ": " + ec.message() + " (is the screensaver running?)");
   fs::remove(previousFile, ec);
@@ -264,6 +319,26 @@ int uninstall(const Args& args) {
   fs::remove(folder, ec);
   fs::remove(folder.parent_path(), ec);
   std::printf("%s: removed\n", target.string().c_str());
+  if (title) {
+    const show::RegistrySettingsStore store;
+    const std::string key = store.keyPathFor(*title);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+      RegCloseKey(opened);
+      bool shared = false;
+      for (const auto& other : installedTitles(folder, target)) shared = shared || other.second == *title;
+      if (purge && !shared) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Pavonetrix");  // only when empty
+        std::printf("its options (HKEY_CURRENT_USER\\%s) are removed\n", key.c_str());
+      } else if (purge) {
+        std::printf("its options stay: another installed show has the same title\n");
+      } else {
+        std::printf("its options stay in HKEY_CURRENT_USER\\%s (for the show itself; --purge removes them)\n",
+                    key.c_str());
+      }
+    }
+  }
   return 0;
 }
 
