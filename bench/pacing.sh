@@ -3,12 +3,13 @@
 # 4, one-second slides, full screen at 1920 x 1080 (or SHOW_PACING_SIZE) under Xvfb. For
 # each transition the saver logs its real duration and its frame count; the designed
 # minimum is frames x 9 ms.
-# Prints, per family group, the mean and worst ratio of real to designed time, and the
-# time from start to the first picture on the screen.
+# Prints, per family, the mean real and designed time of a transition and the mean and worst
+# ratio of real to designed time, and the time from start to the first picture on the screen.
 #
 #   bench/pacing.sh [BUILD_DIR] [SECONDS]     (defaults: build/release, 240)
 #   SHOW_PACING_EFFECTS=71,72,115 bench/pacing.sh    only these effects (default: 1-116)
 #   SHOW_PACING_SIZE=3840x2160 bench/pacing.sh       a 4K screen
+#   QT_SCALE_FACTOR=2 bench/pacing.sh                a scaled (HiDPI) screen of the same size
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -39,13 +40,18 @@ awk '
   $1 == "first-picture" { printf "time from start to the first picture: %.0f ms\n\n", $2 }
   $1 == "transition" && $3 > 0 {
     id = $2; ratio = $4 / ($3 * 9)
-    g = (id <= 70) ? "rectangle families (1-70)" : (id <= 76) ? "ellipses (71-76)" : (id <= 95) ? "polygons (77-95)" : \
-        (id <= 102) ? "random shapes (96-102)" : (id <= 114) ? "zooms (103-114)" : "crossfade, fade (115-116)"
-    n[g]++; sum[g] += ratio; if (ratio > worst[g]) { worst[g] = ratio; wid[g] = id }
+    g = (id <= 22) ? "slides (1-22)" : (id <= 64) ? "unfolds, lines (23-64)" : (id <= 68) ? "line drops (65-68)" : \
+        (id <= 70) ? "boxes (69-70)" : (id <= 76) ? "ellipses (71-76)" : (id <= 95) ? "polygons (77-95)" : \
+        (id <= 100) ? "random shapes (96-100)" : (id <= 102) ? "sweeps in, out (101-102)" : \
+        (id <= 114) ? "zooms (103-114)" : "crossfade, fade (115-116)"
+    n[g]++; sum[g] += ratio; real[g] += $4 / 1000; designed[g] += $3 * 0.009
+    if (ratio > worst[g]) { worst[g] = ratio; wid[g] = id }
     total++
   }
   END {
-    printf "%-28s %6s %8s %8s %s\n", "family group", "count", "mean", "worst", "(effect)"
-    for (g in n) printf "%-28s %6d %8.2f %8.2f (%d)\n", g, n[g], sum[g] / n[g], worst[g], wid[g]
+    printf "%-26s %5s %8s %8s %6s %6s %s\n", "family", "count", "real s", "design", "mean", "worst", "(effect)"
+    for (g in n)
+      printf "%-26s %5d %8.2f %8.2f %6.2f %6.2f (%d)\n", g, n[g], real[g] / n[g], designed[g] / n[g], sum[g] / n[g],
+             worst[g], wid[g]
     printf "\n%d transitions measured\n", total
   }' "$work/log"

@@ -45,21 +45,23 @@ void QtSurface::paint(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
-  // The mirror's pixels are 0xAARRGGBB words, which is QImage's RGB32 layout; no copy.
-  const QImage image(reinterpret_cast<const uchar*>(bitmap_.data()), bitmap_.width(), bitmap_.height(),
-                     bitmap_.width() * 4, QImage::Format_RGB32);
+  // The mirror's pixels are 0xAARRGGBB words, which is QImage's RGB32 layout; no copy. The
+  // image is made over writable memory (it is only read) and is the one reference to it:
+  // giving such an image a device pixel ratio keeps the pixels where they are, where a
+  // read-only or shared one would be copied whole first, every paint.
+  QImage image(reinterpret_cast<uchar*>(bitmap_.data()), bitmap_.width(), bitmap_.height(),
+               bitmap_.width() * 4, QImage::Format_RGB32);
   const QSize bitmapSize(bitmap_.width(), bitmap_.height());
   const double dpr = devicePixelRatioF();
   if (dpr != 1.0 && deviceSize() == bitmapSize) {
     // A scaled screen: the mirror holds device pixels, copied one to one.
-    QImage sharp = image;
-    sharp.setDevicePixelRatio(dpr);
+    image.setDevicePixelRatio(dpr);
     const QRectF r = event->rect();
     const QRectF source = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr)
                               .toAlignedRect()
-                              .intersected(image.rect());
+                              .intersected(QRect(QPoint(0, 0), bitmapSize));
     painter.drawImage(QRectF(source.x() / dpr, source.y() / dpr, source.width() / dpr, source.height() / dpr),
-                      sharp, source);
+                      image, source);
     return;
   }
   if (size() == bitmapSize) {

@@ -134,20 +134,42 @@ void QtMainWindow::embedFilling(WindowHandle parent) {
   followForeignParent();
 }
 
+double QtMainWindow::deviceRatio() const {
+  return windowHandle() ? windowHandle()->devicePixelRatio() : devicePixelRatioF();
+}
+
+QRect QtMainWindow::toLogical(const Rect& r) const {
+  // Rounded outwards: on a fractional scale the window covers every pixel of its place.
+  const double dpr = deviceRatio();
+  return QRectF(r.left / dpr, r.top / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+}
+
 bool QtMainWindow::followForeignParent() {
   const std::optional<WindowSize> size = foreignWindowSize(foreignParent_);
   if (!size) return false;
-  if (filling_ && (size->width != width() || size->height != height()))
-    setGeometry(0, 0, size->width, size->height);
+  // The foreign window's size is in the X server's pixels; our geometry is logical, and on
+  // a scaled screen one logical pixel covers several of them.
+  const QRect fill = toLogical(Rect::fromSize(0, 0, size->width, size->height));
+  if (filling_ && geometry() != fill) setGeometry(fill);
   return true;
 }
 
 Rect QtMainWindow::bounds() const {
-  const QRect g = isWindow() && !foreignParent_ ? frameGeometry() : geometry();
+  if (foreignParent_) {
+    // Inside a foreign window: in that window's pixels, as the host placed it.
+    const double dpr = deviceRatio();
+    const QRect g = QRectF(QRectF(geometry()).topLeft() * dpr, QSizeF(size()) * dpr).toRect();
+    return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
+  }
+  const QRect g = isWindow() ? frameGeometry() : geometry();
   return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
 }
 
 void QtMainWindow::setBounds(const Rect& b) {
+  if (foreignParent_) {
+    setGeometry(toLogical(b));
+    return;
+  }
   setGeometry(b.left, b.top, b.width(), b.height());
 }
 

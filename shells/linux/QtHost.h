@@ -48,6 +48,8 @@ class QtMainWindow final : public QWidget, public HostWindow {
   // (the xscreensaver window); follows its size.
   void embedFilling(WindowHandle parent);
   // Brings the window's size in line with its foreign parent's; false when the parent is gone.
+  // While embedded, bounds() and setBounds() are in the foreign window's pixels, which on a
+  // scaled screen are device pixels, not Qt's logical ones.
   bool followForeignParent();
 
   // HostWindow
@@ -84,6 +86,10 @@ class QtMainWindow final : public QWidget, public HostWindow {
 
  private:
   void embed(WindowHandle parent);
+  // Device pixels per logical pixel of this window (the X server's pixels per Qt's).
+  [[nodiscard]] double deviceRatio() const;
+  // A rectangle in the X server's pixels as the logical one that covers it.
+  [[nodiscard]] QRect toLogical(const Rect& r) const;
 
   std::map<std::string, QWidget*> panels_;
   std::vector<std::string> panelOrder_;

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,33 @@ QImage Xvfb::screenshot() const {
   if (runProgram({"import", "-window", "root", "png:" + file.string()}, env()) != 0) return {};
   QImage image(QString::fromStdString(file.string()));
   return image.convertToFormat(QImage::Format_RGB32);
+}
+
+HostWindow::HostWindow(const std::string& display) {
+  c_ = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c_)) return;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+  id_ = xcb_generate_id(c_);
+  const std::uint32_t values[] = {screen->white_pixel};
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, id_, screen->root, 100, 100, 300, 200, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+  xcb_map_window(c_, id_);
+  xcb_flush(c_);
+}
+
+HostWindow::~HostWindow() {
+  xcb_disconnect(c_);
+}
+
+void HostWindow::destroy() {
+  xcb_destroy_window(c_, id_);
+  xcb_flush(c_);
+}
+
+void HostWindow::resize(int width, int height) {
+  const std::uint32_t size[] = {std::uint32_t(width), std::uint32_t(height)};
+  xcb_configure_window(c_, id_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_flush(c_);
 }
 
 fs::path saverPath() {

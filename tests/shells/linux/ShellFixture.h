@@ -7,11 +7,14 @@
 
 #include <QImage>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+struct xcb_connection_t;
 
 namespace shelltest {
 
@@ -71,6 +74,23 @@ class Xvfb {
  private:
   std::unique_ptr<Child> server_;
   std::string display_;
+};
+
+// A top-level X window made by the test, white, 300 x 200 at (100, 100), standing in for the
+// display settings' window or a daemon's.
+class HostWindow {
+ public:
+  explicit HostWindow(const std::string& display);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  [[nodiscard]] std::uint32_t id() const { return id_; }
+  void destroy();
+  void resize(int width, int height);
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  std::uint32_t id_ = 0;
 };
 
 // Paths of the built programs.

@@ -4,7 +4,6 @@
 // preview and a daemon's show living as long as the window they are drawn into.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <xcb/xcb.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -297,37 +296,6 @@ TEST(Wallpaper, F2WithoutADesktopSettingPaintsTheRootWindow) {
   // The bright sunrise, stretched over the empty screen.
   EXPECT_TRUE(waitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 2s));
 }
-
-// A top-level X window made by the test, standing in for the display settings' window.
-class HostWindow {
- public:
-  explicit HostWindow(const std::string& display) {
-    c_ = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c_)) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    id_ = xcb_generate_id(c_);
-    const std::uint32_t values[] = {screen->white_pixel};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, id_, screen->root, 100, 100, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-    xcb_map_window(c_, id_);
-    xcb_flush(c_);
-  }
-  ~HostWindow() { xcb_disconnect(c_); }
-  [[nodiscard]] std::uint32_t id() const { return id_; }
-  void destroy() {
-    xcb_destroy_window(c_, id_);
-    xcb_flush(c_);
-  }
-  void resize(int width, int height) {
-    const std::uint32_t size[] = {std::uint32_t(width), std::uint32_t(height)};
-    xcb_configure_window(c_, id_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_flush(c_);
-  }
-
- private:
-  xcb_connection_t* c_ = nullptr;
-  std::uint32_t id_ = 0;
-};
 
 TEST(Preview, EndsWhenItsHostWindowIsDestroyed) {
   Env e;

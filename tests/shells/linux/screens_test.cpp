@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "ShellFixture.h"
@@ -69,6 +70,102 @@ TEST(Screens, ScaledScreenShowsEveryDevicePixel) {
     EXPECT_TRUE(waitFor([&] { return differentPixels(shot = x.screenshot(), checker) == 0; }, 3s))
         << differentPixels(shot, checker) << " pixels are not the checkerboard's";
     ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+    EXPECT_EQ(saver.wait(3s), std::optional<int>(0));
+  }
+}
+
+// A window another program owns, on a scaled screen (QT_SCALE_FACTOR, or the desktop's
+// Xft.dpi): its size is in the X server's pixels, so the show fills it exactly as the headless
+// renderer draws the same size (not a corner of it, magnified), and the preview keeps its
+// 152 x 112 pixels in its host's corner.
+TEST(Screens, ForeignWindowOnAScaledScreenIsFilledPixelForPixel) {
+  enum class Into { Root, EnvWindow, WindowId, Preview };
+  struct Case {
+    const char* name;
+    Into into;
+    const char* scaling;  // an environment entry, or "Xft.dpi" for the desktop's resource
+  };
+  const Case cases[] = {
+      {"-root", Into::Root, "QT_SCALE_FACTOR=2"},
+      {"-root with XSCREENSAVER_WINDOW", Into::EnvWindow, "Xft.dpi"},
+      {"--window-id", Into::WindowId, "QT_SCALE_FACTOR=2"},
+      {"/p", Into::Preview, "QT_SCALE_FACTOR=2"},
+  };
+  ScreenRun r;
+  std::string manifest = onePictureManifest("sunrise.jpg");
+  manifest.insert(manifest.rfind('}'), R"(, "preview": "preview.bmp")");
+  const fs::path show = packShow(r.dir.path, manifest);
+  ASSERT_FALSE(show.empty());
+  // What the show's first screen is at the host window's size and at the whole screen's.
+  auto rendered = [&](const char* size) {
+    TempDir out;
+    std::string log;
+    EXPECT_EQ(runProgram({showtoolPath().string(), "render", show.string(), "--size", size, "--out",
+                          out.path.string(), "--slides", "1"},
+                         environment({}), &log),
+              0)
+        << log;
+    return QImage(QString::fromStdString((out.path / "screen_0001.png").string()))
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage whole = rendered("640x480"), hostSized = rendered("300x200");
+  ASSERT_FALSE(whole.isNull() || hostSized.isNull());
+  const QRect host(100, 100, 300, 200);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Xvfb x({"640x480"});
+    SKIP_WITHOUT_X(x);
+    std::vector<std::string> vars;
+    if (std::string(c.scaling) == "Xft.dpi") {
+      const fs::path resources = r.dir.path / "Xresources";
+      std::ofstream(resources) << "Xft.dpi: 192\n";
+      ASSERT_EQ(runProgram({"xrdb", "-merge", resources.string()}, x.env()), 0);
+    } else {
+      vars.push_back(c.scaling);
+    }
+    HostWindow window(x.display());
+    ASSERT_NE(window.id(), 0u);
+    const std::string id = std::to_string(window.id());
+    std::vector<std::string> argv = {show.string()};
+    switch (c.into) {
+      case Into::Root:
+        argv.push_back("-root");
+        break;
+      case Into::EnvWindow:
+        argv.push_back("-root");
+        vars.push_back("XSCREENSAVER_WINDOW=" + id);
+        break;
+      case Into::WindowId:
+        argv.insert(argv.end(), {"--window-id", id});
+        break;
+      case Into::Preview:
+        argv.insert(argv.end(), {"/p", id});
+        break;
+    }
+    Child saver(argv, x.env(r.vars(vars)));
+    QImage shot;
+    if (c.into == Into::Preview) {
+      // The preview picture inside its corner, the host's white just beyond it.
+      const QRgb white = qRgb(255, 255, 255);
+      EXPECT_TRUE(waitFor(
+          [&] {
+            shot = x.screenshot();
+            return shot.pixel(100 + 150, 100 + 110) != white && shot.pixel(100 + 2, 100 + 2) != white;
+          },
+          10s))
+          << "no preview in the host's corner";
+      EXPECT_EQ(shot.pixel(100 + 153, 100 + 50), white) << "the preview is wider than 152 pixels";
+      EXPECT_EQ(shot.pixel(100 + 50, 100 + 113), white) << "the preview is taller than 112 pixels";
+    } else {
+      const QImage& expected = c.into == Into::Root ? whole : hostSized;
+      const QRect area = c.into == Into::Root ? QRect(0, 0, 640, 480) : host;
+      EXPECT_TRUE(
+          waitFor([&] { return differentPixels((shot = x.screenshot()).copy(area), expected) == 0; }, 10s))
+          << differentPixels(shot.copy(area), expected) << " pixels of the window are not the show's";
+    }
+    ASSERT_TRUE(saver.running());
+    saver.terminate();
     EXPECT_EQ(saver.wait(3s), std::optional<int>(0));
   }
 }
