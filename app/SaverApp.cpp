@@ -69,7 +69,7 @@ class SaverApp::Steps final : public CloseSteps {
   }
   void saveOptions() override {
     SettingsStore* store = a_.shell_.settingsStore();
-    if (!a_.player_ || !store) return;
+    if (!a_.player_ || !store || !a_.panel_.wantsSave()) return;
     // A failed save is no reason to keep the panel open; the previous options stay.
     (void)a_.panel_.save(*store, a_.player_->showPackage.Title());
   }

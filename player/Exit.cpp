@@ -36,7 +36,10 @@ ExitDecision decideExit(const InputMessage& m, const PlayerSettings& s, ScreenPo
         break;
     }
   }
-  if (!d.ends && s.ExitESC && m.kind == InputKind::KeyDown && m.key == kKeyEscape) d.ends = true;
+  // Stored options with every rule off (an older panel, a hand-edited file) would leave a
+  // show nobody can end: Escape still ends it then.
+  const bool escapeEnds = s.ExitESC || (!s.ExitMouseMove && !s.ExitMouseButton && !s.ExitKeyboard);
+  if (!d.ends && escapeEnds && m.kind == InputKind::KeyDown && m.key == kKeyEscape) d.ends = true;
   if (d.ends && m.kind == InputKind::KeyDown && m.key == kKeyF1) d.homePage = true;
   if (d.ends && m.kind == InputKind::KeyDown && m.key == kKeyF2) {
     d.wallpaper = true;

@@ -23,26 +23,37 @@ SettingsValue flag(bool b) {
   return SettingsValue::intValue(b ? 1 : 0);
 }
 
+std::string secondsRange() {
+  return "(" + std::to_string(kMinSeconds) + " to " + std::to_string(kMaxSeconds) + ")";
+}
+
+constexpr const char* kExitKept = "One exit condition stays on, so the screen saver can always be ended.";
+
 }  // namespace
 
 ConfigPanel::ConfigPanel()
-    : cfgBox(P, "CfgBox", "", at(0, 0, 505, 381)),
+    : cfgBox(P, "CfgBox", "", at(0, 0, 505, kBannerStripHeight + kControlsHeight)),
       bannerPlaceHolderPanel(P, "BannerPlaceHolderPanel", "CfgBox", at(0, 0, 505, kBannerStripHeight)),
       panelWebBanner(P, "PanelWebBanner", "BannerPlaceHolderPanel", at(18, 5, 470, 62)),
       imgBanner(I, "imgBanner", "PanelWebBanner", at(1, 1, 468, 60)),
-      configControlsPanel(P, "ConfigControlsPanel", "CfgBox", at(0, kBannerStripHeight, 505, 312)),
+      configControlsPanel(P, "ConfigControlsPanel", "CfgBox",
+                          at(0, kBannerStripHeight, 505, kControlsHeight)),
       pageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 70, 20),
       link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13),
            "This screen saver was created with Pavonetrix"),
       btnAbout("btnAbout", "ConfigControlsPanel", at(418, 28, 75, 25), "About..."),
       btnWebsite("btnWebsite", "ConfigControlsPanel", at(418, 60, 75, 25), "Website..."),
-      btnClose("btnClose", "ConfigControlsPanel", at(418, 263, 75, 25), "Close", true, true),
+      // Enter presses Close, which keeps the changes; Escape presses Cancel, which drops them.
+      btnClose("btnClose", "ConfigControlsPanel", at(418, 232, 75, 25), "Close", true, false),
+      btnCancel("btnCancel", "ConfigControlsPanel", at(418, 263, 75, 25), "Cancel", false, true),
+      lblStatus(L, "lblStatus", "ConfigControlsPanel", at(12, 311, 481, 13)),
 
       tsGeneral(T, "tsGeneral", "PageControl", at(4, 24, 391, 253), "General"),
       groupBox3("GroupBox3", "tsGeneral", at(8, 8, kGroupWidth, 57), "Image Duration"),
       label12(L, "Label12", "GroupBox3", at(12, 26, 120, 13), "&Display each image for"),
       edSeconds("edSeconds", "GroupBox3", at(140, 22, 49, 21), kMinSeconds, kMaxSeconds, 5),
-      label13(L, "Label13", "GroupBox3", at(196, 26, 60, 13), "seconds"),
+      label13(L, "Label13", "GroupBox3", at(196, 26, 44, 13), "seconds"),
+      lblSecondsRange(L, "lblSecondsRange", "GroupBox3", at(244, 26, 100, 13), secondsRange()),
       gbOrder("gbOrder", "tsGeneral", at(8, 72, kGroupWidth, 90), "Item Order"),
       rbSequential("rbSequential", "gbOrder", at(12, 20, kRowWidth, kRowHeight), "&Sequential"),
       rbRandom("rbRandom", "gbOrder", at(12, 42, kRowWidth, kRowHeight), "&Random"),
@@ -86,7 +97,7 @@ ConfigPanel::ConfigPanel()
                       "S&elect and play just one random playlist item"),
 
       tsBehavior(T, "tsBehavior", "PageControl", at(4, 24, 391, 253), "Behavior"),
-      groupBox12("GroupBox12", "tsBehavior", at(8, 8, kGroupWidth, 112), "Exit Contitions"),
+      groupBox12("GroupBox12", "tsBehavior", at(8, 8, kGroupWidth, 112), "Exit Conditions"),
       cbExitMouseMove("cbExitMouseMove", "GroupBox12", at(12, 20, kRowWidth, kRowHeight), "&Mouse Move",
                       true),
       cbExitMouseButton("cbExitMouseButton", "GroupBox12", at(12, 42, kRowWidth, kRowHeight),
@@ -105,6 +116,15 @@ ConfigPanel::ConfigPanel()
   imgPT1.visible = false;
   imgPT2.visible = false;
   link.pointer = PointerShape::Hand;
+  edSeconds.hint = "Each image shows for " + std::to_string(kMinSeconds) + " to " +
+                   std::to_string(kMaxSeconds) + " seconds; an item with a time of its own keeps it.";
+  rbSequential.hint = "The items in their order, then again from the first.";
+  rbRandom.hint = "Any item each time, so one may come again before all were shown.";
+  rbMixed.hint = "Every item once in a shuffled order, then a new shuffle.";
+  cbDesktop.hint =
+      "The show starts from a picture of your desktop and changes to the first item with an effect.";
+  for (CheckBox* box : {&cbExitMouseMove, &cbExitMouseButton, &cbExitKeyboard, &cbExitEscape})
+    box->hint = "What ends the screen saver. One of these always stays on.";
   // The names come from the engine's table, so the list and the dispatcher never differ.
   for (const EffectInfo& e : namedEffects()) lbEffects.items.emplace_back(e.name);
   lbEffects.checked.assign(lbEffects.items.size(), false);
@@ -123,11 +143,14 @@ std::vector<Control*> ConfigPanel::controls() {
           &btnAbout,
           &btnWebsite,
           &btnClose,
+          &btnCancel,
+          &lblStatus,
           &tsGeneral,
           &groupBox3,
           &label12,
           &edSeconds,
           &label13,
+          &lblSecondsRange,
           &gbOrder,
           &rbSequential,
           &rbRandom,
@@ -209,6 +232,9 @@ void ConfigPanel::fillFromSettings(const PlayerSettings& s) {
   cbExitMouseButton.checked = s.ExitMouseButton;
   cbExitKeyboard.checked = s.ExitKeyboard;
   cbExitEscape.checked = s.ExitESC;
+  // Options from an older panel or a hand-edited file may have every exit condition off;
+  // the show then ends on Escape, and the panel shows it so.
+  if (!s.ExitMouseMove && !s.ExitMouseButton && !s.ExitKeyboard && !s.ExitESC) cbExitEscape.checked = true;
   cbBlurredFill.checked = s.BlurredFill;
 }
 
@@ -272,11 +298,11 @@ void ConfigPanel::configBoxActive(const PackageHeader& header, const std::string
   panel3.visible = true;
   if (header.BannerSize > 0) {
     bannerPlaceHolderPanel.visible = true;
-    configControlsPanel.bounds = Rect::fromSize(0, kBannerStripHeight, 505, 312);
+    configControlsPanel.bounds = Rect::fromSize(0, kBannerStripHeight, 505, kControlsHeight);
     if (!bannerlink.empty()) imgBanner.pointer = PointerShape::Hand;
   } else {
     bannerPlaceHolderPanel.visible = false;
-    configControlsPanel.bounds = Rect::fromSize(0, 0, 505, 312);
+    configControlsPanel.bounds = Rect::fromSize(0, 0, 505, kControlsHeight);
   }
   cfgBox.bounds = Rect::fromSize(0, 0, 505, configControlsPanel.bounds.bottom);
   configControlsPanel.visible = true;
@@ -331,10 +357,12 @@ void ConfigPanel::onOrderClick() {
 }
 
 void ConfigPanel::onSelectAllClick() {
+  clearStatus();
   lbEffects.checked.assign(lbEffects.items.size(), true);
 }
 
 void ConfigPanel::onSelectNoneClick() {
+  clearStatus();
   lbEffects.checked.assign(lbEffects.items.size(), false);
 }
 
@@ -359,16 +387,30 @@ bool ConfigPanel::isExitBox(const CheckBox& box) const {
 
 void ConfigPanel::onExitKeyboardClick(CheckBox& sender) {
   if (!cbExitMouseMove.checked && !cbExitMouseButton.checked && !cbExitKeyboard.checked &&
-      !cbExitEscape.checked)
+      !cbExitEscape.checked) {
     sender.checked = true;
+    setStatus(kExitKept);
+  }
 }
 
 void ConfigPanel::onCloseButtonClick() {
   if (onCloseMainWindow) onCloseMainWindow();
 }
 
+void ConfigPanel::onCancelButtonClick() {
+  cancelled_ = true;
+  if (onCloseMainWindow) onCloseMainWindow();
+}
+
+void ConfigPanel::setIdleStatus(std::string text) {
+  const bool showingIdle = lblStatus.caption == idleStatus_;
+  idleStatus_ = std::move(text);
+  if (showingIdle) clearStatus();
+}
+
 void ConfigPanel::clickRadio(RadioButton& button) {
   if (!button.enabled) return;
+  clearStatus();
   RadioButton* group[3] = {};
   if (button.parent == gbOrder.name) {
     group[0] = &rbSequential, group[1] = &rbRandom, group[2] = &rbMixed;
@@ -389,15 +431,27 @@ void ConfigPanel::clickRadio(RadioButton& button) {
 
 void ConfigPanel::clickCheckBox(CheckBox& box) {
   if (!box.enabled) return;
+  clearStatus();
   box.checked = !box.checked;
   if (isExitBox(box)) onExitKeyboardClick(box);
 }
 
 void ConfigPanel::clickEffect(int index, bool onCheckBox) {
   if (index < 0 || index >= static_cast<int>(lbEffects.items.size())) return;
+  clearStatus();
   lbEffects.itemIndex = index;
   if (onCheckBox) lbEffects.checked[std::size_t(index)] = !lbEffects.checked[std::size_t(index)];
   onEffectsListClick();
+}
+
+void ConfigPanel::enterSeconds(long long typed) {
+  edSeconds.setValue(typed);
+  if (typed == edSeconds.value) {
+    clearStatus();
+    return;
+  }
+  setStatus("Each image shows for " + std::to_string(kMinSeconds) + " to " + std::to_string(kMaxSeconds) +
+            " seconds: " + std::to_string(typed) + " is taken as " + std::to_string(edSeconds.value) + ".");
 }
 
 }  // namespace show

@@ -25,6 +25,8 @@ namespace show {
 inline constexpr int kSampleWidth = 119;
 inline constexpr int kSampleHeight = 95;
 inline constexpr int kBannerStripHeight = 69;
+// The controls below the banner strip, the status line at their foot included.
+inline constexpr int kControlsHeight = 330;
 inline constexpr int kPreviewFrameTime = 10;
 inline constexpr int kPreviewStepCount = 32;
 
@@ -59,6 +61,8 @@ class ConfigPanel {
   [[nodiscard]] std::vector<std::pair<std::string, SettingsValue>> saveValues() const;
   // Writes all fourteen values for the show `title`; nothing is written on failure.
   Status save(SettingsStore& store, const std::string& title) const;
+  // False once the panel was left through Cancel: its changes are dropped.
+  [[nodiscard]] bool wantsSave() const { return !cancelled_; }
 
   void textToEffects(const std::string& text);
   [[nodiscard]] std::string effectsToText() const;
@@ -83,12 +87,21 @@ class ConfigPanel {
   void onPreviewTimer();
   void onExitKeyboardClick(CheckBox& sender);
   void onCloseButtonClick();
+  // Closes the panel without saving (the Cancel button, and Escape).
+  void onCancelButtonClick();
+
+  // The status line's text while nothing else needs saying (a shell may put a note of its
+  // own there); shown at once and again after each later action.
+  void setIdleStatus(std::string text);
 
   // --- user actions as a shell reports them (the control changes, then its handler) ---
   void clickRadio(RadioButton& button);
   void clickCheckBox(CheckBox& box);
   // A click on entry `index` of lbEffects; on its check box it also toggles the check.
   void clickEffect(int index, bool onCheckBox);
+  // A number typed into edSeconds: kept within the range, and the status line says so when
+  // it was outside.
+  void enterSeconds(long long typed);
 
   // Called by onCloseButtonClick: the main window closes (and saves, in configuration mode).
   std::function<void()> onCloseMainWindow;
@@ -109,12 +122,15 @@ class ConfigPanel {
   Button btnAbout;
   Button btnWebsite;
   Button btnClose;
+  Button btnCancel;
+  Control lblStatus;
 
   Control tsGeneral;
   GroupBox groupBox3;
   Control label12;
   SpinEdit edSeconds;
   Control label13;
+  Control lblSecondsRange;
   GroupBox gbOrder;
   RadioButton rbSequential;
   RadioButton rbRandom;
@@ -166,6 +182,11 @@ class ConfigPanel {
 
  private:
   [[nodiscard]] bool isExitBox(const CheckBox& box) const;
+  void setStatus(const std::string& text) { lblStatus.caption = text; }
+  void clearStatus() { lblStatus.caption = idleStatus_; }
+
+  std::string idleStatus_;
+  bool cancelled_ = false;
 
   TransitionEngine* engine_ = nullptr;
   Surface* surface_ = nullptr;

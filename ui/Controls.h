@@ -36,6 +36,7 @@ struct Control {
   std::string parent;
   Rect bounds;
   std::string caption;  // "&" marks the access key
+  std::string hint;     // a tooltip, for a control whose caption alone does not explain it
   bool visible = true;
   bool enabled = true;
   PointerShape pointer = PointerShape::Default;

@@ -42,6 +42,24 @@ class ClickLabel final : public QLabel {
   }
 };
 
+// The desktop's colours with every role set on the widget itself: a palette whose roles are
+// merely inherited would take the black of the show's main window again, and without a
+// desktop theme the application's palette sets none of them.
+QPalette desktopPalette() {
+  QPalette p = QApplication::palette();
+  for (int group = 0; group < QPalette::NColorGroups; ++group)
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto g = QPalette::ColorGroup(group);
+      const auto r = QPalette::ColorRole(role);
+      if (r == QPalette::NoRole) continue;
+      p.setBrush(g, r, p.brush(g, r));
+    }
+  return p;
+}
+
+constexpr const char* kXscreensaverNote =
+    "Under xscreensaver, the options set in its settings dialog win over these.";
+
 void styleAsLink(QLabel* label) {
   QFont f = label->font();
   f.setUnderline(true);
@@ -55,17 +73,24 @@ void styleAsLink(QLabel* label) {
 
 QtConfigPanelView::QtConfigPanelView(ConfigPanel& model, QWidget* window)
     : QObject(window), model_(model), window_(window) {
+  model_.setIdleStatus(kXscreensaverNote);
   for (Control* c : model_.controls()) build(*c);
-  // Enter and Escape act as the Close button, wherever the focus is in the panel.
   QWidget* box = widgets_.at(model_.cfgBox.name);
   // The main window is black for the show; the dialog has the desktop's own colours.
-  box->setPalette(QApplication::palette(box));
+  box->setPalette(desktopPalette());
   box->setAutoFillBackground(true);
+  // Enter presses Close and Escape Cancel, wherever the focus is in the panel.
   for (QKeySequence key :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, box);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { model_.onCloseButtonClick(); });
+    const bool cancel = key == QKeySequence(Qt::Key_Escape);
+    connect(shortcut, &QShortcut::activated, this, [this, cancel] {
+      if (cancel)
+        model_.onCancelButtonClick();
+      else
+        model_.onCloseButtonClick();
+    });
   }
   timer_ = new QTimer(this);
   timer_->setInterval(model_.tmrPreviewTrans.interval);
@@ -165,7 +190,13 @@ void QtConfigPanelView::build(Control& c) {
       auto* box = new QSpinBox(parent);
       box->setRange(spin.minValue, spin.maxValue);
       connect(box, &QSpinBox::valueChanged, this, [this, &spin](int v) {
-        if (!syncing_) spin.setValue(v);
+        if (syncing_) return;
+        if (&spin == &model_.edSeconds) {
+          model_.enterSeconds(v);
+          sync();
+        } else {
+          spin.setValue(v);
+        }
       });
       w = box;
       break;
@@ -197,6 +228,7 @@ void QtConfigPanelView::build(Control& c) {
       break;
   }
   w->setObjectName(text(c.name));
+  if (!c.hint.empty()) w->setToolTip(text(c.hint));
   widgets_[c.name] = w;
   // A label's access key moves the focus to the control that follows it.
   if (c.kind != ControlKind::Label) {
@@ -211,9 +243,15 @@ QWidget* QtConfigPanelView::buildButton(Button& b, QWidget* parent) {
   button->setDefault(b.isDefault);
   button->setAutoDefault(false);
   connect(button, &QPushButton::clicked, this, [this, &b] {
-    if (&b == &model_.btnClose)
+    if (&b == &model_.btnClose) {
       model_.onCloseButtonClick();
-    else if (&b == &model_.btnAbout) {
+      return;  // the window may be closing
+    }
+    if (&b == &model_.btnCancel) {
+      model_.onCancelButtonClick();
+      return;
+    }
+    if (&b == &model_.btnAbout) {
       if (onAbout) onAbout();
     } else if (&b == &model_.btnWebsite) {
       if (onWebsite) onWebsite();
@@ -333,6 +371,11 @@ QtAboutDialog::QtAboutDialog(AboutWindow& model, QWidget* parent) : QDialog(pare
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(model.clientSize.width, model.clientSize.height);
+  // A window of its own takes neither the owner's font nor its colours; it has the panel's
+  // design font and the desktop's colours, with or without a window manager.
+  if (parent) setFont(parent->font());
+  setPalette(desktopPalette());
+  setAutoFillBackground(true);
   title_ = new QLabel(this);
   QFont big = font();
   big.setPixelSize(16);

@@ -66,11 +66,33 @@ Win32PanelView::Win32PanelView(ConfigPanel& model, HWND window) : model_(model),
   syncing_ = true;
   for (Control* c : controls) build(*c);
   syncing_ = false;
+  addTooltips();
   sync();
+}
+
+void Win32PanelView::addTooltips() {
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tooltip_) return;
+  // Long hints wrap rather than run across the screen.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, units_(300));
+  for (const Widget& w : widgets_) {
+    if (w.control->hint.empty() || !w.hwnd) continue;
+    std::wstring hint = win32ui::Wide(w.control->hint);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = w.container;
+    tool.uId = reinterpret_cast<UINT_PTR>(w.hwnd);
+    tool.lpszText = hint.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 Win32PanelView::~Win32PanelView() {
   // The windows go first: none of them may reach this view or the surface afterwards.
+  if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
   if (HWND box = widget(model_.cfgBox.name); box && IsWindow(box)) DestroyWindow(box);
   if (font_) DeleteObject(font_);
   if (linkFont_) DeleteObject(linkFont_);
@@ -123,8 +145,11 @@ void Win32PanelView::build(Control& c) {
       }
     }
   }
-  // The Close button answers to IDOK, the id the dialog manager sends for Enter.
-  const int number = &c == &model_.btnClose ? IDOK : kFirstId + int(widgets_.size());
+  // Close and Cancel answer to IDOK and IDCANCEL, the ids the dialog manager sends for Enter
+  // and Escape.
+  const int number = &c == &model_.btnClose    ? IDOK
+                     : &c == &model_.btnCancel ? IDCANCEL
+                                               : kFirstId + int(widgets_.size());
   const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(number));
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring caption = win32ui::Wide(c.caption);
@@ -307,7 +332,8 @@ void Win32PanelView::sync() {
         break;
       case ControlKind::SpinEdit: {
         const int value = static_cast<SpinEdit&>(c).value;
-        setTextIfChanged(w.hwnd, std::to_wstring(value));
+        // While the user types, the field keeps the typed text; leaving it shows the value.
+        if (GetFocus() != w.hwnd) setTextIfChanged(w.hwnd, std::to_wstring(value));
         SendMessageW(w.buddy, UDM_SETPOS32, 0, value);
         break;
       }
@@ -358,6 +384,10 @@ void Win32PanelView::command(Widget& w, int code) {
         model_.onCloseButtonClick();
         return;  // the dialog may be gone
       }
+      if (&c == &model_.btnCancel) {
+        model_.onCancelButtonClick();
+        return;
+      }
       if (&c == &model_.btnAbout) {
         if (onAbout) onAbout();
       } else if (&c == &model_.btnWebsite) {
@@ -389,11 +419,18 @@ void Win32PanelView::command(Widget& w, int code) {
       auto& spin = static_cast<SpinEdit&>(c);
       if (code == EN_CHANGE && !syncing_) {
         // While typing, the model follows every whole number; an empty or partial text
-        // keeps the last value, and leaving the field shows the value the model kept.
+        // keeps the last value, and leaving the field shows the value the model kept. A
+        // number outside the range is said on the status line at once.
         const std::wstring text = windowText(w.hwnd);
         wchar_t* end = nullptr;
         const long long v = std::wcstoll(text.c_str(), &end, 10);
-        if (!text.empty() && end && *end == L'\0') spin.setValue(v);
+        if (!text.empty() && end && *end == L'\0') {
+          if (&spin == &model_.edSeconds)
+            model_.enterSeconds(v);
+          else
+            spin.setValue(v);
+          sync();
+        }
       } else if (code == EN_KILLFOCUS) {
         sync();
       }

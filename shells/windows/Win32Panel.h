@@ -67,6 +67,8 @@ class Win32PanelView {
   // A notification or message a container passed on; true when it was handled (*result).
   bool containerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void build(Control& control);
+  // A tooltip for every control with a hint.
+  void addTooltips();
   void command(Widget& w, int code);
   void notify(Widget& w, const NMHDR& header);
   void syncTabs();
@@ -82,6 +84,7 @@ class Win32PanelView {
   std::vector<Widget> widgets_;  // in the model's order
   std::map<std::string, std::size_t> index_;
   HWND tabs_ = nullptr;
+  HWND tooltip_ = nullptr;
   std::vector<Control*> shownSheets_;  // the tab sheets that have a tab, in tab order
   std::unique_ptr<Win32Surface> preview_;
   bool syncing_ = false;

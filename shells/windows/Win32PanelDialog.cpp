@@ -110,9 +110,13 @@ std::optional<LRESULT> Win32ConfigPanelView::windowMessage(UINT msg, WPARAM wPar
   const HWND hwnd = window_.hwnd();
   switch (msg) {
     case WM_COMMAND:
-      // The dialog manager's Enter and Escape: Close is the default and the cancel button.
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+      // The dialog manager's Enter and Escape: Close keeps the changes, Cancel drops them.
+      if (LOWORD(wParam) == IDOK) {
         model_.onCloseButtonClick();
+        return 0;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        model_.onCancelButtonClick();
         return 0;
       }
       break;

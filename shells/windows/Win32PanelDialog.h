@@ -2,7 +2,8 @@
 // window, as the ConfigPanelView the start (app/SaverApp.h) drives. The controls are built
 // the first time the start touches the view, so the other run modes never make them. While
 // the panel is there the main window behaves as a dialog: Tab, the arrow keys and access
-// keys move the focus, and Enter and Escape press Close, the default button.
+// keys move the focus, Enter presses Close (the default button, which saves) and Escape
+// presses Cancel (which closes without saving).
 //
 // Test hooks for the scripted runs under Wine (no user to press a key there):
 //   SHOW_PANEL_PAGE=<tab sheet name>  opens the panel on that page (tsEffects ...);

@@ -70,7 +70,13 @@ TEST(decideExit, MessagesByOption) {
       {InputKind::Other, 0, exits(true, true, true, true), {}},
       {InputKind::KeyDown, kKeyEscape, escOnly, ends},
       {InputKind::KeyUp, kKeyEscape, escOnly, {}},
-      {InputKind::KeyDown, kKeyEscape, none, {}},
+      // With every rule off (stored by an older panel or by hand) Escape still ends the
+      // show, and nothing else does.
+      {InputKind::KeyDown, kKeyEscape, none, ends},
+      {InputKind::KeyUp, kKeyEscape, none, {}},
+      {InputKind::KeyDown, 'A', none, {}},
+      {InputKind::LeftButtonDown, 0, none, {}},
+      {InputKind::KeyDown, kKeyEscape, exits(true, false, false, false), {}},
       {InputKind::KeyDown, 'A', escOnly, {}},
       // F1 and F2 act only when the key would end the show anyway.
       {InputKind::KeyDown, kKeyF1, keyboard, {true, false, true, false}},

@@ -68,12 +68,18 @@ TEST(ConfigPanel, DesignedState) {
   EXPECT_TRUE(p.cbExitMouseMove.checked && p.cbExitMouseButton.checked && p.cbExitKeyboard.checked);
   EXPECT_FALSE(p.cbExitEscape.checked);
   EXPECT_EQ(p.cbPlayOneRandom.caption, "S&elect and play just one random playlist item");
-  EXPECT_EQ(p.groupBox12.caption, "Exit Contitions");
-  EXPECT_TRUE(p.btnClose.isDefault && p.btnClose.isCancel);
+  EXPECT_EQ(p.groupBox12.caption, "Exit Conditions");
+  // Enter keeps the changes, Escape drops them.
+  EXPECT_TRUE(p.btnClose.isDefault && !p.btnClose.isCancel);
+  EXPECT_TRUE(p.btnCancel.isCancel && !p.btnCancel.isDefault);
+  EXPECT_EQ(p.lblSecondsRange.caption, "(1 to 60)");
+  for (const Control* c :
+       {(const Control*)&p.rbMixed, (const Control*)&p.cbDesktop, (const Control*)&p.edSeconds})
+    EXPECT_FALSE(c->hint.empty()) << c->name;
   EXPECT_EQ(p.tmrPreviewTrans.interval, 200);
   EXPECT_FALSE(p.tmrPreviewTrans.enabled);
   EXPECT_EQ(p.pageControl.activePage, "tsGeneral");
-  EXPECT_EQ(p.dialogSize(), (WindowSize{505, 381}));
+  EXPECT_EQ(p.dialogSize(), (WindowSize{505, 399}));
   // Every control names an existing parent, created before it.
   std::map<std::string, int> seen;
   int i = 0;
@@ -208,12 +214,17 @@ TEST(ConfigPanel, OrderButtonsKeepTheTag) {
 
 TEST(ConfigPanel, LastExitConditionCannotBeUnchecked) {
   ConfigPanel p;
+  p.setIdleStatus("idle note");
   p.clickCheckBox(p.cbExitMouseMove);
   p.clickCheckBox(p.cbExitMouseButton);
   EXPECT_FALSE(p.cbExitMouseMove.checked || p.cbExitMouseButton.checked);
+  EXPECT_EQ(p.lblStatus.caption, "idle note");
   p.clickCheckBox(p.cbExitKeyboard);
   EXPECT_TRUE(p.cbExitKeyboard.checked);
+  // The refusal says why, until the next action.
+  EXPECT_NE(p.lblStatus.caption.find("always be ended"), std::string::npos) << p.lblStatus.caption;
   p.clickCheckBox(p.cbExitEscape);
+  EXPECT_EQ(p.lblStatus.caption, "idle note");
   p.clickCheckBox(p.cbExitKeyboard);
   EXPECT_FALSE(p.cbExitKeyboard.checked);
   p.clickCheckBox(p.cbExitEscape);
@@ -221,6 +232,58 @@ TEST(ConfigPanel, LastExitConditionCannotBeUnchecked) {
   // Other check boxes have no such rule.
   p.clickCheckBox(p.cbLoop);
   EXPECT_FALSE(p.cbLoop.checked);
+}
+
+TEST(ConfigPanel, StoredOptionsWithEveryExitOffShowAndSaveEscape) {
+  ConfigPanel p;
+  PlayerSettings s = someSettings();
+  s.ExitMouseMove = s.ExitMouseButton = s.ExitKeyboard = s.ExitESC = false;
+  p.fillFromSettings(s);
+  EXPECT_TRUE(p.cbExitEscape.checked);
+  EXPECT_FALSE(p.cbExitMouseMove.checked || p.cbExitMouseButton.checked || p.cbExitKeyboard.checked);
+  EXPECT_EQ(asMap(p.saveValues()).at("ExitESC").integer, 1);
+}
+
+TEST(ConfigPanel, TypedSecondsOutsideTheRangeAreKeptInItAndSaid) {
+  struct Case {
+    long long typed;
+    int kept;
+    bool said;
+  };
+  const Case cases[] = {{120, 60, true}, {0, 1, true}, {60, 60, false}, {1, 1, false}, {33, 33, false}};
+  for (const Case& c : cases) {
+    ConfigPanel p;
+    p.enterSeconds(c.typed);
+    EXPECT_EQ(p.edSeconds.value, c.kept) << c.typed;
+    EXPECT_EQ(p.lblStatus.caption.find(std::to_string(c.typed) + " is taken as " + std::to_string(c.kept)) !=
+                  std::string::npos,
+              c.said)
+        << p.lblStatus.caption;
+  }
+  ConfigPanel p;
+  p.enterSeconds(120);
+  p.enterSeconds(12);
+  EXPECT_EQ(p.lblStatus.caption, "");
+}
+
+TEST(ConfigPanel, CancelClosesWithoutSavingAndCloseSaves) {
+  for (bool cancel : {false, true}) {
+    ConfigPanel p;
+    MemoryStore store;
+    p.fillFromSettings(someSettings());
+    p.clickCheckBox(p.cbMute);
+    p.onCloseMainWindow = [&] {
+      // What the closing main window does with the panel's options.
+      if (p.wantsSave()) {
+        ASSERT_TRUE(p.save(store, "My Show").ok());
+      }
+    };
+    if (cancel)
+      p.onCancelButtonClick();
+    else
+      p.onCloseButtonClick();
+    EXPECT_EQ(store.shows.count("My Show"), cancel ? 0u : 1u);
+  }
 }
 
 TEST(ConfigPanel, TabsFollowHideFlagsAndSoundTabFollowsMelodies) {
@@ -266,10 +329,10 @@ TEST(ConfigPanel, BannerRules) {
     PointerShape pointer;
     int height;
   };
-  const Case cases[] = {{0, "", false, PointerShape::Default, 312},
-                        {0, "http://example.com", false, PointerShape::Default, 312},
-                        {500, "", true, PointerShape::Default, 381},
-                        {500, "http://example.com", true, PointerShape::Hand, 381}};
+  const Case cases[] = {{0, "", false, PointerShape::Default, 330},
+                        {0, "http://example.com", false, PointerShape::Default, 330},
+                        {500, "", true, PointerShape::Default, 399},
+                        {500, "http://example.com", true, PointerShape::Hand, 399}};
   for (const Case& c : cases) {
     ConfigPanel p;
     p.bannerPlaceHolderPanel.visible = p.configControlsPanel.visible = p.panel3.visible = false;

@@ -39,6 +39,11 @@ class PanelTest : public ::testing::Test {
   HWND w(const Control& c) const { return view_->widget(c.name); }
   void click(const Control& c) { SendMessageW(w(c), BM_CLICK, 0, 0); }
   bool shownChecked(const Control& c) const { return SendMessageW(w(c), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  static std::wstring text(HWND hwnd) {
+    wchar_t buffer[256] = L"";
+    GetWindowTextW(hwnd, buffer, 256);
+    return buffer;
+  }
 
   HWND window_ = nullptr;
   ConfigPanel model_;
@@ -52,6 +57,8 @@ TEST_F(PanelTest, CheckBoxClicksGoThroughTheModelWhichKeepsOneExitCondition) {
   click(model_.cbExitMouseMove);
   EXPECT_TRUE(model_.cbExitMouseMove.checked) << "the last exit condition stays on";
   EXPECT_TRUE(shownChecked(model_.cbExitMouseMove)) << "the box shows the model's refusal";
+  EXPECT_FALSE(model_.lblStatus.caption.empty());
+  EXPECT_EQ(text(w(model_.lblStatus)), win32ui::Wide(model_.lblStatus.caption)) << "and the status line why";
   click(model_.cbExitEscape);
   click(model_.cbMute);
   EXPECT_TRUE(model_.cbExitEscape.checked);
@@ -87,6 +94,52 @@ TEST_F(PanelTest, SpinEditKeepsItsValueInRangeAndShowsItWhenLeft) {
     wchar_t text[16] = L"";
     GetWindowTextW(edit, text, 16);
     EXPECT_STREQ(text, c.shown) << "typed '" << c.typed << "'";
+  }
+  SetWindowTextW(edit, L"120");
+  EXPECT_NE(text(w(model_.lblStatus)).find(L"120 is taken as 60"), std::wstring::npos)
+      << "the status line says what became of the number";
+}
+
+TEST_F(PanelTest, CloseKeepsAndCancelDropsTheChanges) {
+  for (const Control* button : {static_cast<const Control*>(&model_.btnClose), &model_.btnCancel}) {
+    ConfigPanel model;
+    model.configBoxActive(PackageHeader{}, "");
+    view_ = std::make_unique<Win32PanelView>(model, window_);
+    int closes = 0;
+    model.onCloseMainWindow = [&] { ++closes; };
+    const bool cancel = button == &model_.btnCancel;
+    EXPECT_EQ(GetDlgCtrlID(view_->widget(button->name)), cancel ? IDCANCEL : IDOK);
+    SendMessageW(view_->widget(button->name), BM_CLICK, 0, 0);
+    EXPECT_EQ(closes, 1) << button->name;
+    EXPECT_EQ(model.wantsSave(), !cancel) << button->name;
+    view_.reset();
+  }
+}
+
+TEST_F(PanelTest, TheUnclearControlsHaveTooltips) {
+  HWND tooltip = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM found) {
+        wchar_t cls[64] = L"";
+        GetClassNameW(hwnd, cls, 64);
+        if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tooltip));
+  ASSERT_NE(tooltip, nullptr);
+  for (const Control* c :
+       {static_cast<const Control*>(&model_.rbMixed), &model_.cbDesktop, &model_.edSeconds}) {
+    HWND control = w(*c);
+    wchar_t buffer[512] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = buffer;
+    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(buffer), win32ui::Wide(c->hint)) << c->name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,10 +125,14 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesEveryValue) {
 TEST_F(PanelFixture, UncheckingTheLastExitConditionLeavesItChecked) {
   get<QCheckBox>("cbExitMouseMove")->click();
   get<QCheckBox>("cbExitMouseButton")->click();
+  QLabel* status = get<QLabel>("lblStatus");
+  EXPECT_NE(status->text().indexOf("xscreensaver"), -1) << "the note on which options win";
   QCheckBox* last = get<QCheckBox>("cbExitKeyboard");
   last->click();
   EXPECT_TRUE(last->isChecked());
   EXPECT_TRUE(model.cbExitKeyboard.checked);
+  EXPECT_EQ(status->text().toStdString(), model.lblStatus.caption) << "the refusal says why";
+  EXPECT_EQ(status->text().indexOf("xscreensaver"), -1);
   // Any other box may still go on and off.
   QCheckBox* esc = get<QCheckBox>("cbExitEscape");
   esc->click();
@@ -166,9 +171,9 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
   engine.waitIdle();
 }
 
-// The whole dialog on an X server: each tab is captured for a look, and Escape closes the
-// dialog and saves the options.
-TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
+// The whole dialog on an X server without a window manager: each tab is captured for a look
+// and has the desktop's colours, Escape cancels (nothing is written) and Enter saves.
+TEST(PanelOnScreen, EachTabScreenshotEscapeCancelsEnterSaves) {
   Xvfb x({"640x480"});
   SKIP_WITHOUT_X(x);
   TempDir dir, config, tmp;
@@ -194,16 +199,30 @@ TEST(PanelOnScreen, EachTabScreenshotAndEscapeSaves) {
     const QImage shot = x.screenshot();
     ASSERT_FALSE(shot.isNull());
     shot.save(QString::fromStdString((shots / (std::string("panel_") + tabs[i] + ".png")).string()));
-    // The dialog (505 x 312 without a banner) sits in the middle with the desktop's colours.
-    const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
-    EXPECT_NE(centre & 0xFFFFFF, 0u) << tabs[i];
+    // The dialog (505 x 330 without a banner) sits in the middle with the desktop's colours,
+    // also between the buttons of its right-hand column, where the window shows through.
+    const QPoint corner((shot.width() - 505) / 2, (shot.height() - 330) / 2);
+    for (const QPoint at : {QPoint(shot.width() / 2, shot.height() / 2), corner + QPoint(455, 150)})
+      EXPECT_GT(qGray(shot.pixel(at)), 128) << tabs[i] << " at " << at.x() << "," << at.y();
   }
   x.xdotool({"key", "Escape"});
-  const auto status = saver.wait(3s);
+  auto status = saver.wait(3s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   show::SettingsFile store(config.path / "Pavonetrix");
   auto read = store.read("Panel Look");
+  ASSERT_TRUE(read.ok());
+  EXPECT_FALSE(read.value().has_value()) << "Cancel wrote the options";
+
+  Child again({show.string(), "/c"},
+              x.env({"XDG_CONFIG_HOME=" + config.path.string(), "TMPDIR=" + tmp.path.string()}));
+  ASSERT_TRUE(x.waitForWindow("Panel Look", 10s));
+  std::this_thread::sleep_for(500ms);
+  x.xdotool({"key", "Return"});
+  status = again.wait(3s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  read = store.read("Panel Look");
   ASSERT_TRUE(read.ok() && read.value().has_value());
   EXPECT_EQ(read.value()->size(), std::size(show::kSettingNames));
   EXPECT_EQ(read.value()->at("Seconds"), SettingsValue::intValue(7));
