@@ -37,6 +37,7 @@
 #include "shells/linux/DisplayCheck.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/RunEnvironment.h"
 #include "shells/linux/StderrFilter.h"
 #include "shells/linux/TerminationGuard.h"
 
@@ -233,6 +234,12 @@ int main(int argc, char** argv) {
     // The video acceleration libraries' own notes: VA-API has a switch, VDPAU none.
     setenv("LIBVA_MESSAGING_LEVEL", "0", 0);
     filterStandardError();
+  }
+
+  // What the toolkit and the sound client make for the run goes with the run's folder.
+  if (auto folder = getTempFolder()) {
+    TerminationGuard::setTempFolder(folder.value());
+    keepRunPrivate(folder.value());
   }
 
   // Qt reads its own options from the arguments; the show's are parsed above already.
