@@ -9,6 +9,8 @@
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
+#include "platform/SystemMemory.h"
+#include "player/PictureCache.h"
 #include "player/Links.h"
 #include "player/Wallpaper.h"
 
@@ -287,6 +289,8 @@ bool SaverApp::startMainSaver() {
   if (!others.empty()) mirrorImage_ = shell_.createMirrorWindows(others);
 
   player_ = std::make_unique<SlideShow>(services(mirrorImage_), client.width, client.height, seed());
+  player_->imageCache.setBudget(
+      PictureCache::screenBudget(client.width, client.height, physicalMemoryBytes()));
   player_->traceSink = traceSink;
   // A transition lasts as long on a scaled screen as on an unscaled one.
   player_->stepWidth = int(std::lround(client.width / scale));

@@ -10,6 +10,12 @@ std::size_t PictureCache::defaultBudget(std::size_t physical) {
   return std::min(physical / 4, kMax);
 }
 
+std::size_t PictureCache::screenBudget(int width, int height, std::size_t physical) {
+  const std::size_t all = defaultBudget(physical);
+  if (width <= 0 || height <= 0) return all;
+  return std::min(all, std::size_t(kScreenfuls) * std::size_t(width) * std::size_t(height) * 4);
+}
+
 void PictureCache::reset(int itemCount) {
   clear();
   slots_.clear();

@@ -19,6 +19,12 @@ class PictureCache {
  public:
   // A quarter of the machine's memory, at most 1 GiB; 256 MiB when the size is unknown.
   [[nodiscard]] static std::size_t defaultBudget(std::size_t physicalMemoryBytes);
+  // The budget of a show on a width x height screen: room for kScreenfuls pictures of the
+  // screen's size (a photo decoded for the screen is about one: the decoder reduces it by
+  // halves while it still covers its place), within defaultBudget. Pictures kept beyond
+  // that would only spare a decode that the read-ahead worker does while a slide shows.
+  [[nodiscard]] static std::size_t screenBudget(int width, int height, std::size_t physicalMemoryBytes);
+  static constexpr int kScreenfuls = 4;
 
   explicit PictureCache(std::size_t budgetBytes = std::size_t(256) << 20) : budget_(budgetBytes) {}
 

@@ -21,6 +21,8 @@
 
 #include <xcb/xcb.h>
 
+#include "shells/linux/RunEnvironment.h"
+
 namespace show {
 
 namespace {
@@ -320,7 +322,10 @@ bool setGnomeWallpaper(const std::string& path, int mode) {
   const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
   const QString schema = QStringLiteral("org.gnome.desktop.background");
   auto set = [&](const QString& key, const QString& value) {
-    return QProcess::execute(gsettings, {QStringLiteral("set"), schema, key, value}) == 0;
+    QProcess p;
+    p.setProcessEnvironment(sessionEnvironment());
+    p.start(gsettings, {QStringLiteral("set"), schema, key, value});
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   if (!set(QStringLiteral("picture-uri"), uri)) return false;
   set(QStringLiteral("picture-uri-dark"), uri);  // absent before GNOME 42; no harm then
@@ -419,8 +424,18 @@ void QtDesktop::setWallpaper(const std::string& path, int mode, int x, int y) {
 // --- addresses ---
 
 void QtOpener::openAddress(const std::string& address, WindowHandle, ShowMode) {
-  // The desktop's opener (xdg-open) is started with the address as its only argument.
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(address.c_str()), QUrl::StrictMode));
+  // The desktop's opener (xdg-open) is started with the address as its only argument, in
+  // the session's environment: the browser it starts outlives the run and its folder.
+  const QUrl url(QString::fromLatin1(address.c_str()), QUrl::StrictMode);
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (!opener.isEmpty() && url.isValid()) {
+    QProcess p;
+    p.setProgram(opener);
+    p.setArguments({url.toString(QUrl::FullyEncoded)});
+    p.setProcessEnvironment(sessionEnvironment());
+    if (p.startDetached()) return;
+  }
+  QDesktopServices::openUrl(url);
 }
 
 }  // namespace show

@@ -37,6 +37,7 @@
 #include "shells/linux/DisplayCheck.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtSaverShell.h"
+#include "shells/linux/RunEnvironment.h"
 #include "shells/linux/StderrFilter.h"
 #include "shells/linux/TerminationGuard.h"
 
@@ -161,7 +162,7 @@ void quietToolkit() {
 }
 
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
-int run(const fs::path& self, CommandLine cl) {
+int run(const fs::path& self, CommandLine cl, const fs::path& soundLockFile) {
   auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
@@ -170,8 +171,7 @@ int run(const fs::path& self, CommandLine cl) {
   TerminationGuard::setTempFolder(folder.value());
   // One copy per monitor: only the one holding the sound lock plays the melodies.
   std::optional<SoundLock> sound;
-  if (cl.hack && !(sound.emplace(SoundLock::defaultFile())).plays())
-    cl.overrides["Mute"] = SettingsValue::intValue(1);
+  if (cl.hack && !(sound.emplace(soundLockFile)).plays()) cl.overrides["Mute"] = SettingsValue::intValue(1);
   SettingsFile stored(defaultSettingsFolder());
   OverriddenSettings store(stored, cl.overrides);
   QtSaverShell shell(&store);
@@ -286,6 +286,14 @@ int main(int argc, char** argv) {
     filterStandardError();
   }
 
+  // The copies of a show agree on the sound in the session's folders, not in their own.
+  const fs::path soundLockFile = SoundLock::defaultFile();
+  // What the toolkit and the sound client make for the run goes with the run's folder.
+  if (auto folder = getTempFolder()) {
+    TerminationGuard::setTempFolder(folder.value());
+    keepRunPrivate(folder.value());
+  }
+
   // Qt reads its own options from the arguments; the show's are parsed above already.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -304,7 +312,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
   }
-  const int status = run(self, std::move(cl));
+  const int status = run(self, std::move(cl), soundLockFile);
   endStandardErrorFilter();
   return status;
 }

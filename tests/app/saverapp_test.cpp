@@ -259,6 +259,9 @@ TEST(SaverApp, ScaledScreenComposesInDevicePixelsWithTheLogicalStepCount) {
     ASSERT_NE(r.app->player(), nullptr);
     EXPECT_EQ(r.app->player()->clientWidth(), c.deviceWidth);
     EXPECT_EQ(r.app->player()->stepWidth, c.logicalWidth) << "the transition takes as long as unscaled";
+    // The pictures kept are bounded by the screen's device pixels, not by the machine.
+    EXPECT_EQ(r.app->player()->imageCache.budget(),
+              std::size_t(PictureCache::kScreenfuls) * std::size_t(c.deviceWidth * c.deviceHeight) * 4);
   }
 }
 

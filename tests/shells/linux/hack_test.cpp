@@ -47,29 +47,36 @@ TEST(Hack, OneCopyPerMonitorAndOnlyOnePlaysTheMelodies) {
   ASSERT_FALSE(show.empty());
   const fs::path runtime = dir.path / "run";
   fs::create_directories(runtime);
-  const fs::path lock = runtime / "pavonetrix-sound.lock";
-  const auto env = x.env({"XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + dir.path.string(),
-                          "XDG_CONFIG_HOME=" + dir.path.string(), "TMPDIR=" + dir.path.string()});
+  // With the session's runtime folder, and without one (each copy then has a runtime folder
+  // of its own, but the lock stays in the user's cache).
+  for (const bool sessionRuntime : {true, false}) {
+    SCOPED_TRACE(sessionRuntime ? "runtime folder" : "no runtime folder");
+    const fs::path lock = sessionRuntime ? runtime / "pavonetrix-sound.lock"
+                                         : dir.path / ".cache" / "Pavonetrix" / "sound.lock";
+    const auto env =
+        x.env({"XDG_RUNTIME_DIR=" + (sessionRuntime ? runtime.string() : ""), "HOME=" + dir.path.string(),
+               "XDG_CONFIG_HOME=" + dir.path.string(), "TMPDIR=" + dir.path.string()});
 
-  auto first = std::make_unique<Child>(std::vector<std::string>{show.string(), "-root"}, env);
-  ASSERT_TRUE(waitFor([&] { return LockHolders(lock).size() == 1; }, 10s)) << "no copy took the sound";
-  Child second({show.string(), "-root"}, env);
-  ASSERT_TRUE(x.waitForWindow("Screen Saver", 15s));
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(second.running());
-  EXPECT_EQ(LockHolders(lock), std::vector<int>{first->pid()})
-      << "the first copy plays, the second is silent";
+    auto first = std::make_unique<Child>(std::vector<std::string>{show.string(), "-root"}, env);
+    ASSERT_TRUE(waitFor([&] { return LockHolders(lock).size() == 1; }, 10s)) << "no copy took the sound";
+    Child second({show.string(), "-root"}, env);
+    ASSERT_TRUE(x.waitForWindow("Screen Saver", 15s));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(second.running());
+    EXPECT_EQ(LockHolders(lock), std::vector<int>{first->pid()})
+        << "the first copy plays, the second is silent";
 
-  first->terminate();
-  ASSERT_TRUE(first->wait(3s).has_value());
-  first.reset();
-  Child third({show.string(), "-root"}, env);
-  EXPECT_TRUE(waitFor([&] { return LockHolders(lock) == std::vector<int>{third.pid()}; }, 10s))
-      << "the copy started after the player ended plays";
-  second.terminate();
-  third.terminate();
-  second.wait(3s);
-  third.wait(3s);
+    first->terminate();
+    ASSERT_TRUE(first->wait(3s).has_value());
+    first.reset();
+    Child third({show.string(), "-root"}, env);
+    EXPECT_TRUE(waitFor([&] { return LockHolders(lock) == std::vector<int>{third.pid()}; }, 10s))
+        << "the copy started after the player ended plays";
+    second.terminate();
+    third.terminate();
+    second.wait(3s);
+    third.wait(3s);
+  }
 }
 
 TEST(Hack, PrintsNoToolkitChatter) {

@@ -3,6 +3,11 @@
 // against the headless renderer.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ShellFixture.h"
@@ -52,6 +57,85 @@ TEST(Saver, KeyPressEndsTheShowAtOnceAndLeavesNothingBehind) {
   ASSERT_TRUE(status.has_value()) << "still running " << kKeyExitLimit.count() << " ms after the key";
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(playerFolders(run.tmp.path).empty()) << "the temporary folder is removed";
+}
+
+// The processes of this user whose environment holds `entry` (a run's own HOME marks what it
+// started, however far they went from its process group), with their command lines.
+std::vector<std::pair<int, std::string>> processesWith(const std::string& entry) {
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream env(e.path() / "environ", std::ios::binary);
+    bool match = false;
+    for (std::string var; !match && std::getline(env, var, '\0');) match = var == entry;
+    if (!match) continue;
+    std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    found.emplace_back(std::stoi(name), line);
+  }
+  return found;
+}
+
+std::vector<std::string> entriesUnder(const fs::path& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    found.push_back(it->path().string());
+  return found;
+}
+
+// A session with nothing but HOME, PATH and DISPLAY: no runtime folder and no message bus,
+// as a plain X session without a session manager gives. The show plays a melody (the sound
+// client starts) and opens windows (the toolkit asks the bus about accessibility). Once a
+// key has ended it, no process of the run is left, and nothing new is in /tmp or in HOME.
+// The run gets a /tmp of its own (a folder of the test's holding only the show, mounted over
+// /tmp in a mount namespace of its own), so other programs' files there do not count.
+TEST(Saver, BareSessionLeavesNoProcessAndNoFile) {
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  std::string flag;
+  for (const char* f : {"-m", "-rm"})
+    if (flag.empty() && runProgram({"unshare", f, "true"}, environment({})) == 0) flag = f;
+  if (flag.empty()) GTEST_SKIP() << "no mount namespace for a /tmp of the run's own (unshare)";
+  std::string manifest = plainManifest();
+  manifest.insert(manifest.rfind('}'), ", \"melodies\": [ \"chime.wav\" ]\n");
+  SaverRun run(manifest);
+  ASSERT_FALSE(run.show.empty());
+  // The run's HOME is in its /tmp too, under a name no other run has (it marks its processes).
+  const std::string homeName = "home-" + run.tmp.path.filename().string();
+  const fs::path home = run.tmp.path / homeName, show = run.tmp.path / "show";
+  fs::create_directory(home);
+  fs::copy_file(run.show, show);
+  const char* path = std::getenv("PATH");
+  // The sanitizer build's leak report at exit would be about the toolkit's globals only.
+  const std::string script =
+      "mount --bind \"$0\" /tmp && exec env -i HOME=\"$1\" PATH=\"$2\" DISPLAY=\"$3\" "
+      "ASAN_OPTIONS=detect_leaks=0 /tmp/show /s";
+  auto saver = std::make_unique<Child>(
+      std::vector<std::string>{"unshare", flag, "sh", "-c", script, run.tmp.path.string(), "/tmp/" + homeName,
+                               path ? path : "/usr/bin:/bin", x.display()},
+      environment({}));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  std::this_thread::sleep_for(2s);  // the melody started, a picture or two shown
+  EXPECT_FALSE(playerFolders(run.tmp.path).empty()) << "the run's /tmp is the test's folder";
+  ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+  const auto status = saver->wait(5s);
+  ASSERT_TRUE(status.has_value()) << "the key ends the show";
+  EXPECT_EQ(*status, 0);
+
+  const std::string mark = "HOME=/tmp/" + homeName;
+  const bool none = waitFor([&] { return processesWith(mark).empty(); }, 2s);
+  for (const auto& [pid, command] : processesWith(mark)) {
+    ADD_FAILURE() << "left running: " << pid << " " << command;
+    ::kill(pid, SIGKILL);
+  }
+  EXPECT_TRUE(none);
+  for (const auto& entry : entriesUnder(run.tmp.path))
+    if (entry != show.string() && entry != home.string()) ADD_FAILURE() << "left in /tmp or HOME: " << entry;
 }
 
 TEST(Saver, MouseMoveOfSixPixelsEndsTheShowFiveDoesNot) {
