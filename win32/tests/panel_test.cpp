@@ -101,7 +101,7 @@ TEST_F(PanelTest, SpinEditKeepsItsValueInRangeAndShowsItWhenLeft) {
 }
 
 TEST_F(PanelTest, CloseKeepsAndCancelDropsTheChanges) {
-  for (const Control* button : {static_cast<const Control*>(&model_.btnClose), &model_.btnCancel}) {
+  for (const Control* button : std::initializer_list<const Control*>{&model_.btnClose, &model_.btnCancel}) {
     ConfigPanel model;
     model.configBoxActive(PackageHeader{}, "");
     view_ = std::make_unique<Win32PanelView>(model, window_);
@@ -130,7 +130,7 @@ TEST_F(PanelTest, TheUnclearControlsHaveTooltips) {
       reinterpret_cast<LPARAM>(&tooltip));
   ASSERT_NE(tooltip, nullptr);
   for (const Control* c :
-       {static_cast<const Control*>(&model_.rbMixed), &model_.cbDesktop, &model_.edSeconds}) {
+       std::initializer_list<const Control*>{&model_.rbMixed, &model_.cbDesktop, &model_.edSeconds}) {
     HWND control = w(*c);
     wchar_t buffer[512] = L"";
     TTTOOLINFOW tool{};
