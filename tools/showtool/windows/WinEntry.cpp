@@ -61,8 +61,11 @@ std::string runCaptured(const std::vector<std::string>& args, int& status) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  FILE* out = _wfreopen(file, L"w", stdout);
+  // Both appending and unbuffered: each message lands after the one before, none written
+  // over another, in the order they were printed.
+  FILE* out = _wfreopen(file, L"a", stdout);
   FILE* err = out ? _wfreopen(file, L"a", stderr) : nullptr;
+  if (out) std::setvbuf(stdout, nullptr, _IONBF, 0);
   status = runShowtool(args);
   std::fflush(stdout);
   std::fflush(stderr);
