@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "graphics/Bitmap32.h"
 #include "base/Result.h"
@@ -20,5 +21,9 @@ namespace show {
 // colours reduced to a 256-colour palette). Alpha is dropped in every format but PNG and
 // ICO. Fails for any other extension or when the file cannot be written.
 [[nodiscard]] Status writePicture(const Bitmap32& bitmap, const std::string& path, int quality = 90);
+
+// True when writePicture writes files with extension `ext` (".jpg", "JPG": the dot is
+// optional, case is ignored) on this system.
+[[nodiscard]] bool writesPictureExtension(std::string_view ext);
 
 }  // namespace show

@@ -100,4 +100,13 @@ Status writePicture(const Bitmap32& bitmap, const std::string& path, int quality
   return fail(path + ": no picture writer for extension '" + ext + "'");
 }
 
+bool writesPictureExtension(std::string_view ext) {
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  std::string e(ext);
+  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "gif", "ico"})
+    if (e == known) return true;
+  return false;
+}
+
 }  // namespace show

@@ -2,15 +2,19 @@
 // from the file's content, whatever its name, as on Linux (it reads what its installed
 // codecs read: HEIC, AVIF, WebP and JPEG XL only where the system has their extensions);
 // the same picture budget is checked on the header's size before anything is decoded,
-// and the orientation a camera records is applied so pictures come out upright.
+// and the orientation a camera records (read by base/Exif, as on Linux) is applied so
+// pictures come out upright.
 #include <windows.h>
 #include <wincodec.h>
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/Exif.h"
+#include "graphics/Orientation.h"
 #include "platform/PictureReader.h"
 #include "platform/win32/Win32Com.h"
 #include "platform/win32/Win32Text.h"
@@ -32,45 +36,23 @@ IWICImagingFactory* factory() {
   return f.get();
 }
 
-// The EXIF orientation (1..8) of a JPEG or TIFF frame; 1 when it records none.
-int orientationOf(IWICBitmapFrameDecode* frame, const GUID& container) {
+// The EXIF orientation (1..8) a TIFF frame records in its own first IFD, which may lie
+// anywhere in the file: WIC reads the TIFF's structure itself. 1 when it records none.
+int tiffOrientationOf(IWICBitmapFrameDecode* frame) {
   Com<IWICMetadataQueryReader> query;
   if (FAILED(frame->GetMetadataQueryReader(query.out())) || !query) return 1;
-  const wchar_t* name =
-      container == GUID_ContainerFormatJpeg ? L"/app1/ifd/{ushort=274}" : L"/ifd/{ushort=274}";
   PROPVARIANT value;
   PropVariantInit(&value);
   int orientation = 1;
-  if (SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2) orientation = value.uiVal;
+  if (SUCCEEDED(query->GetMetadataByName(L"/ifd/{ushort=274}", &value)) && value.vt == VT_UI2)
+    orientation = value.uiVal;
   PropVariantClear(&value);
   return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-// WIC's rotation (clockwise) and flip that make an EXIF orientation upright.
-WICBitmapTransformOptions transformFor(int orientation) {
-  switch (orientation) {
-    case 2:
-      return WICBitmapTransformFlipHorizontal;
-    case 3:
-      return WICBitmapTransformRotate180;
-    case 4:
-      return WICBitmapTransformFlipVertical;
-    case 5:
-      return WICBitmapTransformOptions(WICBitmapTransformRotate90 | WICBitmapTransformFlipHorizontal);
-    case 6:
-      return WICBitmapTransformRotate90;
-    case 7:
-      return WICBitmapTransformOptions(WICBitmapTransformRotate270 | WICBitmapTransformFlipHorizontal);
-    case 8:
-      return WICBitmapTransformRotate270;
-    default:
-      return WICBitmapTransformRotate0;
-  }
-}
-
-bool swapsSides(int orientation) {
-  return orientation >= 5;
-}
+// How much of a file is searched for its EXIF block: a JPEG's APP1 segment comes first and
+// holds at most 64 KiB; a PNG's or WebP's chunk comes before the pixels as cameras write them.
+constexpr std::size_t kExifHeadBytes = 256 * 1024;
 
 struct OpenPicture {
   Com<IWICBitmapDecoder> decoder;
@@ -87,17 +69,20 @@ Status openChecked(const std::string& path, OpenPicture& p) {
   if (FAILED(f->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_READ)))
     return fail(path + ": cannot open the file");
-  // The first bytes name the format for the picture budget's ratio; WIC decides the decoder.
-  std::uint8_t head[64] = {};
+  // The first bytes name the format for the picture budget's ratio (WIC decides the
+  // decoder) and hold the EXIF block a camera writes near the start of a JPEG, PNG or WebP:
+  // read by our own reader, as not every imaging component exposes it (Wine's does not).
+  std::vector<std::uint8_t> head(kExifHeadBytes);
   ULONG got = 0;
   ULARGE_INTEGER size{};
   LARGE_INTEGER zero{};
   STATSTG stat{};
-  if (FAILED(stream->Read(head, sizeof head, &got)) || FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
-      FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
+  if (FAILED(stream->Read(head.data(), ULONG(head.size()), &got)) ||
+      FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) || FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
     return fail(path + ": cannot read the file");
   size = stat.cbSize;
-  const PictureFormat format = sniffPictureFormat({head, std::size_t(got)});
+  const std::span<const std::uint8_t> read(head.data(), std::size_t(got));
+  const PictureFormat format = sniffPictureFormat(read);
   if (FAILED(
           f->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, p.decoder.out())))
     return fail(path + ": not a picture in a format that can be read");
@@ -105,10 +90,10 @@ Status openChecked(const std::string& path, OpenPicture& p) {
     return fail(path + ": not a readable picture of its kind");
   if (Status s = checkPictureBudget(format, p.width, p.height, std::int64_t(size.QuadPart)); !s.ok())
     return fail(path + ": " + s.error());
-  GUID container{};
-  if (SUCCEEDED(p.decoder->GetContainerFormat(&container)) &&
-      (container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff))
-    p.orientation = orientationOf(p.frame.get(), container);
+  if (format == PictureFormat::Tiff)
+    p.orientation = tiffOrientationOf(p.frame.get());
+  else if (format == PictureFormat::Jpeg || format == PictureFormat::Png || format == PictureFormat::WebP)
+    p.orientation = exifOrientation(exifBlockOf(read));
   return success();
 }
 
@@ -121,7 +106,7 @@ bool isPictureExtension(std::string_view ext) {
 Result<PictureInfo> readPictureInfo(const std::string& path) {
   OpenPicture p;
   if (Status s = openChecked(path, p); !s.ok()) return fail(s.error());
-  const bool swap = swapsSides(p.orientation);
+  const bool swap = orientationSwapsSides(p.orientation);
   return PictureInfo{int(swap ? p.height : p.width), int(swap ? p.width : p.height)};
 }
 
@@ -162,7 +147,7 @@ Status decodeInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
   IWICImagingFactory* f = factory();
 
   // The box is given in shown orientation; the picture is scaled before it is turned.
-  if (swapsSides(p.orientation)) std::swap(maxSize.width, maxSize.height);
+  if (orientationSwapsSides(p.orientation)) std::swap(maxSize.width, maxSize.height);
   const int factor = pictureReduction(int(p.width), int(p.height), maxSize);
   IWICBitmapSource* source = p.frame.get();
   Com<IWICBitmapScaler> scaler;
@@ -173,13 +158,6 @@ Status decodeInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
         FAILED(scaler->Initialize(source, w, h, WICBitmapInterpolationModeFant)))
       return fail(path + ": cannot reduce the picture");
     source = scaler.get();
-  }
-  Com<IWICBitmapFlipRotator> rotator;
-  if (p.orientation != 1) {
-    if (FAILED(f->CreateBitmapFlipRotator(rotator.out())) ||
-        FAILED(rotator->Initialize(source, transformFor(p.orientation))))
-      return fail(path + ": cannot turn the picture upright");
-    source = rotator.get();
   }
   // Premultiplied BGRA laid over black is just its colour bytes with full alpha.
   Com<IWICFormatConverter> converter;
@@ -201,6 +179,12 @@ Status decodeInto(const std::string& path, Bitmap32& out, PictureSize maxSize) {
     return fail(path + ": corrupt or truncated picture data");
   Pixel* px = out.data();
   for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) px[i] |= 0xFF000000u;
+  // Turned here rather than by WIC's flip-rotator, which Wine implements for vertical flips
+  // only; the same turn as on Linux.
+  if (p.orientation != 1) {
+    Bitmap32 upright = orientPicture(out, p.orientation);
+    out.swap(upright);
+  }
   return success();
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Exif.h"
 #include "package/PackageTestUtil.h"
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
@@ -205,6 +206,73 @@ TEST_F(PackFolder, FitShrinksLargerPicturesKeepingTheirShape) {
   EXPECT_EQ(readAll(dir / "parts/item-002.jpg"), readAll(photos / "b10.jpg"));
 
   EXPECT_EQ(pack(photos, "--fit 100").status, 2);
+}
+
+// Formats with no writer (phone photos) and a photo stored sideways come out of --fit as
+// upright JPEGs; a picture that fits keeps its own bytes and format.
+TEST_F(PackFolder, FitReencodesPhoneFormatsAsUprightJpeg) {
+  for (const fs::path& f : fs::directory_iterator(photos))
+    if (fs::is_regular_file(f)) fs::remove(f);
+  // Red left half, blue right half: which way up the result is shows in two pixels.
+  Bitmap32 halves(160, 120, 0xFFD02020u);
+  halves.fillRect(Rect::fromSize(80, 0, 80, 120), 0xFF2020D0u);
+  const fs::path png = dir / "halves.png";
+  ASSERT_TRUE(writePicture(halves, png.string()));
+  const std::string encoders[] = {"heif-enc -q 90 " + Q(png) + " -o " + Q(photos / "a.heic"),
+                                  "avifenc " + Q(png) + " " + Q(photos / "b.avif"),
+                                  "cwebp -quiet " + Q(png) + " -o " + Q(photos / "c.webp"),
+                                  "cjxl " + Q(png) + " " + Q(photos / "d.jxl")};
+  for (const std::string& command : encoders)
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+  // The same halves stored turned a quarter anticlockwise, the camera recording orientation 6.
+  Bitmap32 stored(120, 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 120; ++x) stored.setPixel(x, y, halves.pixel(159 - y, x));
+  ASSERT_TRUE(writePicture(stored, (dir / "stored.jpg").string(), 95));
+  writeAll(photos / "e.jpg", jpegWithExif(readAll(dir / "stored.jpg"), 6));
+  picture("f.png", 40, 30);
+
+  ToolRun r = pack(photos, "--fit 80x80 --skip-bad");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("left out"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 picture(s) shrunk into JPEG"), std::string::npos) << r.out;
+  json j = info();
+  ASSERT_EQ(j["items"].size(), 6u);
+  ASSERT_EQ(showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(j["items"][i]["Ext"], ".jpg");
+    const fs::path part = dir / "parts" / ("item-00" + std::to_string(i) + ".jpg");
+    const std::string bytes = readAll(part);
+    EXPECT_EQ(
+        exifOrientation(exifBlockOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})), 1)
+        << "no tag left to turn it again";
+    auto fitted = readPicture(part.string());
+    ASSERT_TRUE(fitted.ok()) << fitted.error();
+    ASSERT_EQ(fitted->width(), 80);
+    ASSERT_EQ(fitted->height(), 60);
+    EXPECT_GT(redOf(fitted->pixel(10, 30)), 150u);
+    EXPECT_GT(blueOf(fitted->pixel(70, 30)), 150u);
+  }
+  EXPECT_EQ(readAll(dir / "parts/item-005.png"), readAll(photos / "f.png")) << "it fits: kept";
+}
+
+// A folder's show previews its first picture: whole, in its proportions, centred in the
+// preview's 152 x 112, as the display settings draw it.
+TEST_F(PackFolder, TheFirstPictureIsThePreview) {
+  fs::remove(photos / "a.gif");
+  ASSERT_TRUE(writePicture(Bitmap32(300, 100, 0xFF30C060u), (photos / "a.png").string()));
+  ASSERT_EQ(pack(photos).status, 0);
+  ASSERT_EQ(showtool("extract " + Q(show) + " " + Q(dir / "parts")).status, 0);
+  auto preview = readPicture((dir / "parts/preview.bmp").string());
+  ASSERT_TRUE(preview.ok()) << preview.error();
+  ASSERT_EQ(preview->width(), 152);
+  ASSERT_EQ(preview->height(), 112);
+  // 300 x 100 fills the width: 51 rows of picture, black above and below.
+  EXPECT_EQ(preview->pixel(0, 56), 0xFF30C060u);
+  EXPECT_EQ(preview->pixel(151, 56), 0xFF30C060u);
+  EXPECT_EQ(preview->pixel(76, 10), kBlack);
+  EXPECT_EQ(preview->pixel(76, 101), kBlack);
 }
 
 TEST_F(PackFolder, DateCaptionsComeFromTheCameraAndLeaveOwnCaptionsAlone) {

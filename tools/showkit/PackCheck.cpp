@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -47,16 +48,14 @@ int64_t fittedBytes(const fs::path& file, int64_t bytes, PictureSize box) {
 struct PartCheck {
   std::string problem;  // empty when the part is good
   int64_t bytes = 0;
+  std::string advice = {};  // how the system could read it, when it could
 };
 
 PartCheck checkPicture(const fs::path& file, PictureSize fit, const CheckOptions& options) {
   auto size = readableSize(file);
   if (!size) return {size.error()};
   auto picture = show::readPicture(file.string(), kCheckSize);
-  if (!picture) {
-    const std::string advice = options.advice ? options.advice(file) : std::string();
-    return {advice.empty() ? picture.error() : picture.error() + ". " + advice};
-  }
+  if (!picture) return {picture.error(), 0, options.advice ? options.advice(file) : std::string()};
   return {{}, fittedBytes(file, size.value(), fit)};
 }
 
@@ -92,8 +91,17 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
     const std::string why =
         check.problem.rfind(file.string(), 0) == 0 ? check.problem : file.string() + ": " + check.problem;
     if (!options.skipBad)
-      return show::fail(why + "\n(--skip-bad leaves out what cannot be shown and packs the rest)");
-    result.warnings.push_back("left out " + why);
+      return show::fail((check.advice.empty() ? why : why + ". " + check.advice) +
+                        "\n(--skip-bad leaves out what cannot be shown and packs the rest)");
+    if (check.advice.empty()) {
+      result.warnings.push_back("left out " + why);
+      return show::success();
+    }
+    // Said once for all the pictures one piece of advice brings in.
+    auto group = std::find_if(result.unreadable.begin(), result.unreadable.end(),
+                              [&](const UnreadablePictures& u) { return u.advice == check.advice; });
+    if (group == result.unreadable.end()) group = result.unreadable.insert(group, {check.advice, {}});
+    group->files.push_back(file);
     return show::success();
   };
   const int64_t records = int64_t(writer.Items.size()) * show::kSlideRecordSize +
@@ -170,13 +178,28 @@ show::Result<CheckResult> checkParts(PackageWriter& writer, const CheckOptions& 
                            [](const PackageWriter::Melody& m) { return checkFile(m.source); });
   if (!melodies) return show::Failure{melodies.error()};
 
-  if (writer.Items.empty())
-    return show::fail(options.skipBad && total ? "no item is left that the player can show"
-                                               : "the show has no items (pictures or clips)");
+  if (writer.Items.empty()) {
+    std::string why = options.skipBad && total ? "no item is left that the player can show"
+                                               : "the show has no items (pictures or clips)";
+    for (const UnreadablePictures& u : result.unreadable) why += "; " + unreadableNote(u);
+    return show::fail(why);
+  }
   if (options.leadBytes + result.estimatedBytes > options.limit)
     return show::fail(
         tooLargeMessage(options.leadBytes + result.estimatedBytes, options.limit, options.fit.width > 0));
   return result;
+}
+
+std::string unreadableNote(const UnreadablePictures& pictures) {
+  std::string note = "left out ";
+  note += std::to_string(pictures.files.size());
+  note += " picture(s) that cannot be read here:";
+  for (size_t i = 0; i < pictures.files.size() && i < 5; ++i) {
+    note += ' ';
+    note += pictures.files[i].filename().string();
+  }
+  note += pictures.files.size() > 5 ? " ... " : ". ";
+  return note + pictures.advice;
 }
 
 std::string readableBytes(int64_t bytes) {
@@ -202,20 +225,51 @@ std::string tooLargeMessage(int64_t bytes, int64_t limit, bool fitting) {
   return m;
 }
 
+namespace {
+
+// The size `source` is shrunk to by fittingLoader, or nothing when it fits `box` already (or
+// is no picture whose header can be read).
+std::optional<PictureSize> shrunkSize(const fs::path& source, PictureSize box) {
+  if (!show::isPictureExtension(source.extension().string())) return std::nullopt;
+  auto info = show::readPictureInfo(source.string());
+  if (!info) return std::nullopt;
+  const PictureSize fitted = fittedSize(info->width, info->height, box);
+  if (fitted.width == info->width && fitted.height == info->height) return std::nullopt;
+  return fitted;
+}
+
+}  // namespace
+
+std::string fittedExtension(const std::string& ext) {
+  return show::writesPictureExtension(ext) ? ext : ".jpg";
+}
+
+std::vector<std::string> relabelFittedPictures(PackageWriter& writer, PictureSize box) {
+  std::vector<std::string> names;
+  for (PackageWriter::Item& item : writer.Items) {
+    if (item.source.empty()) continue;
+    const std::string ext = item.source.extension().string();
+    if (fittedExtension(ext) == ext || !shrunkSize(item.source, box)) continue;
+    item.Record.Ext = ".jpg";
+    names.push_back(item.source.filename().string());
+  }
+  return names;
+}
+
 PackageWriter::SourceLoader fittingLoader(PictureSize box, fs::path scratch) {
   return [box, scratch](const fs::path& source) -> show::Result<std::string> {
     const std::string ext = source.extension().string();
     if (!show::isPictureExtension(ext)) return show::readWholeFile(source);
-    auto info = show::readPictureInfo(source.string());
-    if (!info) return show::fail(source.string() + ": " + info.error());
-    const PictureSize fitted = fittedSize(info->width, info->height, box);
-    if (fitted.width == info->width && fitted.height == info->height) return show::readWholeFile(source);
+    if (auto info = show::readPictureInfo(source.string()); !info)
+      return show::fail(source.string() + ": " + info.error());
+    const std::optional<PictureSize> fitted = shrunkSize(source, box);
+    if (!fitted) return show::readWholeFile(source);
     auto picture = show::readPicture(source.string(), box);
     if (!picture) return show::fail(source.string() + ": " + picture.error());
-    show::Bitmap32 small(fitted.width, fitted.height);
-    show::drawBilinear(small, show::Rect::fromSize(0, 0, fitted.width, fitted.height), picture.value(),
+    show::Bitmap32 small(fitted->width, fitted->height);
+    show::drawBilinear(small, show::Rect::fromSize(0, 0, fitted->width, fitted->height), picture.value(),
                        show::Rect::fromSize(0, 0, picture->width(), picture->height()));
-    const fs::path temp = scratch / ("fit" + ext);
+    const fs::path temp = scratch / ("fit" + fittedExtension(ext));
     if (show::Status s = show::writePicture(small, temp.string(), 90); !s)
       return show::fail(source.string() + ": cannot re-encode: " + s.error());
     auto bytes = show::readWholeFile(temp);

@@ -23,10 +23,21 @@ struct CheckOptions {
   std::function<std::string(const std::filesystem::path&)> advice = {};
 };
 
-struct CheckResult {
-  std::vector<std::string> warnings;  // parts left out under skipBad
-  int64_t estimatedBytes = 0;         // the package, as written (pictures shrunk by fit)
+// Pictures left out under skipBad that this system could read with help: the advice
+// (CheckOptions::advice) and the files it is for.
+struct UnreadablePictures {
+  std::string advice;
+  std::vector<std::filesystem::path> files;
 };
+
+struct CheckResult {
+  std::vector<std::string> warnings;  // parts left out under skipBad (but those below)
+  std::vector<UnreadablePictures> unreadable;
+  int64_t estimatedBytes = 0;  // the package, as written (pictures shrunk by fit)
+};
+
+// "left out 2 picture(s) that cannot be read here: a.heic b.heic. " and the advice.
+[[nodiscard]] std::string unreadableNote(const UnreadablePictures& pictures);
 
 // Called after each part is checked: parts done, parts in all.
 using CheckProgress = std::function<void(size_t done, size_t total)>;
@@ -45,10 +56,20 @@ using CheckProgress = std::function<void(size_t done, size_t total)>;
 [[nodiscard]] std::string tooLargeMessage(int64_t bytes, int64_t limit, bool fitting);
 
 // A loader for PackageWriter::loadSource that shrinks pictures larger than `box` to fit it
-// (proportions kept) and re-encodes them in their own format, through a file in
-// `scratch`; every other part is read as it is.
+// (proportions kept) and re-encodes them, upright, in their own format where this system
+// writes it and as JPEG otherwise (see fittedExtension), through a file in `scratch`;
+// every other part is read as it is.
 [[nodiscard]] show::PackageWriter::SourceLoader fittingLoader(show::PictureSize box,
                                                               std::filesystem::path scratch);
+
+// The extension a picture fittingLoader shrinks is stored with: `ext` itself when this
+// system writes that format, else ".jpg" (HEIC, AVIF, WebP and JPEG XL have no writer).
+[[nodiscard]] std::string fittedExtension(const std::string& ext);
+
+// Gives each picture item that fittingLoader will shrink into JPEG the extension ".jpg", so
+// its record names what the package holds. Returns the names of the files so changed.
+[[nodiscard]] std::vector<std::string> relabelFittedPictures(show::PackageWriter& writer,
+                                                             show::PictureSize box);
 
 // The size a w x h picture takes when fitted into box (unchanged when it fits already).
 [[nodiscard]] show::PictureSize fittedSize(int width, int height, show::PictureSize box);

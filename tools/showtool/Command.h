@@ -62,6 +62,9 @@ const char* showExtension();
 // What to do about a picture the player cannot read ("" when there is no advice): on
 // Windows, the extension that reads phone formats, or packing on Linux.
 std::string pictureAdvice(const std::filesystem::path& picture);
+// The paragraph of `pack --help` on HEIC, AVIF, JPEG XL and WebP pictures: what this tool
+// does with them (lines of at most 88 characters, each ending in a newline).
+std::string phoneFormatsHelp();
 // Why `path` cannot be used here ("" when it can): on Windows, a path past the 260
 // characters that the system's file functions take.
 std::string pathProblem(const std::filesystem::path& path);

@@ -32,6 +32,11 @@ std::string pictureAdvice(const std::filesystem::path&) {
   return {};
 }
 
+std::string phoneFormatsHelp() {
+  return "HEIC, AVIF, JPEG XL and WebP pictures are read here as they are. For a Windows player\n"
+         "(saver.scr) they are converted to JPEG, which every Windows reads.\n";
+}
+
 std::string pathProblem(const std::filesystem::path&) {
   return {};
 }

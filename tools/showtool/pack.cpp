@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Command.h"
+#include "app/SaverApp.h"
 #include "package/PackageWriter.h"
 #include "platform/TempFolder.h"
 #include "tools/showkit/DateCaptions.h"
 #include "tools/showkit/FolderShow.h"
 #include "tools/showkit/Manifest.h"
 #include "tools/showkit/PackCheck.h"
+#include "tools/showkit/PreviewPicture.h"
 #include "tools/showkit/Progress.h"
 #include "tools/showkit/Utf8Path.h"
 #include "tools/showkit/WindowsFormats.h"
@@ -25,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kHelp[] =
+const char kHelpHead[] =
     "usage: showtool pack MANIFEST.json|FOLDER -o SHOW [--player PATH] [--recursive]\n"
     "                     [--skip-bad] [--fit WxH] [--caption date] [--write-manifest]\n"
     "\n"
@@ -42,28 +44,37 @@ const char kHelp[] =
     "unless its entry (or the manifest) says \"compress\": false.\n"
     "\n"
     "Every picture and mask is decoded first: one that cannot be is refused with its name\n"
-    "and the reason. For a Windows player (saver.scr) HEIC, AVIF, JPEG XL and WebP pictures\n"
-    "are converted to JPEG, which every Windows reads. The show is written to a temporary\n"
-    "file beside SHOW and takes its name only when complete. A show holds at most 2 GiB.\n"
+    "and the reason. The show is written to a temporary file beside SHOW and takes its name\n"
+    "only when complete. A show holds at most 2 GiB. A show without a preview picture of its\n"
+    "own previews its first picture.\n"
+    "\n";
+
+const char kHelpOptions[] =
     "\n"
     "  -o, --output SHOW   the show file to write (replaced)\n"
     "  --player PATH       the player executable (default: the saver built next to showtool)\n"
     "  --recursive         a FOLDER's sub-folders too\n"
     "  --skip-bad          leave out (with a warning) what cannot be shown, instead of failing\n"
-    "  --fit WxH           shrink pictures larger than a WxH screen and re-encode them\n"
+    "  --fit WxH           shrink pictures larger than a WxH screen and re-encode them (in\n"
+    "                      their own format, or as JPEG where it has no writer, e.g. HEIC)\n"
     "  --caption date      give each picture without a caption the day it was taken (EXIF)\n"
     "  --write-manifest    also write FOLDER/show.json, the manifest used (see showtool init)\n";
+
+// The usage; the paragraph on phone formats is each tool's own.
+std::string help() {
+  return kHelpHead + phoneFormatsHelp() + kHelpOptions;
+}
 
 // A command line that cannot be run: what is wrong, and the short usage.
 int wrongUse(const std::string& what) {
   std::fprintf(stderr, "showtool pack: %s\n\n%.*s(showtool pack --help explains every option)\n",
-               what.c_str(), int(std::string_view(kHelp).find("\n\n") + 1), kHelp);
+               what.c_str(), int(std::string_view(kHelpHead).find("\n\n") + 1), kHelpHead);
   return 2;
 }
 
 int run(const Args& args) {
   if (wantsHelp(args)) {
-    std::fputs(kHelp, stdout);
+    std::fputs(help().c_str(), stdout);
     return 0;
   }
   fs::path input, output, player;
@@ -179,6 +190,8 @@ int run(const Args& args) {
   }
   for (const std::string& w : checked->warnings)
     std::fprintf(stderr, "showtool pack: warning: %s\n", w.c_str());
+  for (const UnreadablePictures& u : checked->unreadable)
+    std::fprintf(stderr, "showtool pack: %s\n", unreadableNote(u).c_str());
 
   Conversion converted;
   const bool forWindows = isWindowsPlayer(player);
@@ -198,7 +211,14 @@ int run(const Args& args) {
       for (const std::string& note : converted.notes)
         std::fprintf(stderr, "showtool pack: %s\n", note.c_str());
     }
-    if (check.fit.width > 0) writer.loadSource = fittingLoader(check.fit, scratch.value());
+    if (check.fit.width > 0) {
+      writer.loadSource = fittingLoader(check.fit, scratch.value());
+      const std::vector<std::string> jpegs = relabelFittedPictures(writer, check.fit);
+      if (!jpegs.empty())
+        std::fprintf(stderr,
+                     "showtool pack: %zu picture(s) shrunk into JPEG, having no writer of their own: %s%s\n",
+                     jpegs.size(), jpegs.front().c_str(), jpegs.size() > 1 ? " ..." : "");
+    }
   }
   // The converted pictures are read while the show is written and go with this run.
   struct RemoveAfter {
@@ -208,8 +228,12 @@ int run(const Args& args) {
       for (const fs::path& f : files) fs::remove(f, ec);
     }
   } removeAfter{converted.files};
+  // A show whose manifest names no preview picture (one packed from a folder) previews its
+  // first picture, as the display settings' small monitor draws it.
+  const size_t previewBefore = writer.Preview.size();
+  addPreviewFromFirstPicture(writer, show::kPreviewPictureSize);
   ProgressLine progress(stderr, terminal);
-  const int64_t expected = checked->estimatedBytes;
+  const int64_t expected = checked->estimatedBytes + int64_t(writer.Preview.size() - previewBefore);
   writer.onPartWritten = [&](size_t done, size_t total, int64_t bytes) {
     progress.update("writing", done, total, bytes, expected);
   };

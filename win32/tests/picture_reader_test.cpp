@@ -1,5 +1,6 @@
 // Decoding through WIC into a caller's bitmap: the picture readPicture gives, reduced or
-// whole, into memory that is reused, and nothing of a failed decode left behind.
+// whole, into memory that is reused, and nothing of a failed decode left behind; a photo
+// stored sideways comes out upright, turned as the Linux reader turns it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "platform/PictureReader.h"
+#include "graphics/Orientation.h"
 #include "platform/PictureWriter.h"
+#include "tests/support/ExifFiles.h"
 
 namespace show {
 namespace {
@@ -44,6 +47,39 @@ TEST(PictureReader, DecodesIntoTheCallersBitmapAsReadPictureDoes) {
   EXPECT_FALSE(readPictureInto(file.string(), out).ok());
   EXPECT_TRUE(out.empty());
   fs::remove(file);
+}
+
+TEST(PictureReader, TurnsAPhotoUprightByItsExifOrientation) {
+  // Four quarters of four colours: any turn or mirror moves them somewhere else.
+  Bitmap32 stored(64, 32, rgb(200, 30, 30));
+  stored.fillRect(Rect::fromSize(32, 0, 32, 16), rgb(30, 200, 30));
+  stored.fillRect(Rect::fromSize(0, 16, 32, 16), rgb(30, 30, 200));
+  stored.fillRect(Rect::fromSize(32, 16, 32, 16), rgb(220, 220, 40));
+  const fs::path plain = scratch("-plain.jpg"), turned = scratch("-turned.jpg");
+  ASSERT_TRUE(writePicture(stored, plain.string(), 95).ok());
+  auto asStored = readPicture(plain.string());
+  ASSERT_TRUE(asStored.ok()) << asStored.error();
+  std::ifstream in(plain, std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    std::ofstream(turned, std::ios::binary | std::ios::trunc) << jpegWithExif(jpeg, orientation);
+    const bool swap = orientationSwapsSides(orientation);
+    auto info = readPictureInfo(turned.string());
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->width, swap ? 32 : 64);
+    EXPECT_EQ(info->height, swap ? 64 : 32);
+    auto upright = readPicture(turned.string());
+    ASSERT_TRUE(upright.ok()) << upright.error();
+    EXPECT_TRUE(upright.value() == orientPicture(asStored.value(), orientation));
+    // Reduced while decoding, the box being given upright.
+    auto reduced = readPicture(turned.string(), swap ? PictureSize{16, 32} : PictureSize{32, 16});
+    ASSERT_TRUE(reduced.ok()) << reduced.error();
+    EXPECT_EQ(reduced->width(), swap ? 16 : 32);
+  }
+  fs::remove(plain);
+  fs::remove(turned);
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #     cannot be written, a path past 260 characters and a missing saver.scr: refused with a
 #     clear message, a status not 0 and nothing written; a folder and pictures named in
 #     other scripts pack;
+#   - a phone photo this Windows cannot read is left out under --skip-bad with the way to
+#     bring it in, and each tool's pack --help says what it does with phone formats;
+#   - a photo stored sideways (EXIF orientation 6): --fit writes it upright, and under Wine
+#     its slide matches showtool render's;
 #   - install and uninstall change and restore the screensaver values of the prefix, in
 #     any order of two shows, and leave nothing but the options (removed by --purge);
-#   - a folder dropped on the tool is packed beside it and the outcome shown in a message box.
+#   - a folder dropped on the tool is packed beside it and the outcome shown in a message box;
+#     a dropped phone folder becomes the show of what Wine can read.
 
 winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 tool=$bin/showtool.exe
@@ -130,6 +135,83 @@ if command -v heif-enc >/dev/null; then
   heif-enc -q 80 "$folder/a1.png" -o "$phone/p2.heic" >/dev/null 2>&1
   refused "a HEIC photo without a HEIF codec" 'HEIF Image Extensions' "$phone" a1.png p2.heic -- \
     wine "$tool" pack "$(winpath "$phone")" -o "$(winpath "$phone/out.scr")"
+  if wine "$tool" pack "$(winpath "$phone")" -o "$(winpath "$work/phone.scr")" --skip-bad \
+    >"$out/showtool-phone.log" 2>&1 &&
+    grep -q 'left out 1 picture(s) that cannot be read here: p2.heic\. .*HEVC Video Extensions.*Linux' \
+      "$out/showtool-phone.log" &&
+    [ "$("$showtool" info "$work/phone.scr" --json | grep -c '"Ext"')" = 1 ]; then
+    pass "--skip-bad leaves the HEIC out and says how to bring it in"
+  else
+    fail "--skip-bad with a HEIC: $(cat "$out/showtool-phone.log")"
+  fi
+fi
+if wine "$tool" pack --help 2>/dev/null | grep -q 'Microsoft Store' &&
+  ! wine "$tool" pack --help 2>/dev/null | grep -q 'For a Windows player' &&
+  "$showtool" pack --help | grep -q 'For a Windows player.*converted\|converted to JPEG'; then
+  pass "each tool's pack --help says what it does with phone formats"
+else
+  fail "pack --help of showtool.exe or of the Linux showtool tells the wrong tool's story on phone formats"
+fi
+
+# --- a photo stored sideways: quarters of four colours, turned upright by EXIF orientation 6 ---
+sideways=$work/Sideways
+mkdir -p "$sideways"
+convert -size 160x120 xc:'#c82020' xc:'#20b040' +append \( -size 160x120 xc:'#2040c8' xc:'#e0d020' +append \) \
+  -append -quality 95 "$work/stored.jpg"
+# Orientation 6 in an APP1 segment right after the SOI marker: a 26-byte little-endian TIFF block.
+{
+  printf '\xff\xd8\xff\xe1\x00\x22Exif\x00\x00II*\x00\x08\x00\x00\x00\x01\x00'
+  printf '\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$work/stored.jpg"
+} >"$sideways/s1.jpg"
+# The quarter colours of an upright picture, top-left, top-right, bottom-left, bottom-right.
+corners() {
+  local w h
+  read -r w h < <(identify -format '%w %h\n' "$1")
+  convert "$1" -format "%[pixel:p{$((w / 4)),$((h / 4))}] %[pixel:p{$((3 * w / 4)),$((h / 4))}] \
+%[pixel:p{$((w / 4)),$((3 * h / 4))}] %[pixel:p{$((3 * w / 4)),$((3 * h / 4))}]" info: 2>/dev/null |
+    sed 's/srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\))/\1,\2,\3/g'
+}
+# Which colour each quarter is nearest: r, g, b or y.
+names() { for c in $(corners "$1"); do IFS=, read -r r g b <<<"$c"
+  if ((r > 150 && g > 150)); then echo -n y; elif ((r > 150)); then echo -n r; elif ((g > 150)); then echo -n g; else echo -n b; fi; done; }
+# Upright, the stored picture's bottom-left quarter (blue) is at the top left.
+side=""
+if wine "$tool" pack "$(winpath "$sideways")" -o "$(winpath "$work/side-fit.scr")" --fit 160x160 \
+  >"$out/showtool-sideways.log" 2>&1 && "$showtool" extract "$work/side-fit.scr" "$work/side-parts" >/dev/null; then
+  side="$(identify -format '%wx%h' "$work/side-parts/item-000.jpg") $(names "$work/side-parts/item-000.jpg")"
+fi
+if [ "$side" = "120x160 bryg" ]; then
+  pass "--fit under Wine writes the sideways photo upright (120x160, quarters bryg)"
+else
+  fail "--fit of a sideways photo under Wine: '$side' (120x160 bryg upright) $(cat "$out/showtool-sideways.log")"
+fi
+
+# Its slide under Wine against the Linux renderer: the decoders round differently, the turn
+# must not.
+if "$showtool" pack "$sideways" -o "$work/Sideways.scr" --player "$bin/saver.scr" >"$out/sideways-pack.log" 2>&1 &&
+  "$showtool" render "$work/Sideways.scr" --size 1024x768 --slides 1 --time 2 --seed 1 \
+    --out "$out/sideways-render" >"$out/sideways-render.log" 2>&1; then
+  wine "$work/Sideways.scr" /s >"$out/sideways-show.log" 2>&1 &
+  pid=$!
+  differ=""
+  until=$(($(now_ms) + 30000))
+  while (($(now_ms) < until)) && kill -0 "$pid" 2>/dev/null; do
+    import -window root "$out/sideways-screen.png" 2>/dev/null || true
+    differ=$(compare -fuzz 6% -metric AE "$out/sideways-screen.png" "$out/sideways-render/screen_0001.png" null: 2>&1 ||
+      true)
+    [[ "$differ" =~ ^[0-9]+$ ]] && ((differ < 2000)) && break
+    sleep 0.1
+  done
+  xdotool key Escape || true
+  wait_end "$pid" 10 || true
+  if [[ "$differ" =~ ^[0-9]+$ ]] && ((differ < 2000)); then
+    pass "the sideways photo's slide under Wine matches showtool render's ($differ pixels past 6 %)"
+  else
+    fail "the sideways photo's slide under Wine differs from showtool render's ($differ; $out/sideways-screen.png)"
+  fi
+else
+  fail "pack or render of the sideways photo ($out/sideways-render.log)"
 fi
 
 readonly_dir=$work/readonly
@@ -244,6 +326,9 @@ fi
 dropped=$work/Dropped
 mkdir -p "$dropped"
 cp "$folder/a1.png" "$folder/c3.bmp" "$dropped/"
+# A phone photo Wine cannot read: left out, the rest still makes the show.
+dropped_items=2
+if [ -f "${phone:-}/p2.heic" ]; then cp "$phone/p2.heic" "$dropped/"; fi
 wine start /wait /unix "$tool" "$(winpath "$dropped")" >"$out/showtool-drop.log" 2>&1 &
 pid=$!
 if id=$(wait_window '^showtool$' 20); then
@@ -251,8 +336,9 @@ if id=$(wait_window '^showtool$' 20); then
   import -window root "$out/showtool-drop-screen.png" 2>/dev/null || true
   xdotool key --window "$id" Return 2>/dev/null || true
 fi
-if wait_end "$pid" 15 && [ -n "${id:-}" ] && "$showtool" info "$work/Dropped.scr" >/dev/null 2>&1; then
-  pass "a folder dropped on showtool.exe becomes Dropped.scr beside it, said in a message box"
+if wait_end "$pid" 15 && [ -n "${id:-}" ] &&
+  [ "$("$showtool" info "$work/Dropped.scr" --json 2>/dev/null | grep -c '"Ext"')" = "$dropped_items" ]; then
+  pass "a folder dropped on showtool.exe becomes Dropped.scr beside it ($dropped_items items of $(ls "$dropped" | tr '\n' ' ')), said in a message box"
 else
   fail "dropping a folder on showtool.exe (message box: ${id:-none}; $out/showtool-drop-screen.png)"
 fi

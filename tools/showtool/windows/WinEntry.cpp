@@ -61,8 +61,11 @@ std::string runCaptured(const std::vector<std::string>& args, int& status) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  FILE* out = _wfreopen(file, L"w", stdout);
+  // Both appending and unbuffered: each message lands after the one before, none written
+  // over another, in the order they were printed.
+  FILE* out = _wfreopen(file, L"a", stdout);
   FILE* err = out ? _wfreopen(file, L"a", stderr) : nullptr;
+  if (out) std::setvbuf(stdout, nullptr, _IONBF, 0);
   status = runShowtool(args);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -75,8 +78,21 @@ std::string runCaptured(const std::vector<std::string>& args, int& status) {
   return text;
 }
 
+// The pack's messages as the message box shows them: without the "showtool pack: " that
+// begins each line in a console.
+std::string forMessageBox(std::string log) {
+  const std::string prefix = "showtool pack: ";
+  for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at))
+    if (at == 0 || log[at - 1] == '\n')
+      log.erase(at, prefix.size());
+    else
+      at += prefix.size();
+  return log;
+}
+
 // A folder dropped on showtool.exe: packed with the folder defaults into FOLDER.scr beside
-// the folder, and the outcome in a message box.
+// the folder, and the outcome in a message box. Nobody is there to add --skip-bad: the show
+// holds what this Windows can read, and the box says what was left out and how to bring it in.
 int packDropped(const fs::path& folder) {
   fs::path full = fs::absolute(folder).lexically_normal();
   if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();  // "...\Holiday\"
@@ -84,12 +100,13 @@ int packDropped(const fs::path& folder) {
   if (name.empty()) name = L"Slide Show";  // a drive's root
   const fs::path show = full.parent_path() / name.concat(L".scr");
   int status = 0;
-  const std::string log = runCaptured({"pack", narrow(full.wstring()), "-o", narrow(show.wstring())}, status);
+  const std::string log =
+      runCaptured({"pack", narrow(full.wstring()), "-o", narrow(show.wstring()), "--skip-bad"}, status);
   std::wstring text = status == 0 ? L"The screensaver is ready:\n" + show.wstring() +
                                         L"\n\nRight-click it and choose Install, or run "
                                         L"\"showtool install\" with it.\n\n"
                                   : L"No screensaver was made.\n\n";
-  text += widen(log);
+  text += widen(forMessageBox(log));
   // The console would stand empty behind the message; it is ours alone, so it goes.
   FreeConsole();
   MessageBoxW(nullptr, text.c_str(), L"showtool", MB_OK | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
@@ -128,9 +145,11 @@ std::string pictureAdvice(const fs::path& picture) {
   switch (show::sniffPictureFormat({head.data(), got})) {
     case show::PictureFormat::Heif:
     case show::PictureFormat::Avif:
-      return "Windows reads HEIC and AVIF photos once the HEIF Image Extensions (and for AVIF the AV1 Video "
-             "Extension) from the Microsoft Store are installed; or pack the folder on Linux, where showtool "
-             "converts them";
+      return "Windows reads HEIC photos once the HEIF Image Extensions and the HEVC Video Extensions (for "
+             "AVIF "
+             "the AV1 Video Extension) from the Microsoft Store are installed; or pack the folder on Linux, "
+             "where "
+             "showtool converts them";
     case show::PictureFormat::WebP:
     case show::PictureFormat::Jxl:
       return "Windows reads WebP and JPEG XL pictures once their image extension from the Microsoft Store is "
@@ -138,6 +157,14 @@ std::string pictureAdvice(const fs::path& picture) {
     default:
       return {};
   }
+}
+
+std::string phoneFormatsHelp() {
+  return "HEIC, AVIF, JPEG XL and WebP pictures are read only where this Windows has their\n"
+         "extensions from the Microsoft Store (for HEIC the HEIF Image and the HEVC Video\n"
+         "Extensions); they are then converted to JPEG, so the show runs on any Windows.\n"
+         "Without them such a picture is refused, or left out under --skip-bad. The Linux\n"
+         "showtool reads and converts them always.\n";
 }
 
 std::string pathProblem(const fs::path& path) {
