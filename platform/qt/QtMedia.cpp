@@ -93,7 +93,6 @@ QtMediaPlayer::QtMediaPlayer() {
 
 QtMediaPlayer::~QtMediaPlayer() {
   *alive_ = false;
-  QObject::disconnect(frames_);
   silentEnd_.stop();
   if (player_) player_->stop();
 }
@@ -152,21 +151,11 @@ void QtMediaPlayer::notifyLater(MediaNotifyValue value) {
 }
 
 void QtMediaPlayer::firstFrameLater() {
-  frameAwaited_ = false;
   std::weak_ptr<bool> alive = alive_;
   // Only for the play command that asked, and while its file is open.
   QTimer::singleShot(0, [this, alive, play = plays_] {
     if (alive.lock() && *alive.lock() && play == plays_ && !file_.empty() && onFirstFrame) onFirstFrame();
   });
-}
-
-void QtMediaPlayer::watchFrames() {
-  QObject::disconnect(frames_);
-  if (!panel_) return;
-  frames_ = QObject::connect(panel_->video()->videoSink(), &QVideoSink::videoFrameChanged,
-                             [this](const QVideoFrame& frame) {
-                               if (frameAwaited_ && frame.isValid()) firstFrameLater();
-                             });
 }
 
 void QtMediaPlayer::ended(MediaNotifyValue value) {
@@ -219,7 +208,7 @@ void QtMediaPlayer::close() {
     notifyLater(MediaNotifyValue::Aborted);
   }
   silentEnd_.stop();
-  heldOpen_ = heldPlay_ = frameAwaited_ = false;
+  heldOpen_ = heldPlay_ = false;
   ++plays_;
   if (player_) {
     player_->stop();
@@ -246,12 +235,9 @@ Status QtMediaPlayer::play(bool notify) {
 void QtMediaPlayer::startPlaying() {
   QMediaPlayer& mp = player();
   ++plays_;
-  if (!mp.hasVideo() || !panel_) {
-    firstFrameLater();
-  } else {
-    frameAwaited_ = true;
-    watchFrames();
-  }
+  // Qt 6.4's video widget gets no frames while its panel is hidden (clips never appeared
+  // under Xvfb when the panel waited for one), so the panel comes up as the clip starts.
+  firstFrameLater();
   if (!audio_ && !mp.hasVideo()) {
     silentEnd_.start(static_cast<int>(std::max<qint64>(mp.duration(), 1)));
     return;
@@ -283,13 +269,12 @@ Rect QtMediaPlayer::displayRect() {
 }
 
 void QtMediaPlayer::setDisplay(VideoPanel* panel) {
-  QObject::disconnect(frames_);
   panel_ = dynamic_cast<QtVideoPanel*>(panel);
   if (player_) player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
 }
 
 bool QtMediaPlayer::currentPicture(Bitmap32& out) {
-  if (file_.empty() || !panel_ || !player_ || !player_->hasVideo() || frameAwaited_) return false;
+  if (file_.empty() || !panel_ || !player_ || !player_->hasVideo()) return false;
   const QImage image =
       panel_->video()->videoSink()->videoFrame().toImage().convertToFormat(QImage::Format_RGB32);
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;

@@ -5,12 +5,11 @@
 //
 // Notifications: end of media -> Successful; a new play command over a waiting one ->
 // Superseded; close over a waiting one -> Aborted; an error -> Failure. Each is delivered
-// from the event loop, never inside the call that caused it. The first picture is the
-// first frame the video widget's sink receives after a play command (the panel may still be
-// hidden then); a file without pictures reports it as it starts. Without a sound device the
-// audio output fails on its own and the player still reaches the end of the file (or
-// reports Failure), so the playlist never waits for ever: with no audio device at all, a
-// sound file is not played but ends after its duration.
+// from the event loop, never inside the call that caused it. The first picture is reported
+// as a play command starts: the video widget gets no frames while its panel is hidden. Without a sound device
+// the audio output fails on its own and the player still reaches the end of the file (or reports Failure), so
+// the playlist never waits for ever: with no audio device at all, a sound file is not played but ends after
+// its duration.
 //
 // The player, its audio output (and the query for a sound device) and the video widget cost
 // more than the show's first picture, so they are made on first use. A shell that wants its
@@ -88,7 +87,6 @@ class QtMediaPlayer final : public MediaPlayer {
   void notifyLater(MediaNotifyValue value);
   void ended(MediaNotifyValue value);
   void firstFrameLater();
-  void watchFrames();
 
   std::unique_ptr<QMediaPlayer> player_;
   std::unique_ptr<QAudioOutput> audio_;
@@ -99,9 +97,7 @@ class QtMediaPlayer final : public MediaPlayer {
   bool held_ = false;      // until ready(): open and play are only noted
   bool heldOpen_ = false;  // file_ is noted, not yet given to the player
   bool heldPlay_ = false;
-  bool frameAwaited_ = false;  // a play command has started and its first picture is due
-  unsigned plays_ = 0;         // changes with every play and close: a late report is known
-  QMetaObject::Connection frames_;
+  unsigned plays_ = 0;  // changes with every play and close: a late report is known
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
