@@ -32,13 +32,19 @@ void PacingLog::onPainted() {
 }
 
 void PacingLog::onTrace(const std::string& line) {
+  // The slide timer's tick and the start of its transition, for the cadence of the slides:
+  // the time between them is what the change waited for (the next slide still being made).
+  if (on() && line.rfind("load ", 0) == 0) out_ << "tick " << millisecondsSince(kProgramStart) << std::endl;
   if (line.rfind("transition ", 0) != 0) return;
   transitionStart_ = std::chrono::steady_clock::now();
+  if (on()) out_ << "transition-start " << millisecondsSince(kProgramStart) << std::endl;
   inTransition_ = true;
 }
 
 void PacingLog::onSlideShown(int effect, int frames) {
-  if (!on() || !inTransition_) return;
+  if (!on()) return;
+  out_ << "shown " << millisecondsSince(kProgramStart) << std::endl;
+  if (!inTransition_) return;
   inTransition_ = false;
   out_ << "transition " << effect << " " << frames << " " << millisecondsSince(transitionStart_) << std::endl;
 }

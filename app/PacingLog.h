@@ -19,9 +19,10 @@ class PacingLog {
   [[nodiscard]] bool on() const { return out_.is_open(); }
   // The picture on the screen has been painted; only the first call writes.
   void onPainted();
-  // One line of the show's trace: "transition ..." starts the clock of a transition.
+  // One line of the show's trace: "transition ..." starts the clock of a transition; a
+  // slide's tick ("load ...") and the start of its transition are logged with their times.
   void onTrace(const std::string& line);
-  // The slide a transition brought is complete.
+  // The slide a transition brought is complete (logged as "shown" with its time).
   void onSlideShown(int effect, int frames);
 
  private:

@@ -26,6 +26,9 @@ class SaverApp::ExitSide final : public ExitWindow {
   void enableTimer() override { app_.shell_.slideTimer().setEnabled(true); }
   void closeMediaAndDeleteFile() override {
     MediaPlayer& media = app_.shell_.media();
+    // A device stuck in its backend can take seconds to close a clip: the show leaves the
+    // screen first, so the input that ended it is answered at once.
+    if (app_.player_ && app_.player_->videoPlaying) app_.shell_.hideMainWindow();
     const std::string file = media.fileName();
     media.close();
     std::error_code ec;
@@ -113,6 +116,8 @@ PlayerServices SaverApp::services(Surface* mirror) {
   services.decodeInto = [](const std::string& p, PictureSize s, Bitmap32& out) {
     return readPictureInto(p, out, s);
   };
+  if (!clipTimer_) clipTimer_ = shell_.createTimer();
+  services.clipTimer = clipTimer_.get();
   return services;
 }
 

@@ -122,6 +122,7 @@ class SaverApp final {
   std::string website_;
   std::unique_ptr<ConfigPanelView> panelView_;
   Surface* mirrorImage_ = nullptr;
+  std::unique_ptr<IntervalTimer> clipTimer_;  // the clip watch's; outlives the show
   std::unique_ptr<SlideShow> player_;
   std::unique_ptr<ExitSide> exitSide_;
   std::unique_ptr<ExitRules> exit_;

@@ -5,9 +5,11 @@
 // "plays" for a simulated duration. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "graphics/Bitmap32.h"
 #include "graphics/Rect.h"
 #include "base/Result.h"
 
@@ -37,6 +39,10 @@ class MediaPlayer {
   // Runs on the main thread, from the message loop (never inside the call that caused it),
   // when a play command given with notify ends.
   std::function<void(MediaNotifyValue)> onNotify;
+  // Runs on the main thread, from the message loop, once per play command, when the clip's
+  // first picture reaches the display (for a file without pictures: when it starts to play).
+  // A device that cannot tell reports it as soon as the play command has started.
+  std::function<void()> onFirstFrame;
 
   // Opens `file` (closing what was open first, as close() does). Fails when the file is
   // missing or no player for its kind exists.
@@ -48,6 +54,11 @@ class MediaPlayer {
   // a play command still waiting for its notification is reported as Superseded first.
   // Fails when nothing is open.
   virtual Status play(bool notify) = 0;
+  // The open file's length and the play position, in milliseconds; -1 when the device
+  // cannot tell (or nothing is open). The show uses them to give up on a clip that no longer
+  // moves or runs far past its length, whatever the device itself does.
+  [[nodiscard]] virtual std::int64_t lengthMs() = 0;
+  [[nodiscard]] virtual std::int64_t positionMs() = 0;
   // The file now open; empty when none.
   [[nodiscard]] virtual std::string fileName() const = 0;
 
@@ -58,6 +69,10 @@ class MediaPlayer {
   // that panel's client area the video is scaled into.
   virtual void setDisplay(VideoPanel* panel) = 0;
   virtual void setDisplayRect(const Rect& rect) = 0;
+  // The picture the open clip shows now, at any size (the show scales it to the panel), so
+  // the screen can keep it once the clip is closed. False when there is none: no pictures,
+  // none shown yet, or the device cannot give it.
+  [[nodiscard]] virtual bool currentPicture(Bitmap32& out) = 0;
 };
 
 }  // namespace show

@@ -53,11 +53,22 @@ SlideShow::SlideShow(PlayerServices services, int clientWidth, int clientHeight,
   services_.timer.setInterval(5000);
   services_.timer.onTimer = [this] { onSlideTimer(); };
   services_.mPlay.onNotify = [this](MediaNotifyValue v) { onMediaNotify(v); };
+  services_.mPlay.onFirstFrame = [this] { onClipFirstFrame(); };
+  if (IntervalTimer* t = services_.clipTimer) {
+    t->setEnabled(false);
+    t->setInterval(ClipWatch::kCheckMs);
+    t->onTimer = [this] { onClipCheck(); };
+  }
 }
 
 SlideShow::~SlideShow() {
   services_.timer.onTimer = nullptr;
   services_.mPlay.onNotify = nullptr;
+  services_.mPlay.onFirstFrame = nullptr;
+  if (IntervalTimer* t = services_.clipTimer) {
+    t->setEnabled(false);
+    t->onTimer = nullptr;
+  }
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -310,6 +321,8 @@ void SlideShow::showOn(Surface& surface, const Bitmap32& frame) {
 
 void SlideShow::loadImage(int index, bool desktopShot) {
   trace("load " + std::to_string(index));
+  // A clip's late first picture must not cover what comes after it.
+  clipAwaitsFrame_ = false;
   try {
     tryLoadImage(index, desktopShot);
   } catch (...) {
@@ -378,7 +391,7 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     if (!extract(showPackage.itemBlob(std::size_t(index)), file, kind).ok()) return false;
   }
   if (isVideoExtension(item.Ext)) {
-    clipsPassedOver_ = playVideo(index, sizeMode, file, frame) ? 0 : clipsPassedOver_ + 1;
+    clipsPassedOver_ = playVideo(index, sizeMode, file) ? 0 : clipsPassedOver_ + 1;
     return true;
   }
   clipsPassedOver_ = 0;
@@ -497,9 +510,9 @@ void SlideShow::presentFrame(Surface& target, const Bitmap32& frame) {
   skipNextTransition = false;
 }
 
-bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const Bitmap32& frame) {
-  if (secondMonitor) showOn(*services_.mirrorImage, frame);
-  showOn(services_.image32, frame);
+bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file) {
+  // The frame (the background) goes up with the clip's first picture (onClipFirstFrame):
+  // a device may take seconds to start, and the screen keeps its last picture meanwhile.
   MediaPlayer& mp = services_.mPlay;
   VideoPanel& panel = services_.panelDisplay;
   mp.setDisplay(nullptr);
@@ -521,15 +534,67 @@ bool SlideShow::playVideo(int index, int sizeMode, const fs::path& file, const B
     deleteFile(file);
     return false;
   }
-  panel.setVisible(true);
   services_.timer.setEnabled(false);
   videoPlaying = true;
+  clipAwaitsFrame_ = true;
   shownPicture = -1;
   shownItem = index;
   playerSettings.DesktopStart = false;
   skipNextTransition = false;
-  slideShown();
+  if (IntervalTimer* t = services_.clipTimer) {
+    clipStartTick_ = services_.engine.clock().tickCount();
+    clipWatch_.start(0);
+    t->setEnabled(false);
+    t->setEnabled(true);
+  }
   return true;
+}
+
+void SlideShow::onClipFirstFrame() {
+  if (!videoPlaying || !clipAwaitsFrame_) return;
+  clipAwaitsFrame_ = false;
+  trace("clip-first-frame");
+  // frame_ still holds the clip's frame: no slide is composed while a clip plays.
+  if (secondMonitor) showOn(*services_.mirrorImage, frame_);
+  showOn(services_.image32, frame_);
+  services_.panelDisplay.setVisible(true);
+  slideShown();
+}
+
+void SlideShow::keepClipPicture() {
+  // The clip's last picture stays where its panel was until the next slide replaces it: the
+  // next clip's first picture, or the transition to the next picture, which starts from it.
+  Bitmap32 picture;
+  if (!services_.mPlay.currentPicture(picture) || picture.empty()) return;
+  Bitmap32& screen = services_.image32.bitmap();
+  const Rect where = services_.panelDisplay.bounds().intersected(screen.boundsRect());
+  if (where.isEmpty()) return;
+  composeScaled(picture, screen, services_.panelDisplay.bounds(), nullptr);
+  services_.image32.flush(where);
+}
+
+void SlideShow::onClipCheck() {
+  IntervalTimer* t = services_.clipTimer;
+  if (!videoPlaying) {
+    if (t) t->setEnabled(false);
+    return;
+  }
+  MediaPlayer& mp = services_.mPlay;
+  const std::int64_t now = std::int32_t(services_.engine.clock().tickCount() - clipStartTick_);
+  if (!clipWatch_.overdue(now, mp.positionMs(), mp.lengthMs())) return;
+  if (t) t->setEnabled(false);
+  trace("clip-given-up");
+  try {
+    if (playlist) {
+      playlist->onMediaNotify(MediaNotify::Failure);
+    } else {
+      const std::string open = mp.fileName();
+      mp.close();
+      melodySide_.videoFinished();
+      if (!open.empty()) deleteFile(open);
+    }
+  } catch (...) {
+  }
 }
 
 void SlideShow::loadMask(int MaskIndex, Bitmap32& mask) {
@@ -603,10 +668,13 @@ bool SlideShow::MelodySide::playMedia(const std::string& file) {
 }
 
 void SlideShow::MelodySide::closeMedia() {
+  if (w_.videoPlaying && !w_.clipAwaitsFrame_) w_.keepClipPicture();
   w_.services_.mPlay.close();
 }
 
 void SlideShow::MelodySide::videoFinished() {
+  if (IntervalTimer* t = w_.services_.clipTimer) t->setEnabled(false);
+  w_.clipAwaitsFrame_ = false;
   w_.services_.panelDisplay.setVisible(false);
   w_.services_.timer.setInterval(1);
   w_.services_.timer.setEnabled(true);
@@ -615,6 +683,8 @@ void SlideShow::MelodySide::videoFinished() {
 
 void SlideShow::stopShow() {
   services_.timer.setEnabled(false);
+  if (services_.clipTimer) services_.clipTimer->setEnabled(false);
+  clipAwaitsFrame_ = false;
   readAhead_.drop();
   ++generation_;
   retired_.clear();

@@ -28,6 +28,7 @@
 #include "platform/TextRenderer.h"
 #include "platform/Timer.h"
 #include "player/Caption.h"
+#include "player/ClipWatch.h"
 #include "player/Compose.h"
 #include "player/Melody.h"
 #include "player/PictureCache.h"
@@ -55,6 +56,9 @@ struct PlayerServices {
 
   // Optional: how the read-ahead worker decodes into pictures the cache let go.
   PictureDecoderInto decodeInto = nullptr;
+  // Optional: the timer of the watch over a playing clip; without it a clip ends only when
+  // the media device says so.
+  IntervalTimer* clipTimer = nullptr;
 };
 
 class SlideShow final {
@@ -99,6 +103,12 @@ class SlideShow final {
   void onPainted();
   // The media device's notification (end of a melody or a video).
   void onMediaNotify(MediaNotifyValue value);
+  // The playing clip's first picture has reached its panel: the panel comes up over the
+  // frame (until then the screen keeps what it showed).
+  void onClipFirstFrame();
+  // The clip watch's tick: a clip that no longer moves or runs far past its length is
+  // finished as one that failed.
+  void onClipCheck();
   // Stops the slide timer, the media and every transition; frees the cache. The close
   // handler's share that belongs to the show.
   void stopShow();
@@ -194,8 +204,12 @@ class SlideShow final {
   // A temporary file name of its own: `stem`, a number no other file of this run has, `ext`.
   std::string uniqueName(const char* stem, const std::string& ext);
   // False when the clip could not be opened or started: the slide is passed over.
-  bool playVideo(int index, int sizeMode, const std::filesystem::path& file, const Bitmap32& frame);
+  // The clip's frame is frame_, shown with its first picture.
+  bool playVideo(int index, int sizeMode, const std::filesystem::path& file);
   void showOn(Surface& surface, const Bitmap32& frame);
+  // The playing clip's picture, drawn into the main screen where its panel is, before the
+  // device closes.
+  void keepClipPicture();
   int intervalAfter(int item) const;
   // The slide timer's next interval: the shown item's time, or next to none after a clip
   // that could not be played (unless every item was such a clip, which would spin).
@@ -211,7 +225,10 @@ class SlideShow final {
   Bitmap32 frame_;
   Bitmap32 gradientScratch_;
   long decodes_ = 0;
-  int clipsPassedOver_ = 0;  // clips in a row that could not be opened or played
+  int clipsPassedOver_ = 0;       // clips in a row that could not be opened or played
+  bool clipAwaitsFrame_ = false;  // a clip plays and its panel waits for the first picture
+  std::uint32_t clipStartTick_ = 0;
+  ClipWatch clipWatch_;
   unsigned long fileSerial_ = 0;
   long madeAhead_ = 0;
   bool readAheadHeld_ = false;      // startShow left the first request to onPainted

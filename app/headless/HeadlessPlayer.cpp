@@ -23,6 +23,8 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
                           shell_.media(),   shell_.panelDisplay(), shell_.text(), shell_.screenCapture(),
                           shell_.desktop(), std::move(decode),     o.tempFolder,  o.store};
   services.decodeInto = std::move(decodeInto);
+  clipTimer_ = shell_.createTimer();
+  services.clipTimer = clipTimer_.get();
   window_ = std::make_unique<SlideShow>(std::move(services), o.width, o.height, o.seed);
   window_->traceSink = [this](const std::string& s) { trace(s); };
   if (o.cacheBudget) window_->imageCache.setBudget(o.cacheBudget);

@@ -63,6 +63,7 @@ class HeadlessPlayer {
 
   HeadlessSaverShell shell_;
   TransitionEngine engine_;
+  std::unique_ptr<IntervalTimer> clipTimer_;
   std::unique_ptr<SlideShow> window_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/QtMedia.h"
 
 #include <QAudioOutput>
+#include <QImage>
 #include <QEventLoop>
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -8,7 +9,10 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
+#include <cstring>
 #include <filesystem>
 
 extern "C" {
@@ -146,6 +150,14 @@ void QtMediaPlayer::notifyLater(MediaNotifyValue value) {
   });
 }
 
+void QtMediaPlayer::firstFrameLater() {
+  std::weak_ptr<bool> alive = alive_;
+  // Only for the play command that asked, and while its file is open.
+  QTimer::singleShot(0, [this, alive, play = plays_] {
+    if (alive.lock() && *alive.lock() && play == plays_ && !file_.empty() && onFirstFrame) onFirstFrame();
+  });
+}
+
 void QtMediaPlayer::ended(MediaNotifyValue value) {
   if (!waiting_) return;
   waiting_ = false;
@@ -197,6 +209,7 @@ void QtMediaPlayer::close() {
   }
   silentEnd_.stop();
   heldOpen_ = heldPlay_ = false;
+  ++plays_;
   if (player_) {
     player_->stop();
     player_->setSource(QUrl());
@@ -221,12 +234,29 @@ Status QtMediaPlayer::play(bool notify) {
 
 void QtMediaPlayer::startPlaying() {
   QMediaPlayer& mp = player();
+  ++plays_;
+  // Qt 6.4's video widget gets no frames while its panel is hidden (clips never appeared
+  // under Xvfb when the panel waited for one), so the panel comes up as the clip starts.
+  firstFrameLater();
   if (!audio_ && !mp.hasVideo()) {
     silentEnd_.start(static_cast<int>(std::max<qint64>(mp.duration(), 1)));
     return;
   }
   mp.setPosition(0);
   mp.play();
+}
+
+std::int64_t QtMediaPlayer::lengthMs() {
+  if (file_.empty() || heldOpen_ || !player_) return -1;
+  const qint64 d = player_->duration();
+  return d > 0 ? d : -1;
+}
+
+std::int64_t QtMediaPlayer::positionMs() {
+  if (file_.empty() || heldOpen_ || !player_) return -1;
+  // A sound played without a sound device moves on with its timer.
+  if (silentEnd_.isActive()) return std::max<qint64>(silentEnd_.interval() - silentEnd_.remainingTime(), 0);
+  return player_->position();
 }
 
 Rect QtMediaPlayer::displayRect() {
@@ -241,6 +271,18 @@ Rect QtMediaPlayer::displayRect() {
 void QtMediaPlayer::setDisplay(VideoPanel* panel) {
   panel_ = dynamic_cast<QtVideoPanel*>(panel);
   if (player_) player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
+}
+
+bool QtMediaPlayer::currentPicture(Bitmap32& out) {
+  if (file_.empty() || !panel_ || !player_ || !player_->hasVideo()) return false;
+  const QImage image =
+      panel_->video()->videoSink()->videoFrame().toImage().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+  // Format_RGB32 is 0xffRRGGBB per pixel, as a show pixel is.
+  out.setSize(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(out.scanLine(y), image.constScanLine(y), std::size_t(image.width()) * 4);
+  return true;
 }
 
 void QtMediaPlayer::setDisplayRect(const Rect& r) {

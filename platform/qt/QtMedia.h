@@ -5,10 +5,11 @@
 //
 // Notifications: end of media -> Successful; a new play command over a waiting one ->
 // Superseded; close over a waiting one -> Aborted; an error -> Failure. Each is delivered
-// from the event loop, never inside the call that caused it. Without a sound device the
-// audio output fails on its own and the player still reaches the end of the file (or
-// reports Failure), so the playlist never waits for ever: with no audio device at all, a
-// sound file is not played but ends after its duration.
+// from the event loop, never inside the call that caused it. The first picture is reported
+// as a play command starts: the video widget gets no frames while its panel is hidden. Without a sound device
+// the audio output fails on its own and the player still reaches the end of the file (or reports Failure), so
+// the playlist never waits for ever: with no audio device at all, a sound file is not played but ends after
+// its duration.
 //
 // The player, its audio output (and the query for a sound device) and the video widget cost
 // more than the show's first picture, so they are made on first use. A shell that wants its
@@ -61,10 +62,13 @@ class QtMediaPlayer final : public MediaPlayer {
   Status open(const std::string& file) override;
   void close() override;
   Status play(bool notify) override;
+  [[nodiscard]] std::int64_t lengthMs() override;
+  [[nodiscard]] std::int64_t positionMs() override;
   [[nodiscard]] std::string fileName() const override { return file_; }
   [[nodiscard]] Rect displayRect() override;
   void setDisplay(VideoPanel* panel) override;
   void setDisplayRect(const Rect& rect) override;
+  [[nodiscard]] bool currentPicture(Bitmap32& out) override;
 
   // How long open() waits for the file to be read far enough to know its picture size.
   int openTimeoutMs = 3000;
@@ -82,6 +86,7 @@ class QtMediaPlayer final : public MediaPlayer {
   void releaseHeld();
   void notifyLater(MediaNotifyValue value);
   void ended(MediaNotifyValue value);
+  void firstFrameLater();
 
   std::unique_ptr<QMediaPlayer> player_;
   std::unique_ptr<QAudioOutput> audio_;
@@ -92,6 +97,7 @@ class QtMediaPlayer final : public MediaPlayer {
   bool held_ = false;      // until ready(): open and play are only noted
   bool heldOpen_ = false;  // file_ is noted, not yet given to the player
   bool heldPlay_ = false;
+  unsigned plays_ = 0;  // changes with every play and close: a late report is known
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -16,6 +16,10 @@ const wchar_t kPanelClass[] = L"ShowVideoPanel";
 const wchar_t kNotifyClass[] = L"ShowMediaNotify";
 // Our own reports (superseded, aborted) travel as this message; wParam is the value.
 constexpr UINT kPostedNotify = WM_APP + 41;
+constexpr UINT kPostedFirstFrame = WM_APP + 42;
+// The poll for a clip's first picture.
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT kFramePollMs = 40;
 
 std::string mcdError(MCIERROR error) {
   wchar_t text[256] = L"";
@@ -110,6 +114,18 @@ LRESULT CALLBACK Win32MediaPlayer::windowProc(HWND hwnd, UINT msg, WPARAM wParam
     if (self->onNotify) self->onNotify(static_cast<MediaNotifyValue>(wParam));
     return 0;
   }
+  if (self && msg == kPostedFirstFrame && hwnd == self->window_) {
+    // Only for the play command that posted it, and while its file is open.
+    if (wParam == self->plays_ && self->device_ && self->onFirstFrame) self->onFirstFrame();
+    return 0;
+  }
+  if (self && msg == WM_TIMER && wParam == kFrameTimer && hwnd == self->window_) {
+    if (self->frameAwaited_ && self->positionMs() > 0) {
+      self->stopFrameWatch();
+      if (self->onFirstFrame) self->onFirstFrame();
+    }
+    return 0;
+  }
   if (self && msg == MM_MCINOTIFY) {
     // Only the callback window of the command still waiting speaks for it.
     if (hwnd != self->callback_ || !self->waiting_ || unsigned(lParam) != self->device_) return 0;
@@ -122,6 +138,11 @@ LRESULT CALLBACK Win32MediaPlayer::windowProc(HWND hwnd, UINT msg, WPARAM wParam
 
 void Win32MediaPlayer::postNotify(MediaNotifyValue value) {
   if (window_) PostMessageW(window_, kPostedNotify, WPARAM(value), 0);
+}
+
+void Win32MediaPlayer::stopFrameWatch() {
+  if (frameAwaited_ && window_) KillTimer(window_, kFrameTimer);
+  frameAwaited_ = false;
 }
 
 void Win32MediaPlayer::retireCallback() {
@@ -147,6 +168,9 @@ Status Win32MediaPlayer::open(const std::string& file) {
   if (error) return fail(file + ": " + mcdError(error));
   device_ = params.wDeviceID;
   file_ = file;
+  MCI_SET_PARMS format{};
+  format.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+  inMs_ = mciSendCommandW(device_, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, DWORD_PTR(&format)) == 0;
   return {};
 }
 
@@ -156,12 +180,14 @@ void Win32MediaPlayer::close() {
     postNotify(MediaNotifyValue::Aborted);
   }
   retireCallback();
+  stopFrameWatch();
   if (device_) {
     mciSendCommandW(device_, MCI_CLOSE, MCI_WAIT, 0);
     device_ = 0;
   }
   file_.clear();
   display_ = nullptr;
+  inMs_ = false;
 }
 
 Status Win32MediaPlayer::play(bool notify) {
@@ -171,6 +197,8 @@ Status Win32MediaPlayer::play(bool notify) {
     postNotify(MediaNotifyValue::Superseded);
   }
   retireCallback();
+  stopFrameWatch();
+  ++plays_;
   MCI_PLAY_PARMS params{};
   DWORD flags = MCI_FROM;
   params.dwFrom = 0;
@@ -186,7 +214,28 @@ Status Win32MediaPlayer::play(bool notify) {
     return fail(file_ + ": " + mcdError(error));
   }
   waiting_ = notify;
+  if (display_ && hasVideo() && window_ && SetTimer(window_, kFrameTimer, kFramePollMs, nullptr))
+    frameAwaited_ = true;
+  else if (window_)
+    PostMessageW(window_, kPostedFirstFrame, WPARAM(plays_), 0);
   return {};
+}
+
+std::int64_t Win32MediaPlayer::status(DWORD item) const {
+  if (!device_ || !inMs_) return -1;
+  MCI_STATUS_PARMS params{};
+  params.dwItem = item;
+  if (mciSendCommandW(device_, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, DWORD_PTR(&params))) return -1;
+  return std::int64_t(params.dwReturn);
+}
+
+std::int64_t Win32MediaPlayer::lengthMs() {
+  const std::int64_t length = status(MCI_STATUS_LENGTH);
+  return length > 0 ? length : -1;
+}
+
+std::int64_t Win32MediaPlayer::positionMs() {
+  return status(MCI_STATUS_POSITION);
 }
 
 bool Win32MediaPlayer::hasVideo() const {
@@ -219,6 +268,42 @@ void Win32MediaPlayer::setDisplay(VideoPanel* panel) {
   MCI_DGV_WINDOW_PARMSW params{};
   params.hWnd = display_;
   mciSendCommandW(device_, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, DWORD_PTR(&params));
+}
+
+bool Win32MediaPlayer::currentPicture(Bitmap32& out) {
+  if (!device_ || !display_ || frameAwaited_ || !IsWindowVisible(display_) || !hasVideo()) return false;
+  RECT r{};
+  if (!GetWindowRect(display_, &r)) return false;
+  const int w = int(r.right - r.left), h = int(r.bottom - r.top);
+  if (w <= 0 || h <= 0) return false;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down, as a Bitmap32
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (memory && dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    // From the screen, so a video window the device made inside the panel is taken too.
+    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != 0;
+    SelectObject(memory, old);
+    if (ok) {
+      out.setSize(w, h);
+      const auto* src = static_cast<const Pixel*>(bits);
+      Pixel* dst = out.data();
+      for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    }
+  }
+  if (dib) DeleteObject(dib);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
 }
 
 void Win32MediaPlayer::setDisplayRect(const Rect& rect) {

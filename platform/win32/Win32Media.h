@@ -6,7 +6,10 @@
 // Each play command with notify gets a fresh message-only window as its callback, so a
 // late notification of an earlier command (MCI reuses device ids) can never be taken for
 // the current one. The superseded and aborted reports the interface promises for our own
-// close and play are posted by this class itself, in the order the calls were made. Every
+// close and play are posted by this class itself, in the order the calls were made. The
+// interface has no word for a clip's first picture: a play command with pictures polls the
+// position until it moves past the start (the picture is then drawn), one without reports
+// it at once. Every
 // call returns at once or fails: a file no installed device plays (or a machine without
 // a sound device) fails in open() or play(), and the player goes on without it.
 #pragma once
@@ -51,10 +54,14 @@ class Win32MediaPlayer final : public MediaPlayer {
   Status open(const std::string& file) override;
   void close() override;
   Status play(bool notify) override;
+  [[nodiscard]] std::int64_t lengthMs() override;
+  [[nodiscard]] std::int64_t positionMs() override;
   [[nodiscard]] std::string fileName() const override { return file_; }
   [[nodiscard]] Rect displayRect() override;
   void setDisplay(VideoPanel* panel) override;
   void setDisplayRect(const Rect& rect) override;
+  // What the panel shows on the screen now (the device has no frame of its own to give).
+  [[nodiscard]] bool currentPicture(Bitmap32& out) override;
 
  private:
   static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -63,6 +70,8 @@ class Win32MediaPlayer final : public MediaPlayer {
   // The waiting command's callback window goes; its late messages go with it.
   void retireCallback();
   [[nodiscard]] bool hasVideo() const;
+  [[nodiscard]] std::int64_t status(DWORD item) const;
+  void stopFrameWatch();
 
   HWND window_ = nullptr;    // receives the reports this class posts itself
   HWND callback_ = nullptr;  // MCI's callback window of the waiting play command
@@ -70,6 +79,9 @@ class Win32MediaPlayer final : public MediaPlayer {
   std::string file_;
   HWND display_ = nullptr;
   bool waiting_ = false;  // a play command with notify has not been reported yet
+  bool inMs_ = false;     // the device counts in milliseconds
+  bool frameAwaited_ = false;
+  WPARAM plays_ = 0;  // counts play commands, so a late first-picture report is known
 };
 
 }  // namespace show

@@ -90,6 +90,7 @@ void Win32Surface::flush(const Rect& rect) {
   if (HDC dc = GetDC(window_)) {
     blit(dc, r);
     ReleaseDC(window_, dc);
+    if (onPainted) onPainted();
   }
 }
 
@@ -99,6 +100,7 @@ void Win32Surface::paint(HDC dc, const RECT& clip) {
     return;
   }
   blit(dc, Rect(clip.left, clip.top, clip.right, clip.bottom).intersected(bitmap_.boundsRect()));
+  if (onPainted) onPainted();
 }
 
 }  // namespace show

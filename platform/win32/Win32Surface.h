@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "platform/Surface.h"
 
 namespace show {
@@ -32,6 +34,11 @@ class Win32Surface final : public Surface {
   void paint(HDC dc, const RECT& clip);
 
   [[nodiscard]] HWND window() const { return window_; }
+
+  // The window shows the surface's pixels: after each flush (which draws at once, with no
+  // paint message) and each paint from the DIB section, never after a paint of the bare
+  // window before the surface has a picture.
+  std::function<void()> onPainted;
 
  private:
   // Makes the DIB section the bitmap's size; false when it cannot be made.

@@ -239,11 +239,21 @@ LRESULT Win32MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 Win32SaverShell::Win32SaverShell() {
   window_.onCreated = [this](HWND hwnd) {
     image32_ = std::make_unique<Win32Surface>(hwnd);
+    // A flush draws at once, without a paint message, so the surface tells of it; the bare
+    // window's first paint tells nothing. The hook runs from the loop, after the call that
+    // drew (as a paint event would): the show arms what waits for its first picture there.
+    image32_->onPainted = [this] {
+      if (paintedPosted_) return;
+      paintedPosted_ = true;
+      mainThread_.post([this] {
+        paintedPosted_ = false;
+        if (onPainted) onPainted();
+      });
+    };
     panelDisplay_ = std::make_unique<Win32VideoPanel>(hwnd);
   };
   window_.onPaint = [this](HDC dc, const RECT& clip) {
     if (image32_) image32_->paint(dc, clip);
-    if (onPainted) onPainted();
   };
 }
 

@@ -188,6 +188,7 @@ class Win32SaverShell final : public SaverShell {
   static LRESULT CALLBACK mirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   Win32MainThread mainThread_;
+  bool paintedPosted_ = false;  // the painted hook is on its way through the loop
   Win32Clock clock_;
   Win32IntervalTimer timer_;
   Win32Cursor cursor_;

@@ -102,6 +102,7 @@ class HeadlessExitTest : public ::testing::Test {
     o.wallpaperFolder = dir;
     QtTextRenderer text;
     HeadlessShow show(o, text);
+    show.shell().headlessMedia().fault = mediaFault;
     std::vector<std::string> lines;
     show.traceLine = [&](const std::string& l) { lines.push_back(l.substr(l.find(' ') + 1)); };
     EXPECT_TRUE(show.start(dir / "show.bin"));
@@ -126,6 +127,7 @@ class HeadlessExitTest : public ::testing::Test {
   fs::path dir;
   std::string exitlink = "https://example.com/thanks";
   bool closed = false;
+  HeadlessMediaPlayer::Fault mediaFault = HeadlessMediaPlayer::Fault::None;
 };
 
 TEST_F(HeadlessExitTest, KeyEndsWithPasswordAndOpensExitlink) {
@@ -176,13 +178,17 @@ TEST_F(HeadlessExitTest, UnsafeExitlinkIsRefused) {
   EXPECT_TRUE(closed);
 }
 
+// Also while the device is stuck in its backend with the clip (no picture, no end).
 TEST_F(HeadlessExitTest, EndDuringVideoClosesItAndDeletesItsFile) {
   videoFirst();
-  const auto lines = run("1000 key down A\n", true);
-  EXPECT_TRUE(closed);
-  EXPECT_TRUE(has(lines, "media-open SSIMG1.avi"));
-  EXPECT_LT(indexOf(lines, "finish yes"), indexOf(lines, "media-close"));
-  EXPECT_FALSE(fs::exists(dir / "tmp" / "SSIMG1.avi"));
+  for (auto fault : {HeadlessMediaPlayer::Fault::None, HeadlessMediaPlayer::Fault::Stuck}) {
+    mediaFault = fault;
+    const auto lines = run("1000 key down A\n", true, 1000);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(has(lines, "media-open SSIMG1.avi"));
+    EXPECT_LT(indexOf(lines, "finish yes"), indexOf(lines, "media-close"));
+    EXPECT_FALSE(fs::exists(dir / "tmp" / "SSIMG1.avi"));
+  }
 }
 
 TEST_F(HeadlessExitTest, RefusedPasswordDuringVideoNextTickReplacesIt) {

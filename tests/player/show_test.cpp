@@ -227,8 +227,9 @@ TEST(Show, VideoPlaysInItsPanelAndHoldsTheTimerUntilItEnds) {
   }();
   // The clip was extracted ahead, while item 0 showed, to a name of its own.
   EXPECT_EQ(media, (std::vector<std::string>{"5000 file-write SSIMG2.AVI", "5000 media-open SSIMG2.AVI",
-                                             "5000 media-play", "8000 media-notify successful",
-                                             "8000 media-close", "8000 file-delete SSIMG2.AVI"}));
+                                             "5000 media-play", "5000 media-first-frame",
+                                             "8000 media-notify successful", "8000 media-close",
+                                             "8000 file-delete SSIMG2.AVI"}));
   EXPECT_EQ(r.events("timer 1"), (std::vector<std::string>{"8000 timer 1"}));
 }
 
@@ -257,6 +258,96 @@ TEST(Show, ClipThatCannotBeOpenedIsPassedOverAtOnce) {
     EXPECT_FALSE(r.player->window().videoPlaying);
     EXPECT_FALSE(r.player->panel().visible());
     EXPECT_TRUE(r.events("media-play").empty());
+  }
+}
+
+// A device may take seconds to start a clip: until its first picture the screen keeps the
+// slide before it (no black panel, no bare background), and a clip's last picture stays
+// when it ends, until the next clip's first picture.
+TEST(Show, LastPictureStaysUntilTheClipsFirstPicture) {
+  PackageWriter w = solidShow(3);
+  for (std::size_t i : {1u, 2u}) {
+    w.Items[i].Record.Ext = ".mp4";
+    w.Items[i].Data = "clip";
+  }
+  PlayerRun r(w, small());  // every clip plays 3 s
+  const Pixel clip = kItemColours[5];
+  r.player->media().firstFrameMs = 1500;
+  r.player->media().pictureColour = clip;
+  r.player->start();
+  HeadlessVideoPanel& panel = r.player->panel();
+  r.player->runUntil(6499);
+  EXPECT_TRUE(r.player->window().videoPlaying);
+  EXPECT_FALSE(panel.visible());
+  EXPECT_EQ(centre(r.player->screenPicture()), kItemColours[0]);
+  EXPECT_EQ(r.screens.size(), 1u);
+  r.player->runUntil(6500);
+  // The panel comes up over the clip's frame (the background), drawn with it.
+  EXPECT_TRUE(panel.visible());
+  EXPECT_EQ(centre(r.player->screen().bitmap()), kBackground);
+  ASSERT_EQ(r.screens.size(), 2u);
+  // The second clip starts at 8001, when the first has ended; its panel waits as well.
+  r.player->runUntil(9500);
+  EXPECT_FALSE(panel.visible());
+  EXPECT_EQ(centre(r.player->screenPicture()), clip);
+  r.player->runUntil(9501);
+  EXPECT_TRUE(panel.visible());
+  EXPECT_EQ(centre(r.player->screen().bitmap()), kBackground);
+  EXPECT_EQ(r.events("clip-first-frame"),
+            (std::vector<std::string>{"6500 clip-first-frame", "9501 clip-first-frame"}));
+}
+
+// Whatever the device does, a clip ends: one that never moves is given up after five seconds,
+// one that moves on and never reports its end five seconds after its length. The show goes on
+// as after the clip's end: the next slide at once, the next melody, the file gone.
+TEST(Show, ClipThatNeverEndsIsGivenUp) {
+  using Fault = HeadlessMediaPlayer::Fault;
+  struct Case {
+    Fault fault;
+    bool knowsLength;
+    int mediaMs;
+    int endMs;  // when the clip (started at 5000) is over; -1: still playing at 20000
+    bool givenUp;
+  };
+  const Case cases[] = {
+      {Fault::Stuck, true, 3000, 10000, true},
+      {Fault::Stuck, false, 3000, 10000, true},
+      {Fault::Endless, true, 3000, 13000, true},
+      // Moving on with no length to hold it to: a clip still playing.
+      {Fault::Endless, false, 3000, -1, false},
+      // A long clip that moves plays to its end.
+      {Fault::None, true, 12000, 17000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.fault) << " " << c.knowsLength << " " << c.mediaMs);
+    PackageWriter w = solidShow(2);
+    w.Items[1].Record.Ext = ".mp4";
+    w.Items[1].Data = "clip";
+    w.Melodies.push_back({".wav", "RIFF one", true});
+    w.Melodies.push_back({".wav", "RIFF two", true});
+    HeadlessPlayerOptions o = small();
+    o.mediaMs = c.mediaMs;
+    PlayerRun r(w, o);
+    r.player->media().fault = c.fault;
+    r.player->media().knowsLength = c.knowsLength;
+    r.run(c.endMs < 0 ? 20000 : c.endMs + 1);
+    const std::string end = std::to_string(c.endMs);
+    EXPECT_EQ(r.events("clip-given-up"),
+              c.givenUp ? std::vector<std::string>{end + " clip-given-up"} : std::vector<std::string>{});
+    const std::vector<std::string> loads = r.events("load");
+    ASSERT_GE(loads.size(), 2u);
+    EXPECT_EQ(loads[1], "5000 load 1");
+    EXPECT_EQ(r.player->window().videoPlaying, c.endMs < 0);
+    if (c.endMs < 0) {
+      EXPECT_EQ(loads.size(), 2u);
+      EXPECT_TRUE(r.player->panel().visible());
+      continue;
+    }
+    ASSERT_GE(loads.size(), 3u);
+    EXPECT_EQ(loads[2], std::to_string(c.endMs + 1) + " load 0");
+    EXPECT_FALSE(r.player->panel().visible());
+    EXPECT_EQ(r.events("melody").back(), end + " melody 1");
+    EXPECT_EQ(r.events("file-delete SSIMG").back(), end + " file-delete SSIMG2.mp4");
   }
 }
 

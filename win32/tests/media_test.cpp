@@ -168,16 +168,20 @@ TEST_F(MediaTest, AFileThatCannotBeOpenedFailsWithoutANotification) {
   EXPECT_TRUE(media_.displayRect().isEmpty());
 }
 
+// Nor is the first picture of a play command reported once its file is closed.
 TEST_F(MediaTest, CloseAbortsTheWaitingPlayOnceAndFromTheLoop) {
   if (!media_.open(wave_).ok()) GTEST_SKIP() << "no MCI device for .wav here";
   EXPECT_EQ(media_.fileName(), wave_);
   EXPECT_TRUE(media_.displayRect().isEmpty()) << "a sound has no pictures";
+  int firstFrames = 0;
+  media_.onFirstFrame = [&] { ++firstFrames; };
   if (!media_.play(true).ok()) GTEST_SKIP() << "the wave device refuses to play";
   media_.close();
   EXPECT_TRUE(reports_.empty()) << "never reported inside the call";
   pump(1000);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0], MediaNotifyValue::Aborted);
+  EXPECT_EQ(firstFrames, 0);
 }
 
 TEST_F(MediaTest, ASecondPlaySupersedesTheFirstAndOnlyItsOwnEndFollows) {
@@ -208,10 +212,20 @@ TEST_F(MediaTest, TheNextMelodyIsNotEndedByTheLastOnesLateReport) {
   EXPECT_NE(reports_[1], MediaNotifyValue::Aborted) << "the first play's abort is not reported twice";
 }
 
+// The panel stays hidden here, as the show keeps it until the first picture: the clip still
+// moves on, says so once, and tells its length and position on the way.
 TEST_F(MediaTest, AVideoPlaysInItsPanelToTheEndWithoutASoundDevice) {
   const std::string clip = writeAvi(dir_ / "clip.avi").string();
   if (!media_.open(clip).ok()) GTEST_SKIP() << "no MCI device for .avi here";
   EXPECT_EQ(media_.displayRect(), Rect(0, 0, 16, 12)) << "the native size, also of a top-down picture";
+  EXPECT_EQ(media_.lengthMs(), 500);
+  EXPECT_EQ(media_.positionMs(), 0);
+  int firstFrames = 0;
+  std::int64_t positionAtFirstFrame = -1;
+  media_.onFirstFrame = [&] {
+    ++firstFrames;
+    positionAtFirstFrame = media_.positionMs();
+  };
   HWND main =
       CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr, nullptr, nullptr);
   {
@@ -223,6 +237,8 @@ TEST_F(MediaTest, AVideoPlaysInItsPanelToTheEndWithoutASoundDevice) {
     waitFor(1, 5000);
     ASSERT_EQ(reports_.size(), 1u) << "the end of the video is reported";
     EXPECT_EQ(reports_[0], MediaNotifyValue::Successful);
+    EXPECT_EQ(firstFrames, 1);
+    EXPECT_GT(positionAtFirstFrame, 0);
     media_.setDisplay(nullptr);
     media_.close();
   }
