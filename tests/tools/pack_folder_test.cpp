@@ -234,7 +234,10 @@ TEST_F(PackFolder, FitReencodesPhoneFormatsAsUprightJpeg) {
 
   ToolRun r = pack(photos, "--fit 80x80 --skip-bad");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.find("left out"), std::string::npos) << r.out;
+  // The fixture's sub-folder is left out (and said so); no picture is.
+  std::string said = r.out;
+  said.erase(said.find("left out 1 sub-folder"), std::string_view("left out 1 sub-folder").size());
+  EXPECT_EQ(said.find("left out"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("4 picture(s) shrunk into JPEG"), std::string::npos) << r.out;
   json j = info();
   ASSERT_EQ(j["items"].size(), 6u);
