@@ -30,6 +30,8 @@ namespace {
 LazyLibrary avutilLibrary{SHOW_LIBAVUTIL_SONAME};
 SHOW_LAZY_FUNCTION(avutilLibrary, av_log_set_level);
 bool quietWanted = false;
+// How long a clip's panel waits for its first picture before it is shown all the same.
+constexpr int kFirstFrameWaitMs = 2000;
 
 // Called before each media object is made, while the backend has said nothing yet.
 void applyMediaLogLevel() {
@@ -71,7 +73,27 @@ QVideoWidget* QtVideoPanel::video() {
 
 void QtVideoPanel::setBounds(const Rect& b) {
   bounds_ = b;
-  setGeometry(toLogical(b));
+  if (!parked_) setGeometry(toLogical(b));
+}
+
+void QtVideoPanel::setVideoRect(const Rect& r) {
+  videoRect_ = r;
+  if (!parked_) video()->setGeometry(toLogical(r));
+}
+
+void QtVideoPanel::park() {
+  parked_ = true;
+  const QRect where = toLogical(bounds_);
+  setGeometry(where.left(), where.top(), 1, 1);
+  video()->setGeometry(0, 0, 1, 1);
+  QWidget::setVisible(true);
+}
+
+void QtVideoPanel::unpark() {
+  if (!parked_) return;
+  parked_ = false;
+  setGeometry(toLogical(bounds_));
+  video()->setGeometry(toLogical(videoRect_));
 }
 
 Rect QtVideoPanel::bounds() const {
@@ -158,6 +180,30 @@ void QtMediaPlayer::firstFrameLater() {
   });
 }
 
+void QtMediaPlayer::awaitFirstFrame() {
+  // Qt 6.4's video widget gets no pictures while it is hidden, so the panel waits parked
+  // (one pixel) until the first has come; a device that never sends one gets its place
+  // after a while all the same.
+  QtVideoPanel* panel = panel_;
+  panel->park();
+  QObject::disconnect(frameWatch_);
+  std::weak_ptr<bool> alive = alive_;
+  // Pictures come in a queue: only the first of them, or the time limit, counts.
+  auto counted = std::make_shared<bool>(false);
+  auto arrived = [this, alive, panel, counted, play = plays_] {
+    if (*counted || !alive.lock() || !*alive.lock() || play != plays_ || panel != panel_) return;
+    *counted = true;
+    QObject::disconnect(frameWatch_);
+    panel->unpark();
+    firstFrameLater();
+  };
+  frameWatch_ = QObject::connect(panel->video()->videoSink(), &QVideoSink::videoFrameChanged, panel,
+                                 [arrived](const QVideoFrame& f) {
+                                   if (f.isValid()) arrived();
+                                 });
+  QTimer::singleShot(kFirstFrameWaitMs, panel, arrived);
+}
+
 void QtMediaPlayer::ended(MediaNotifyValue value) {
   if (!waiting_) return;
   waiting_ = false;
@@ -210,6 +256,7 @@ void QtMediaPlayer::close() {
   silentEnd_.stop();
   heldOpen_ = heldPlay_ = false;
   ++plays_;
+  releaseParkedPanel();
   if (player_) {
     player_->stop();
     player_->setSource(QUrl());
@@ -235,9 +282,11 @@ Status QtMediaPlayer::play(bool notify) {
 void QtMediaPlayer::startPlaying() {
   QMediaPlayer& mp = player();
   ++plays_;
-  // Qt 6.4's video widget gets no frames while its panel is hidden (clips never appeared
-  // under Xvfb when the panel waited for one), so the panel comes up as the clip starts.
-  firstFrameLater();
+  if (mp.hasVideo() && panel_) {
+    awaitFirstFrame();
+  } else {
+    firstFrameLater();
+  }
   if (!audio_ && !mp.hasVideo()) {
     silentEnd_.start(static_cast<int>(std::max<qint64>(mp.duration(), 1)));
     return;
@@ -268,7 +317,18 @@ Rect QtMediaPlayer::displayRect() {
   return Rect(0, 0, size.width(), size.height());
 }
 
+void QtMediaPlayer::releaseParkedPanel() {
+  // A panel still waiting for its clip's first picture was never shown as far as the show
+  // knows: it goes back hidden, at its place.
+  QObject::disconnect(frameWatch_);
+  if (panel_ && panel_->parked()) {
+    panel_->unpark();
+    panel_->setVisible(false);
+  }
+}
+
 void QtMediaPlayer::setDisplay(VideoPanel* panel) {
+  if (panel != panel_) releaseParkedPanel();
   panel_ = dynamic_cast<QtVideoPanel*>(panel);
   if (player_) player_->setVideoOutput(panel_ ? panel_->video() : nullptr);
 }
@@ -286,7 +346,7 @@ bool QtMediaPlayer::currentPicture(Bitmap32& out) {
 }
 
 void QtMediaPlayer::setDisplayRect(const Rect& r) {
-  if (panel_) panel_->video()->setGeometry(panel_->toLogical(r));
+  if (panel_) panel_->setVideoRect(r);
 }
 
 }  // namespace show

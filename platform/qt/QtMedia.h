@@ -42,9 +42,19 @@ class QtVideoPanel final : public QWidget, public VideoPanel {
   [[nodiscard]] QVideoWidget* video();
   // A rectangle in the show's device pixels as this widget's logical coordinates.
   [[nodiscard]] QRect toLogical(const Rect& r) const;
+  // Where the video goes inside the panel, in the show's device pixels.
+  void setVideoRect(const Rect& r);
+  // Until a clip's first picture has come the panel is shown as one pixel in its corner:
+  // the video widget gets pictures only while it is on the screen, and the screen keeps
+  // the show's last picture meanwhile. unpark() gives it its place back.
+  void park();
+  void unpark();
+  [[nodiscard]] bool parked() const { return parked_; }
 
  private:
   QVideoWidget* video_ = nullptr;
+  bool parked_ = false;
+  Rect videoRect_;
   bool inputEnabled_ = true;
   Rect bounds_;  // as the show set it, in device pixels
 };
@@ -87,6 +97,8 @@ class QtMediaPlayer final : public MediaPlayer {
   void notifyLater(MediaNotifyValue value);
   void ended(MediaNotifyValue value);
   void firstFrameLater();
+  void awaitFirstFrame();
+  void releaseParkedPanel();
 
   std::unique_ptr<QMediaPlayer> player_;
   std::unique_ptr<QAudioOutput> audio_;
@@ -98,6 +110,7 @@ class QtMediaPlayer final : public MediaPlayer {
   bool heldOpen_ = false;  // file_ is noted, not yet given to the player
   bool heldPlay_ = false;
   unsigned plays_ = 0;  // changes with every play and close: a late report is known
+  QMetaObject::Connection frameWatch_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -193,6 +193,45 @@ TEST_P(VideoItem, PlaysAndTheShowGoesOnAfterIt) {
   }
 }
 
+// A clip after a picture: the picture stays on the screen until the clip's first picture
+// replaces it, with no black while the media device starts.
+TEST(VideoItemGap, ThePictureStaysUntilTheClipsFirstPicture) {
+  Env e;
+  if (!onPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make a clip with";
+  std::string log;
+  // A phone clip (H.264 in MP4), slower to start than motion-JPEG.
+  ASSERT_EQ(runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xE61414:s=640x480:d=3:r=30",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-y", (e.dir.path / "clip.mp4").string()},
+                       environment({}), &log),
+            0)
+      << log;
+  const fs::path show = packShow(e.dir.path, R"({
+  "header": { "Seconds": 1, "Stretch": 1, "EffectSpeed": 10, "BackColor": "#000000", "BackColor2": "#000000",
+              "GradientStyle": 0, "Loop": true, "ExitMouseMove": true, "ExitMouseButton": true,
+              "ExitKeyboard": true, "ExitESC": true },
+  "texts": { "Title": "Video Gap Test", "Effect": [1] },
+  "items": [ "sunrise.jpg", "clip.mp4" ]
+})");
+  ASSERT_FALSE(show.empty());
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  Child saver({show.string(), "/s"}, x.env(e.vars()));
+  ASSERT_TRUE(x.waitForWindow("Screen Saver", 10s));
+  ASSERT_TRUE(waitFor([&] { return qGray(x.screenshot().pixel(320, 240)) > 128; }, 5s)) << "no picture";
+  // From the picture to the clip, every screen seen has one or the other in the middle.
+  bool dark = false, red = false;
+  const auto until = std::chrono::steady_clock::now() + 8s;
+  while (!red && std::chrono::steady_clock::now() < until) {
+    const QRgb middle = x.screenshot().pixel(320, 240);
+    red = reddish(middle);
+    if (!red && qGray(middle) <= 128) dark = true;
+  }
+  EXPECT_TRUE(red) << "the clip did not come";
+  EXPECT_FALSE(dark) << "the screen went dark before the clip's first picture";
+  ASSERT_EQ(x.xdotool({"key", "a"}), 0);
+  EXPECT_TRUE(saver.wait(3s).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoItem,
     ::testing::Values(
