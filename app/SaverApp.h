@@ -25,7 +25,7 @@
 #include "app/ScreenSaver.h"
 #include "app/SaverShell.h"
 #include "player/Exit.h"
-#include "player/SaverMain.h"
+#include "player/SlideShow.h"
 #include "transitions/TransitionEngine.h"
 #include "ui/AboutWindow.h"
 #include "ui/ConfigPanel.h"

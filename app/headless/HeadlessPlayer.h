@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/headless/HeadlessSaverShell.h"
-#include "player/SaverMain.h"
+#include "player/SlideShow.h"
 #include "transitions/TransitionEngine.h"
 
 namespace show {

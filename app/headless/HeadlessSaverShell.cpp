@@ -1,6 +1,6 @@
 #include "app/headless/HeadlessSaverShell.h"
 
-#include "player/SaverMain.h"
+#include "player/SlideShow.h"
 
 namespace show {
 

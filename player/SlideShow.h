@@ -20,6 +20,7 @@
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
 #include "platform/Desktop.h"
+#include "platform/FaceFinder.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PictureReader.h"
 #include "platform/ScreenCapture.h"
@@ -59,6 +60,9 @@ struct PlayerServices {
   // Optional: the timer of the watch over a playing clip; without it a clip ends only when
   // the media device says so.
   IntervalTimer* clipTimer = nullptr;
+  // Optional: finds faces for the pan and zoom (on the read-ahead worker); without it the
+  // motion is planned from the picture alone.
+  FaceFinder* faces = nullptr;
 };
 
 class SlideShow final {

@@ -1,4 +1,4 @@
-#include "player/SaverMain.h"
+#include "player/SlideShow.h"
 
 #include <algorithm>
 #include <cctype>
