@@ -1,6 +1,7 @@
 #include "graphics/Draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -245,6 +246,13 @@ void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const
   BilinearRows rows;
   if (dst.empty() || !rows.init(d, dstRect, src, srcRect)) return;
   for (int y = d.top; y < d.bottom; ++y) rows.row(y, dst.scanLine(y) + d.left);
+}
+
+void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect) {
+  // Whole-pixel window for now: the fractional taps come with the motion's kernel.
+  const Rect whole{int(std::lround(srcRect.x)), int(std::lround(srcRect.y)),
+                   int(std::lround(srcRect.x + srcRect.width)), int(std::lround(srcRect.y + srcRect.height))};
+  drawBilinear(dst, dstRect, src, whole);
 }
 
 void drawBilinearMasked(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Bitmap32& mask) {

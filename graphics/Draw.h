@@ -50,6 +50,13 @@ void alphaFromMaskBlue(Bitmap32& layer, const Bitmap32& mask);
 // Empty rectangles draw nothing.
 void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect);
 
+// drawBilinear from a fractional window of src: dstRect's pixel centres map linearly onto
+// srcRect, so moving srcRect by a fraction of a pixel moves the picture on the screen by as
+// much (weights of 1/256 pixel or finer; the portable and AVX2 paths give the same bytes).
+// Samples beyond src's edge repeat the edge pixel; parts of dstRect outside dst are
+// skipped; an empty rectangle draws nothing. A motion frame of a moving picture.
+void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect);
+
 // A slide cut out by its mask: the whole of src and the whole of mask are both stretched
 // bilinearly onto dstRect, the mask's blue channel becomes the picture's alpha, and the
 // result is blendDraw-n onto dst. The same pixels as those three steps through full-size

@@ -73,4 +73,15 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A rectangle with fractional edges: a window of a picture in its own pixels, where the
+// picture's pixel (i, j) covers [i, i + 1) x [j, j + 1).
+struct RectF {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  friend bool operator==(const RectF&, const RectF&) = default;
+};
+
 }  // namespace show

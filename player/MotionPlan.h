@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "graphics/Bitmap32.h"
+#include "graphics/Rect.h"
 #include "platform/FaceFinder.h"
 
 namespace show {
 
 // A rectangle of the picture, in the picture's own pixels (fractional).
-struct SourceRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const SourceRect&, const SourceRect&) = default;
-};
+using SourceRect = RectF;
 
 struct MotionRequest {
   int pictureWidth = 0;  // the picture as decoded (any size)
