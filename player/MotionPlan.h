@@ -20,10 +20,10 @@ struct MotionRequest {
   int pictureHeight = 0;
   int screenWidth = 0;  // the area the picture is shown in, in screen pixels
   int screenHeight = 0;
-  int largestZoomPercent = 125;  // 100..150: how far the window may close in
-  int speed = 5;                 // 1 (slow) .. 10 (fast): how far the window travels
-  double seconds = 5;            // how long the motion lasts
-  std::vector<FaceBox> faces;    // in picture pixels
+  int largestZoomPercent = 125;       // 100..150: how far the window may close in
+  int speed = 5;                      // 1 (slow) .. 10 (fast): how far the window travels
+  double seconds = 5;                 // how long the motion lasts
+  std::vector<FaceBox> faces;         // in picture pixels
   const Bitmap32* reduced = nullptr;  // a small copy of the picture (saliency); may be null
   std::uint32_t seed = 0;             // the same request and seed give the same motion
 };
