@@ -170,13 +170,6 @@ std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, const Sour
   return taps;
 }
 
-// out = (a * (256 - f) + b * f + 128) >> 8 per byte; at most 65408, so 16-bit lanes hold it.
-void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
-              const std::uint8_t* __restrict b, std::size_t n, std::uint32_t f) {
-  const std::uint16_t g = std::uint16_t(256 - f), h = std::uint16_t(f);
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * g + b[i] * h + 128) >> 8);
-}
-
 }  // namespace
 
 namespace {
@@ -216,7 +209,7 @@ class BilinearRows {
   }
 
   // Two passes per row: the two source rows are mixed over the columns the row needs (a
-  // byte loop the compiler vectorises), then each destination pixel mixes two neighbours
+  // byte row: the lerpRow kernel), then each destination pixel mixes two neighbours
   // of that mixed row (the tapRow kernel: scattered loads the compiler leaves scalar).
   void row(int y, Pixel* __restrict out) {
     prepareRow(y);
@@ -228,8 +221,9 @@ class BilinearRows {
     const Tap& ty = rows_[std::size_t(y - top_)];
     const Pixel* line = src_->scanLine(ty.i0) + c0_;
     if (ty.f != 0) {
-      lerpRows(reinterpret_cast<std::uint8_t*>(mixed_.data()), reinterpret_cast<const std::uint8_t*>(line),
-               reinterpret_cast<const std::uint8_t*>(src_->scanLine(ty.i1) + c0_), mixed_.size() * 4, ty.f);
+      pixelKernels().lerpRow(
+          reinterpret_cast<std::uint8_t*>(mixed_.data()), reinterpret_cast<const std::uint8_t*>(line),
+          reinterpret_cast<const std::uint8_t*>(src_->scanLine(ty.i1) + c0_), mixed_.size() * 4, ty.f);
       line = mixed_.data();
     }
     line_ = line;

@@ -41,7 +41,7 @@ class KernelsTest : public ::testing::Test {
   PixelKernels portable_{}, avx2_{};
 };
 
-TEST_F(KernelsTest, Avx2MixAndScaleEqualThePortableRowsByteForByte) {
+TEST_F(KernelsTest, Avx2MixScaleAndLerpEqualThePortableRowsByteForByte) {
   const std::vector<unsigned char> b = scatteredBytes(200, 1), t = scatteredBytes(200, 2);
   std::vector<unsigned char> want(200), got(200);
   for (unsigned a = 0; a <= 255; ++a)
@@ -56,6 +56,9 @@ TEST_F(KernelsTest, Avx2MixAndScaleEqualThePortableRowsByteForByte) {
         portable_.scaleRow(want.data(), t.data() + offset, len, a);
         avx2_.scaleRow(got.data(), t.data() + offset, len, a);
         ASSERT_EQ(got, want) << "scale a=" << a << " n=" << len << " offset=" << offset;
+        portable_.lerpRow(want.data() + offset, b.data() + offset, t.data(), len, a);
+        avx2_.lerpRow(got.data() + offset, b.data() + offset, t.data(), len, a);
+        ASSERT_EQ(got, want) << "lerp f=" << a << " n=" << len << " offset=" << offset;
       }
 }
 
