@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/AreaShrink.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/Draw.h"
+#include "graphics/PixelKernels.h"
 #include "graphics/Region.h"
 #include "player/Gradient.h"
 #include "transitions/BandPool.h"
@@ -180,8 +182,11 @@ void BM_AreaShrink6000x4000(benchmark::State& state) {
 // size times the largest zoom (1.25), through a window zoomed 1.0 to 1.25 at a fractional
 // position that changes every frame. Arg 2 is the number of threads drawing it in row
 // bands (1: one pass on the caller alone).
+//   SHOW_KERNELS=portable bench_graphics --benchmark_filter=MotionFrame    without AVX2
 void BM_MotionFrame(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state), threads = int(state.range(2));
+  const char* kernels = std::getenv("SHOW_KERNELS");
+  useKernelLevel(kernels && std::string(kernels) == "portable" ? KernelLevel::Portable : bestKernelLevel());
   const int pw = w * 5 / 4, ph = h * 5 / 4;
   const Bitmap32 picture = noise(pw, ph, true);
   Bitmap32 screen(w, h, 0);
