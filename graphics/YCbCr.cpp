@@ -5,7 +5,6 @@
 #include <cmath>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace show {
 
@@ -63,26 +62,53 @@ inline std::uint32_t channel(int fixed) {
   return std::uint32_t(std::clamp(fixed >> kShift, 0, 255));
 }
 
-// The mean of plane[x0..x1) x [y0..y1), rounded.
-inline std::uint8_t blockMean(const std::uint8_t* plane, std::size_t stride, int x0, int x1, int y0, int y1) {
+// The mean over the luma pixels [x0..x1) x [y0..y1) of a plane subsampled by 2^shiftX across
+// and 2^shiftY down (0 and 0 for the luma itself): each sample weighs as many pixels as it
+// stands for in the block, so a last sample covering a single column counts once.
+inline float blockMean(const std::uint8_t* plane, std::size_t stride, int shiftX, int shiftY, int x0, int x1,
+                       int y0, int y1) {
   unsigned sum = 0;
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row = plane + std::size_t(y) * stride;
-    for (int x = x0; x < x1; ++x) sum += row[x];
+  for (int cy = y0 >> shiftY; cy <= (y1 - 1) >> shiftY; ++cy) {
+    const unsigned wy = unsigned(std::min(y1, (cy + 1) << shiftY) - std::max(y0, cy << shiftY));
+    const std::uint8_t* row = plane + std::size_t(cy) * stride;
+    unsigned rowSum = 0;
+    for (int cx = x0 >> shiftX; cx <= (x1 - 1) >> shiftX; ++cx)
+      rowSum += row[cx] * unsigned(std::min(x1, (cx + 1) << shiftX) - std::max(x0, cx << shiftX));
+    sum += rowSum * wy;
   }
-  const unsigned n = unsigned((x1 - x0) * (y1 - y0));
-  return std::uint8_t((sum + n / 2) / n);
+  return float(sum) / float((x1 - x0) * (y1 - y0));
 }
 
-void convertRows(const YCbCrPlanes& p, const Tables& t, int factor, Bitmap32& out, int firstRow, int endRow) {
+inline std::uint32_t channel(float v) {
+  return std::uint32_t(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
+
+// The same coding as factors on unrounded samples: a reduced pixel is converted from its
+// block's exact means, so it is the mean of the pixels' colours and not a byte's step off.
+struct Factors {
+  float yScale, yOffset, cScale, rFromCr, gFromCb, gFromCr, bFromCb;
+};
+
+Factors factorsFor(const YCbCrCoding& c) {
+  const double kg = 1.0 - c.kr - c.kb;
+  const double cScale = c.fullRange ? 1.0 : 255.0 / 224.0;
+  return {float(c.fullRange ? 1.0 : 255.0 / 219.0),
+          float(c.fullRange ? 0.0 : 16.0),
+          float(cScale),
+          float(2 * (1 - c.kr)),
+          float(-2 * c.kb * (1 - c.kb) / kg),
+          float(-2 * c.kr * (1 - c.kr) / kg),
+          float(2 * (1 - c.kb))};
+}
+
+void convertRows(const YCbCrPlanes& p, const YCbCrCoding& coding, int factor, Bitmap32& out, int firstRow,
+                 int endRow) {
   const int outW = out.width();
-  const auto n = static_cast<std::size_t>(outW);
-  std::vector<std::uint8_t> ys(n), cbs(n), crs(n);
-  const int chromaW = (p.width + (1 << p.chromaShiftX) - 1) >> p.chromaShiftX;
-  const int chromaH = (p.height + (1 << p.chromaShiftY) - 1) >> p.chromaShiftY;
+  const Tables t = tablesFor(coding);
+  const Factors f = factorsFor(coding);
   for (int oy = firstRow; oy < endRow; ++oy) {
     const int y0 = oy * factor, y1 = std::min(y0 + factor, p.height);
-    const int cy0 = y0 >> p.chromaShiftY, cy1 = std::min(((y1 - 1) >> p.chromaShiftY) + 1, chromaH);
+    const int cy0 = y0 >> p.chromaShiftY;
     if (factor == 1) {
       const std::uint8_t* yRow = p.y + std::size_t(y0) * p.yStride;
       const std::uint8_t* cbRow = p.cb + std::size_t(cy0) * p.cStride;
@@ -97,19 +123,15 @@ void convertRows(const YCbCrPlanes& p, const Tables& t, int factor, Bitmap32& ou
       }
       continue;
     }
+    Pixel* dst = out.scanLine(oy);
     for (int ox = 0; ox < outW; ++ox) {
       const int x0 = ox * factor, x1 = std::min(x0 + factor, p.width);
-      const int cx0 = x0 >> p.chromaShiftX, cx1 = std::min(((x1 - 1) >> p.chromaShiftX) + 1, chromaW);
-      ys[std::size_t(ox)] = blockMean(p.y, p.yStride, x0, x1, y0, y1);
-      cbs[std::size_t(ox)] = blockMean(p.cb, p.cStride, cx0, cx1, cy0, cy1);
-      crs[std::size_t(ox)] = blockMean(p.cr, p.cStride, cx0, cx1, cy0, cy1);
-    }
-    Pixel* dst = out.scanLine(oy);
-    for (int x = 0; x < outW; ++x) {
-      const int luma = t.y[ys[std::size_t(x)]], cb = cbs[std::size_t(x)], cr = crs[std::size_t(x)];
-      dst[x] = 0xFF000000u | channel(luma + t.rFromCr[std::size_t(cr)]) << 16 |
-               channel(luma + t.gFromCb[std::size_t(cb)] + t.gFromCr[std::size_t(cr)]) << 8 |
-               channel(luma + t.bFromCb[std::size_t(cb)]);
+      const int sx = p.chromaShiftX, sy = p.chromaShiftY;
+      const float luma = (blockMean(p.y, p.yStride, 0, 0, x0, x1, y0, y1) - f.yOffset) * f.yScale;
+      const float cb = (blockMean(p.cb, p.cStride, sx, sy, x0, x1, y0, y1) - 128.0f) * f.cScale;
+      const float cr = (blockMean(p.cr, p.cStride, sx, sy, x0, x1, y0, y1) - 128.0f) * f.cScale;
+      dst[ox] = 0xFF000000u | channel(luma + f.rFromCr * cr) << 16 |
+                channel(luma + f.gFromCb * cb + f.gFromCr * cr) << 8 | channel(luma + f.bFromCb * cb);
     }
   }
 }
@@ -122,23 +144,22 @@ void ycbcrToPicture(const YCbCrPlanes& p, const YCbCrCoding& coding, int factor,
     return;
   }
   out.setSize((p.width + factor - 1) / factor, (p.height + factor - 1) / factor);
-  const Tables tables = tablesFor(coding);
   // A picture of a few megapixels is shared with a second thread: the decoder before this
   // ran on one, and a slide made ahead should not wait on the conversion alone.
   const int rows = out.height();
   if (std::int64_t(out.width()) * rows < 1'000'000 || std::thread::hardware_concurrency() < 2) {
-    convertRows(p, tables, factor, out, 0, rows);
+    convertRows(p, coding, factor, out, 0, rows);
     return;
   }
   const int half = rows / 2;
   std::thread second;
   try {
-    second = std::thread([&] { convertRows(p, tables, factor, out, half, rows); });
+    second = std::thread([&] { convertRows(p, coding, factor, out, half, rows); });
   } catch (const std::system_error&) {
-    convertRows(p, tables, factor, out, 0, rows);  // no thread to be had: all of it here
+    convertRows(p, coding, factor, out, 0, rows);  // no thread to be had: all of it here
     return;
   }
-  convertRows(p, tables, factor, out, 0, half);
+  convertRows(p, coding, factor, out, 0, half);
   second.join();
 }
 

@@ -37,11 +37,11 @@ struct YCbCrPlanes {
   int chromaShiftY = 1;
 };
 
-// out becomes the planes reduced by `factor` (1, 2, 4, 8: every pixel the mean of the
-// factor x factor block it stands for, the last ones partly covered; sides rounded up) and
-// converted to opaque RGB. Chroma is taken for each pixel from the samples its block covers
-// (at full size: the one sample a pixel shares with its neighbours). out's memory is
-// reused when large enough.
+// out becomes the planes reduced by `factor` (1, 2, 4, 8: every pixel the mean colour of the
+// factor x factor block it stands for, the last ones cut short; sides rounded up) and
+// converted to opaque RGB. Each chroma sample counts for the pixels it stands for (at full
+// size a pixel takes the one sample it shares with its neighbours). out's memory is reused
+// when large enough.
 void ycbcrToPicture(const YCbCrPlanes& planes, const YCbCrCoding& coding, int factor, Bitmap32& out);
 
 }  // namespace show

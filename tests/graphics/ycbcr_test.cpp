@@ -86,8 +86,9 @@ TEST(YCbCr, ReductionAveragesEveryBlockUpToTheEdges) {
       {2,
        {rgb(40, 50, 0), rgb(60, 60, 60), rgb(75, 65, 125), rgb(115, 115, 115), rgb(135, 135, 135),
         rgb(251, 99, 150)}},
-      // Past the picture's size: one pixel, the mean of all fifteen and of all six chroma.
-      {8, {rgb(97, 71, 80)}},
+      // Past the picture's size: one pixel, the mean of all fifteen, each chroma sample
+      // weighing the pixels it stands for (the last column and row stand for one each).
+      {8, {rgb(87, 78, 73)}},
   };
   for (const auto& c : cases) {
     Bitmap32 out;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics/AreaShrink.h"
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
 #include "support/ExifFiles.h"
@@ -258,8 +257,10 @@ TEST_F(FormatsTest, EveryFormatIsReadByContentWhateverItsName) {
 }
 
 // A phone's HEIC is converted from the decoder's own planes and reduced on the way: the
-// pixels are libheif's own conversion (shrunk by area when reduced) within rounding, at
-// every reduction, with odd sides whose last chroma samples cover a single pixel.
+// pixels are libheif's own conversion, averaged over factor x factor blocks when reduced (as
+// a JPEG's reduced decode gives them), within rounding, at every reduction, with odd sides
+// whose last blocks are cut short. The colours stay clear of 0 and 255, where a mean of
+// clipped pixels and a clipped mean part.
 TEST_F(FormatsTest, HeicPlanesGiveTheLibrarysColoursAtEveryReduction) {
   Bitmap32 q(67, 45);
   std::uint32_t noise = 12345;
@@ -267,9 +268,7 @@ TEST_F(FormatsTest, HeicPlanesGiveTheLibrarysColoursAtEveryReduction) {
     for (int x = 0; x < q.width(); ++x) {
       noise = noise * 1103515245u + 12345u;
       const int n = int(noise >> 27);  // 0..31
-      q.setPixel(x, y,
-                 rgb(unsigned(std::min(255, x * 3 + n)), unsigned(std::min(255, y * 5 + n)),
-                     unsigned(std::max(0, 230 - x * 2 - n))));
+      q.setPixel(x, y, rgb(unsigned(30 + x * 2 + n), unsigned(40 + y * 3 + n), unsigned(220 - x * 2 - n)));
     }
   const std::string file = heicOf("noise.heic", q, 1);
   ASSERT_FALSE(file.empty());
@@ -301,8 +300,17 @@ TEST_F(FormatsTest, HeicPlanesGiveTheLibrarysColoursAtEveryReduction) {
   for (const auto& c : cases) {
     Result<Bitmap32> ours = readPicture(file, c.box);
     ASSERT_TRUE(ours.ok()) << ours.error();
-    Bitmap32 expected;
-    shrinkArea(library, expected, (67 + c.factor - 1) / c.factor, (45 + c.factor - 1) / c.factor);
+    Bitmap32 expected((67 + c.factor - 1) / c.factor, (45 + c.factor - 1) / c.factor);
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) {
+        unsigned sum[3] = {}, n = 0;
+        for (int sy = y * c.factor; sy < std::min(45, (y + 1) * c.factor); ++sy)
+          for (int sx = x * c.factor; sx < std::min(67, (x + 1) * c.factor); ++sx, ++n) {
+            const Pixel p = library.pixel(sx, sy);
+            sum[0] += redOf(p), sum[1] += greenOf(p), sum[2] += blueOf(p);
+          }
+        expected.setPixel(x, y, rgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+      }
     ASSERT_EQ(ours->width(), expected.width()) << "factor " << c.factor;
     ASSERT_EQ(ours->height(), expected.height()) << "factor " << c.factor;
     int worst = 0;
