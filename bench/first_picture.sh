@@ -67,14 +67,14 @@ turn() { # LOG PROGRAM ARGS...: once from the program's start, once from its lau
   SHOW_PACING_LOG="$work/\$log.start" timeout -s TERM 3 "\$@" >/dev/null 2>&1 || true
   SHOW_PACING_LAUNCH=\$(date +%s%N) SHOW_PACING_LOG="$work/\$log.launch" timeout -s TERM 3 "\$@" >/dev/null 2>&1 || true
 }
-# A photo's turn, from launch: ended as soon as its first picture is logged (10 s at most), so
+# A photo's turn, from launch: ended as soon as its first picture is logged (20 s at most), so
 # a slow decode costs the run only its own time.
 photo() { # LOG PROGRAM ARGS...
   local log="$work/\$1.launch"; shift
   local seen=\$(grep -c '^first-picture' "\$log" 2>/dev/null || true)
   SHOW_PACING_LAUNCH=\$(date +%s%N) SHOW_PACING_LOG="\$log" "\$@" >/dev/null 2>&1 &
   local pid=\$! t
-  for ((t = 0; t < 400; t++)); do
+  for ((t = 0; t < 800; t++)); do
     sleep 0.025
     [[ \$(grep -c '^first-picture' "\$log" 2>/dev/null || true) -gt \${seen:-0} ]] && break
     kill -0 \$pid 2>/dev/null || break

@@ -43,7 +43,6 @@ SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_bits_per_pixel_range);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_chroma_format);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_colorspace);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_height);
-SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_nclx_color_profile);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_plane_readonly);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_width);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_color_profile_type);
@@ -199,18 +198,14 @@ void heifToSrgb(const heif_image_handle* handle, const std::optional<std::pair<i
   }
 }
 
-// How the decoded planes code their colours: what the decoded picture says, else the file,
-// else BT.601 at full range (what libheif itself assumes). False for a matrix that is not
-// a plain luma and colour-difference one.
-bool heifCoding(const heif_image* image, const heif_image_handle* handle, YCbCrCoding& coding) {
+// How the planes code their colours: what the file's colour box says, else BT.601 at full
+// range (what libheif itself assumes then). False for a matrix that is not a plain luma and
+// colour-difference one.
+bool heifCoding(const heif_image_handle* handle, YCbCrCoding& coding) {
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) {
-    nclx = nullptr;
-    if (heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_nclx &&
-        heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
-      nclx = nullptr;
-  }
-  if (!nclx) return true;
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx ||
+      heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    return true;
   const bool known = ycbcrWeights(int(nclx->matrix_coefficients), coding);
   coding.fullRange = nclx->full_range_flag != 0;
   heif_nclx_color_profile_free(nclx);
@@ -263,19 +258,19 @@ std::optional<Result<Bitmap32>> decodeHeifPlanes(std::span<const std::uint8_t> f
       heif_image_handle_get_luma_bits_per_pixel(h.handle) != 8 ||
       heif_image_handle_get_chroma_bits_per_pixel(h.handle) != 8 || !hevcIs420(file))
     return std::nullopt;
+  YCbCrCoding coding;
+  if (!heifCoding(h.handle, coding)) return std::nullopt;
   heif_image* image = nullptr;
   const heif_error e = heif_decode_image(h.handle, &image, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
   if (e.code != heif_error_Ok)
     return Result<Bitmap32>(fail(std::string("HEIF picture cannot be decoded (") + e.message + ")"));
   std::unique_ptr<heif_image, FreeWith<heif_image_release>> hold(image);
+  // What was asked for; anything else would be read wrongly below.
   const heif_chroma chroma = heif_image_get_chroma_format(image);
-  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr ||
-      (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444))
+  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || chroma != heif_chroma_420)
     return std::nullopt;
   for (heif_channel c : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
     if (heif_image_get_bits_per_pixel_range(image, c) != 8) return std::nullopt;
-  YCbCrCoding coding;
-  if (!heifCoding(image, h.handle, coding)) return std::nullopt;
   YCbCrPlanes p;
   int yStride = 0, cbStride = 0, crStride = 0;
   p.y = heif_image_get_plane_readonly(image, heif_channel_Y, &yStride);
@@ -287,8 +282,6 @@ std::optional<Result<Bitmap32>> decodeHeifPlanes(std::span<const std::uint8_t> f
     return Result<Bitmap32>(fail("HEIF picture decoded to nothing"));
   p.yStride = std::size_t(yStride);
   p.cStride = std::size_t(cbStride);
-  p.chromaShiftX = chroma == heif_chroma_444 ? 0 : 1;
-  p.chromaShiftY = chroma == heif_chroma_420 ? 1 : 0;
   // The chroma planes must hold what the luma's size implies.
   const int cw = heif_image_get_width(image, heif_channel_Cb),
             ch = heif_image_get_height(image, heif_channel_Cb);
