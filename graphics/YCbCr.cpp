@@ -124,6 +124,24 @@ void convertRows(const YCbCrPlanes& p, const YCbCrCoding& coding, int factor, Bi
       continue;
     }
     Pixel* dst = out.scanLine(oy);
+    if (factor == 2 && p.chromaShiftX == 1 && p.chromaShiftY == 1) {
+      // Halved 4:2:0, a phone photo for a screen half its size: each block is one chroma
+      // sample's own, so only the luma is averaged. A last odd row or column is counted
+      // twice, which leaves its mean as it is.
+      const std::uint8_t* r0 = p.y + std::size_t(y0) * p.yStride;
+      const std::uint8_t* r1 = y1 - y0 == 2 ? r0 + p.yStride : r0;
+      const std::uint8_t* cbRow = p.cb + std::size_t(cy0) * p.cStride;
+      const std::uint8_t* crRow = p.cr + std::size_t(cy0) * p.cStride;
+      for (int ox = 0; ox < outW; ++ox) {
+        const int x0 = 2 * ox, x1 = x0 + 1 < p.width ? x0 + 1 : x0;
+        const float mean = float(r0[x0] + r0[x1] + r1[x0] + r1[x1]) * 0.25f;
+        const float luma = (mean - f.yOffset) * f.yScale;
+        const float cb = (float(cbRow[ox]) - 128.0f) * f.cScale, cr = (float(crRow[ox]) - 128.0f) * f.cScale;
+        dst[ox] = 0xFF000000u | channel(luma + f.rFromCr * cr) << 16 |
+                  channel(luma + f.gFromCb * cb + f.gFromCr * cr) << 8 | channel(luma + f.bFromCb * cb);
+      }
+      continue;
+    }
     for (int ox = 0; ox < outW; ++ox) {
       const int x0 = ox * factor, x1 = std::min(x0 + factor, p.width);
       const int sx = p.chromaShiftX, sy = p.chromaShiftY;
