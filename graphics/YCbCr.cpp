@@ -67,12 +67,23 @@ inline std::uint32_t channel(int fixed) {
 // stands for in the block, so a last sample covering a single column counts once.
 inline float blockMean(const std::uint8_t* plane, std::size_t stride, int shiftX, int shiftY, int x0, int x1,
                        int y0, int y1) {
+  const int cx0 = x0 >> shiftX, cx1 = ((x1 - 1) >> shiftX) + 1, cy0 = y0 >> shiftY,
+            cy1 = ((y1 - 1) >> shiftY) + 1;
+  const int maskX = (1 << shiftX) - 1, maskY = (1 << shiftY) - 1;
   unsigned sum = 0;
-  for (int cy = y0 >> shiftY; cy <= (y1 - 1) >> shiftY; ++cy) {
+  if (((x0 | x1) & maskX) == 0 && ((y0 | y1) & maskY) == 0) {
+    // Every sample wholly inside the block (always so for the luma): a plain mean.
+    for (int cy = cy0; cy < cy1; ++cy) {
+      const std::uint8_t* row = plane + std::size_t(cy) * stride;
+      for (int cx = cx0; cx < cx1; ++cx) sum += row[cx];
+    }
+    return float(sum) / float((cx1 - cx0) * (cy1 - cy0));
+  }
+  for (int cy = cy0; cy < cy1; ++cy) {
     const unsigned wy = unsigned(std::min(y1, (cy + 1) << shiftY) - std::max(y0, cy << shiftY));
     const std::uint8_t* row = plane + std::size_t(cy) * stride;
     unsigned rowSum = 0;
-    for (int cx = x0 >> shiftX; cx <= (x1 - 1) >> shiftX; ++cx)
+    for (int cx = cx0; cx < cx1; ++cx)
       rowSum += row[cx] * unsigned(std::min(x1, (cx + 1) << shiftX) - std::max(x0, cx << shiftX));
     sum += rowSum * wy;
   }
