@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cmath>
 #include <cstring>
@@ -233,31 +234,41 @@ void BM_FirstScreenSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstScreenSplit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Two camera pictures of `megapixels` (12: 4000 x 3000, 24: 6000 x 4000), fitted to the screen.
-const fs::path& cameraShow(int megapixels) {
-  static std::map<int, fs::path> shows;
-  auto& show = shows[megapixels];
+// Two camera pictures of `megapixels` (12: 4000 x 3000, 24: 6000 x 4000, 48: 8064 x 6048, a
+// phone's full mode), fitted to the screen; as JPEG, or as HEIC (heif-enc, from the JPEG).
+const fs::path& cameraShow(int megapixels, bool heic = false) {
+  static std::map<std::pair<int, bool>, fs::path> shows;
+  auto& show = shows[{megapixels, heic}];
   if (!show.empty()) return show;
-  const int w = megapixels == 24 ? 6000 : 4000, h = megapixels == 24 ? 4000 : 3000;
+  const int w = megapixels == 48 ? 8064 : megapixels == 24 ? 6000 : 4000;
+  const int h = megapixels == 48 ? 6048 : megapixels == 24 ? 4000 : 3000;
   PackageWriter pw;
   pw.Header.Seconds = 5;
   pw.Header.Stretch = 0;
   pw.Header.GradientStyle = 1;
   pw.Texts[0] = "bench";
   for (int k = 0; k < 2; ++k) {
+    const std::string name = "camera" + std::to_string(megapixels) + "-" + std::to_string(k);
     PackageWriter::Item item;
-    item.Data = jpegOf(photo(w, h, k), "camera" + std::to_string(k) + ".jpg");
+    item.Data = jpegOf(photo(w, h, k), name + ".jpg");
+    if (heic) {
+      const fs::path jpeg = scratchDir() / (name + ".jpg"), out = scratchDir() / (name + ".heic");
+      const std::string command =
+          "heif-enc -q 60 -p preset=ultrafast -o '" + out.string() + "' '" + jpeg.string() + "' >/dev/null";
+      if (std::system(command.c_str()) != 0) std::abort();
+      item.Data = fileBytes(out);
+    }
     item.Compress = false;
-    item.Record.Ext = ".jpg";
+    item.Record.Ext = heic ? ".heic" : ".jpg";
     pw.Items.push_back(std::move(item));
   }
-  show = writeShow(pw, "camera" + std::to_string(megapixels) + ".scr");
+  show = writeShow(pw, "camera" + std::to_string(megapixels) + (heic ? "heic" : "") + ".scr");
   return show;
 }
 
 void BM_SlideChange(benchmark::State& state) {
   ensureQtGui();
-  const fs::path& show = cameraShow(int(state.range(0)));
+  const fs::path& show = cameraShow(int(state.range(0)), state.range(3) != 0);
   HeadlessPlayerOptions o = hd();
   if (state.range(1) == 2160) {
     o.width = 3840;
@@ -293,9 +304,14 @@ void BM_SlideChange(benchmark::State& state) {
   state.counters["made_ahead"] = double(w.slidesMadeAhead());
   p.finish();
 }
-// Args: megapixels, screen height (1080: 1920 x 1080, 2160: 3840 x 2160), read-ahead on.
+// Args: megapixels, screen height (1080: 1920 x 1080, 2160: 3840 x 2160), read-ahead on,
+// HEIC. The phone photos of 48 MP at 4K, JPEG and HEIC, beside 12 MP of the same format:
+// the change on the main thread should cost the same.
 BENCHMARK(BM_SlideChange)
-    ->ArgsProduct({{12, 24}, {1080, 2160}, {0, 1}})
+    ->ArgsProduct({{12, 24}, {1080, 2160}, {0, 1}, {0}})
+    ->Args({48, 2160, 1, 0})
+    ->Args({12, 2160, 1, 1})
+    ->Args({48, 2160, 1, 1})
     ->Iterations(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

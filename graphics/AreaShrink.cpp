@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace show {
@@ -50,26 +51,29 @@ Axis makeAxis(int s, int d) {
 }
 
 // One source row reduced across: each channel times 256 (rounded), in four lanes a pixel.
+// Source pixels are taken two at a time, their bytes interleaved channel by channel, so one
+// multiply-add of 16-bit lanes gives both pixels' weighted sum of every channel (a weight is
+// below 2^14 and a channel below 2^8, so no product or pair sum leaves the 32-bit lane).
 void shrinkRow(const Pixel* src, const Axis& axis, std::uint32_t* out) {
   const std::uint32_t* weights = axis.weights.data();
+  const __m128i zero = _mm_setzero_si128();
+  constexpr int shift = kWeightBits - 8;
+  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
   for (const Span& span : axis.spans) {
-    std::uint32_t b = 0, g = 0, r = 0, a = 0;
     const Pixel* p = src + span.first;
     const std::uint32_t* w = weights + span.weightsAt;
-    for (int k = 0; k < span.count; ++k) {
-      const Pixel px = p[k];
-      const std::uint32_t wk = w[k];
-      b += (px & 255u) * wk;
-      g += (px >> 8 & 255u) * wk;
-      r += (px >> 16 & 255u) * wk;
-      a += (px >> 24) * wk;
+    __m128i sum = zero;
+    int k = 0;
+    for (; k + 1 < span.count; k += 2) {
+      const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[k])), _mm_cvtsi32_si128(int(p[k + 1])));
+      const __m128i w2 = _mm_set1_epi32(int(w[k] | w[k + 1] << 16));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), w2));
     }
-    constexpr int shift = kWeightBits - 8;
-    constexpr std::uint32_t half = 1u << (shift - 1);
-    out[0] = (b + half) >> shift;
-    out[1] = (g + half) >> shift;
-    out[2] = (r + half) >> shift;
-    out[3] = (a + half) >> shift;
+    if (k < span.count) {
+      const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[k])), zero);
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(one, zero), _mm_set1_epi32(int(w[k]))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_epi32(_mm_add_epi32(sum, half), shift));
     out += 4;
   }
 }

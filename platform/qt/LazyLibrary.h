@@ -50,9 +50,9 @@ template <typename R, typename... Args>
 class LazyFunction<R (*)(Args...)> {
  public:
   LazyFunction(LazyLibrary& library, const char* name) : library_(library), index_(library.add(name)) {}
-  R operator()(Args... args) const {
-    return reinterpret_cast<R (*)(Args...)>(library_.address(index_))(args...);
-  }
+  R operator()(Args... args) const { return pointer()(args...); }
+  // The function's own address, for a library that is handed it as a callback.
+  [[nodiscard]] auto pointer() const { return reinterpret_cast<R (*)(Args...)>(library_.address(index_)); }
 
  private:
   LazyLibrary& library_;

@@ -5,16 +5,21 @@
 
 #include <avif/avif.h>
 #include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "graphics/AreaShrink.h"
 #include "graphics/Orientation.h"
+#include "graphics/YCbCr.h"
 #include "platform/qt/ColourToSrgb.h"
 #include "platform/qt/LazyLibrary.h"
 
@@ -26,6 +31,7 @@ namespace {
 LazyLibrary heifLibrary{SHOW_LIBHEIF_SONAME};
 LazyLibrary avifLibrary{SHOW_LIBAVIF_SONAME};
 LazyLibrary jxlLibrary{SHOW_LIBJXL_SONAME};
+LazyLibrary jxlThreadsLibrary{SHOW_LIBJXL_THREADS_SONAME};
 
 SHOW_LAZY_FUNCTION(heifLibrary, heif_context_alloc);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_context_free);
@@ -34,11 +40,16 @@ SHOW_LAZY_FUNCTION(heifLibrary, heif_context_read_from_memory_without_copy);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_context_set_maximum_image_size_limit);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_decode_image);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_bits_per_pixel_range);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_chroma_format);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_colorspace);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_height);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_plane_readonly);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_get_width);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_color_profile_type);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_chroma_bits_per_pixel);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_height);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_luma_bits_per_pixel);
+SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_has_alpha_channel);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_nclx_color_profile);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_raw_color_profile);
 SHOW_LAZY_FUNCTION(heifLibrary, heif_image_handle_get_raw_color_profile_size);
@@ -68,6 +79,10 @@ SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderImageOutBufferSize);
 SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderProcessInput);
 SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSetImageOutBuffer);
 SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSetInput);
+SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSetParallelRunner);
+SHOW_LAZY_FUNCTION(jxlThreadsLibrary, JxlThreadParallelRunner);
+SHOW_LAZY_FUNCTION(jxlThreadsLibrary, JxlThreadParallelRunnerCreate);
+SHOW_LAZY_FUNCTION(jxlThreadsLibrary, JxlThreadParallelRunnerDestroy);
 SHOW_LAZY_FUNCTION(jxlLibrary, JxlDecoderSubscribeEvents);
 
 // A unique_ptr deleter calling one of them.
@@ -78,6 +93,11 @@ struct FreeWith {
     Free(p);
   }
 };
+
+// Threads a decoder may use: the machine's cores.
+int decoderThreads() {
+  return int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+}
 
 // Why a format cannot be read when its library is missing.
 Status libraryReady(LazyLibrary& library, const char* format) {
@@ -97,6 +117,16 @@ void copyRgbaOverBlack(const std::uint8_t* rgba, std::size_t stride, Bitmap32& o
                                      : over(s[0]) << 16 | over(s[1]) << 8 | over(s[2]));
     }
   }
+}
+
+// These libraries have no reduced decoding: a picture shown smaller is reduced after, by
+// the factor a JPEG's decode would be.
+Bitmap32 reducedFor(Bitmap32 whole, PictureSize maxSize) {
+  const int factor = pictureReduction(whole.width(), whole.height(), maxSize);
+  if (factor == 1) return whole;
+  Bitmap32 reduced;
+  shrinkArea(whole, reduced, (whole.width() + factor - 1) / factor, (whole.height() + factor - 1) / factor);
+  return reduced;
 }
 
 // ---- HEIF ----
@@ -147,13 +177,138 @@ std::optional<std::pair<int, int>> heifCicp(const heif_image_handle* handle) {
 
 }  // namespace
 
-Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
+namespace {
+
+// The picture's colours made sRGB, by its embedded profile or its code points.
+void heifToSrgb(const heif_image_handle* handle, const std::optional<std::pair<int, int>>& cicp,
+                Bitmap32& out) {
+  switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+      std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
+      if (!icc.empty() && heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+        convertIccToSrgb(out, icc);
+      break;
+    }
+    case heif_color_profile_type_nclx:
+      if (cicp) convertCicpToSrgb(out, cicp->first, cicp->second);
+      break;
+    default:
+      break;
+  }
+}
+
+// How the planes code their colours: what the file's colour box says, else BT.601 at full
+// range (what libheif itself assumes then). False for a matrix that is not a plain luma and
+// colour-difference one.
+bool heifCoding(const heif_image_handle* handle, YCbCrCoding& coding) {
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx ||
+      heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    return true;
+  const bool known = ycbcrWeights(int(nclx->matrix_coefficients), coding);
+  coding.fullRange = nclx->full_range_flag != 0;
+  heif_nclx_color_profile_free(nclx);
+  return known;
+}
+
+// True when every HEVC configuration the file's metadata holds codes 4:2:0 chroma, as
+// phones write it. libheif 1.15 cannot decode to a picture's own chroma layout: it is asked
+// for 4:2:0, and would resample a 4:4:4 picture's chroma to give it, so those are left to the
+// general path. Only the top-level 'meta' boxes are searched (the coded data never is).
+bool hevcIs420(std::span<const std::uint8_t> file) {
+  const auto u32 = [&](std::size_t at) {
+    return std::uint64_t(file[at]) << 24 | std::uint64_t(file[at + 1]) << 16 |
+           std::uint64_t(file[at + 2]) << 8 | file[at + 3];
+  };
+  static constexpr std::uint8_t kHvcC[4] = {'h', 'v', 'c', 'C'};
+  constexpr std::size_t kChromaAt = 4 + 16;  // after the type: the record's chroma_format_idc
+  int found = 0;
+  for (std::size_t at = 0; at + 8 <= file.size();) {
+    std::uint64_t size = u32(at);
+    std::size_t head = 8;
+    if (size == 1 && at + 16 <= file.size()) {
+      size = u32(at + 8) << 32 | u32(at + 12);
+      head = 16;
+    } else if (size == 0) {
+      size = file.size() - at;
+    }
+    if (size < head || size > file.size() - at) break;
+    if (std::memcmp(&file[at + 4], "meta", 4) == 0) {
+      const std::span<const std::uint8_t> meta = file.subspan(at + head, std::size_t(size) - head);
+      for (auto it = meta.begin(); (it = std::search(it, meta.end(), kHvcC, kHvcC + 4)) != meta.end(); ++it) {
+        if (meta.end() - it <= std::ptrdiff_t(kChromaAt)) return false;
+        if ((it[kChromaAt] & 3) != 1) return false;
+        ++found;
+      }
+    }
+    at += std::size_t(size);
+  }
+  return found > 0;
+}
+
+// The usual phone picture (8-bit 4:2:0, no alpha) taken as the decoder's own
+// planes and reduced and converted in one pass (graphics/YCbCr.h): libheif's conversion would
+// first make the whole picture RGBA at full size, to be copied, converted and shrunk after.
+// nullopt when the picture is not of that kind (the caller decodes it the general way).
+std::optional<Result<Bitmap32>> decodeHeifPlanes(std::span<const std::uint8_t> file, HeifFile& h,
+                                                 const std::optional<std::pair<int, int>>& cicp,
+                                                 PictureSize maxSize) {
+  if (heif_image_handle_has_alpha_channel(h.handle) ||
+      heif_image_handle_get_luma_bits_per_pixel(h.handle) != 8 ||
+      heif_image_handle_get_chroma_bits_per_pixel(h.handle) != 8 || !hevcIs420(file))
+    return std::nullopt;
+  YCbCrCoding coding;
+  if (!heifCoding(h.handle, coding)) return std::nullopt;
+  heif_image* image = nullptr;
+  const heif_error e = heif_decode_image(h.handle, &image, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
+  if (e.code != heif_error_Ok)
+    return Result<Bitmap32>(fail(std::string("HEIF picture cannot be decoded (") + e.message + ")"));
+  std::unique_ptr<heif_image, FreeWith<heif_image_release>> hold(image);
+  // What was asked for; anything else would be read wrongly below.
+  const heif_chroma chroma = heif_image_get_chroma_format(image);
+  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || chroma != heif_chroma_420)
+    return std::nullopt;
+  for (heif_channel c : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
+    if (heif_image_get_bits_per_pixel_range(image, c) != 8) return std::nullopt;
+  YCbCrPlanes p;
+  int yStride = 0, cbStride = 0, crStride = 0;
+  p.y = heif_image_get_plane_readonly(image, heif_channel_Y, &yStride);
+  p.cb = heif_image_get_plane_readonly(image, heif_channel_Cb, &cbStride);
+  p.cr = heif_image_get_plane_readonly(image, heif_channel_Cr, &crStride);
+  p.width = heif_image_get_width(image, heif_channel_Y);
+  p.height = heif_image_get_height(image, heif_channel_Y);
+  if (!p.y || !p.cb || !p.cr || p.width <= 0 || p.height <= 0 || cbStride != crStride)
+    return Result<Bitmap32>(fail("HEIF picture decoded to nothing"));
+  p.yStride = std::size_t(yStride);
+  p.cStride = std::size_t(cbStride);
+  // The chroma planes must hold what the luma's size implies.
+  const int cw = heif_image_get_width(image, heif_channel_Cb),
+            ch = heif_image_get_height(image, heif_channel_Cb);
+  if (cw < (p.width + (1 << p.chromaShiftX) - 1) >> p.chromaShiftX ||
+      ch < (p.height + (1 << p.chromaShiftY) - 1) >> p.chromaShiftY ||
+      heif_image_get_width(image, heif_channel_Cr) < cw || heif_image_get_height(image, heif_channel_Cr) < ch)
+    return Result<Bitmap32>(fail("HEIF picture has chroma planes of the wrong size"));
+  // libheif has turned the planes upright already: the box applies as it is.
+  Bitmap32 out;
+  ycbcrToPicture(p, coding, pictureReduction(p.width, p.height, maxSize), out);
+  hold.reset();  // the planes go before the colour conversion needs its own memory
+  heifToSrgb(h.handle, cicp, out);
+  return Result<Bitmap32>(std::move(out));
+}
+
+}  // namespace
+
+Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file, PictureSize maxSize) {
   if (Status s = libraryReady(heifLibrary, "HEIF"); !s) return fail(s.error());
   HeifFile h;
   if (Status s = openHeif(file, h); !s) return fail(s.error());
   const auto cicp = heifCicp(h.handle);
   // An HDR picture keeps its 10 or 12 bits until it is tone-mapped.
   const bool hdr = cicp && isHdrTransfer(cicp->second);
+  if (!hdr) {
+    if (auto planar = decodeHeifPlanes(file, h, cicp, maxSize)) return std::move(*planar);
+  }
   heif_image* image = nullptr;
   const heif_error e =
       heif_decode_image(h.handle, &image, heif_colorspace_RGB,
@@ -170,25 +325,12 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
     const int bits = std::clamp(heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved), 8, 16);
     toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(plane), std::size_t(stride) / 2, w, hgt,
                      (1u << bits) - 1, cicp->first, cicp->second, out);
-    return out;
+    return reducedFor(std::move(out), maxSize);
   }
   copyRgbaOverBlack(plane, std::size_t(stride), out);
-
-  switch (heif_image_handle_get_color_profile_type(h.handle)) {
-    case heif_color_profile_type_prof:
-    case heif_color_profile_type_rICC: {
-      std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h.handle));
-      if (!icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
-        convertIccToSrgb(out, icc);
-      break;
-    }
-    case heif_color_profile_type_nclx:
-      if (cicp) convertCicpToSrgb(out, cicp->first, cicp->second);
-      break;
-    default:
-      break;
-  }
-  return out;
+  hold.reset();
+  heifToSrgb(h.handle, cicp, out);
+  return reducedFor(std::move(out), maxSize);
 }
 
 // ---- AVIF ----
@@ -209,6 +351,8 @@ Status openAvif(std::span<const std::uint8_t> file, AvifFile& a) {
   // Phone files often lack the optional boxes strict mode insists on.
   d->strictFlags = AVIF_STRICT_DISABLED;
   d->ignoreXMP = AVIF_TRUE;
+  // The AV1 decoder works on every core; libavif leaves it at one unless told.
+  d->maxThreads = decoderThreads();
   avifResult r = avifDecoderSetIOMemory(d, file.data(), file.size());
   if (r == AVIF_RESULT_OK) r = avifDecoderParse(d);
   if (r != AVIF_RESULT_OK)
@@ -248,7 +392,7 @@ Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file) {
   return avifTurnsSides(image) ? PictureInfo{h, w} : PictureInfo{w, h};
 }
 
-Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
+Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxSize) {
   if (Status s = libraryReady(avifLibrary, "AVIF"); !s) return fail(s.error());
   AvifFile a;
   if (Status s = openAvif(file, a); !s) return fail(s.error());
@@ -297,7 +441,7 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file) {
     out = orientPicture(out, kByAngle[image->irot.angle & 3]);
   }
   if (image->transformFlags & AVIF_TRANSFORM_IMIR) out = orientPicture(out, image->imir.mode == 0 ? 4 : 2);
-  return out;
+  return reducedFor(std::move(out), maxSize);
 }
 
 // ---- JPEG XL ----
@@ -333,11 +477,20 @@ Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file) {
   return j.info.orientation >= JXL_ORIENT_TRANSPOSE ? PictureInfo{h, w} : PictureInfo{w, h};
 }
 
-Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
+Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file, PictureSize maxSize) {
   if (Status s = libraryReady(jxlLibrary, "JPEG XL"); !s) return fail(s.error());
   JxlFile j;
-  if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
   JxlDecoder* d = j.decoder.get();
+  // libjxl decodes groups of the picture in parallel when given a runner; without its
+  // threads library the picture is still decoded, on this thread alone.
+  std::unique_ptr<void, FreeWith<JxlThreadParallelRunnerDestroy>> runner;
+  if (d && jxlThreadsLibrary.available()) {
+    runner.reset(JxlThreadParallelRunnerCreate(nullptr, std::size_t(decoderThreads())));
+    if (runner &&
+        JxlDecoderSetParallelRunner(d, JxlThreadParallelRunner.pointer(), runner.get()) != JXL_DEC_SUCCESS)
+      runner.reset();
+  }
+  if (Status s = openJxl(file, j, JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE); !s) return fail(s.error());
   JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   std::vector<std::uint8_t> rgba, icc;
   bool srgb = false;
@@ -395,11 +548,12 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
   if (hdr) {
     toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(rgba.data()), width * 4, int(width), int(height),
                      65535u, hdr->first, hdr->second, out);
-    return out;
+    return reducedFor(std::move(out), maxSize);
   }
   copyRgbaOverBlack(rgba.data(), width * 4, out);
+  rgba = {};
   if (!srgb) convertIccToSrgb(out, icc);
-  return out;
+  return reducedFor(std::move(out), maxSize);
 }
 
 }  // namespace show

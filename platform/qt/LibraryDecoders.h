@@ -18,8 +18,9 @@ namespace show {
 [[nodiscard]] Result<PictureInfo> avifInfo(std::span<const std::uint8_t> file);
 [[nodiscard]] Result<PictureInfo> jxlInfo(std::span<const std::uint8_t> file);
 
-[[nodiscard]] Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file);
-[[nodiscard]] Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file);
-[[nodiscard]] Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file);
+// maxSize: reduced by the factor a JPEG's decode would be for that box (0 x 0: whole).
+[[nodiscard]] Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file, PictureSize maxSize = {});
+[[nodiscard]] Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxSize = {});
+[[nodiscard]] Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file, PictureSize maxSize = {});
 
 }  // namespace show

@@ -37,7 +37,6 @@
 
 #include "base/Exif.h"
 #include "base/PictureBudget.h"
-#include "graphics/AreaShrink.h"
 #include "graphics/Orientation.h"
 #include "platform/PictureReader.h"
 #include "platform/qt/ColourToSrgb.h"
@@ -411,18 +410,11 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& b) {
 Result<Bitmap32> decodeWithLibrary(const std::string& path, OpenReader& r, PictureSize maxSize) {
   auto bytes = readWhole(path, *r.device);
   if (!bytes) return fail(bytes.error());
-  Result<Bitmap32> picture = r.format == PictureFormat::Heif   ? decodeHeif(bytesOf(bytes.value()))
-                             : r.format == PictureFormat::Avif ? decodeAvif(bytesOf(bytes.value()))
-                                                               : decodeJxl(bytesOf(bytes.value()));
+  Result<Bitmap32> picture = r.format == PictureFormat::Heif   ? decodeHeif(bytesOf(bytes.value()), maxSize)
+                             : r.format == PictureFormat::Avif ? decodeAvif(bytesOf(bytes.value()), maxSize)
+                                                               : decodeJxl(bytesOf(bytes.value()), maxSize);
   if (!picture) return fail(path + ": " + picture.error());
-  // These libraries have no reduced decoding: the picture kept is reduced afterwards, by
-  // the same factor a JPEG would be.
-  const Bitmap32& whole = picture.value();
-  const int factor = pictureReduction(whole.width(), whole.height(), maxSize);
-  if (factor == 1) return picture;
-  Bitmap32 reduced;
-  shrinkArea(whole, reduced, (whole.width() + factor - 1) / factor, (whole.height() + factor - 1) / factor);
-  return reduced;
+  return picture;
 }
 
 Result<PictureInfo> pictureInfoFrom(PictureSource& source) {

@@ -6,6 +6,7 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -140,18 +141,22 @@ class FormatsTest : public FileFixture {
   }
   // The quadrants as a HEIC, stored as is with `orientation` recorded (irot/imir boxes).
   std::string heic(const std::string& name, int orientation) const {
+    return heicOf(name, quadrants(), orientation);
+  }
+  // Any picture as an 8-bit 4:2:0 HEIC, as phones write them.
+  std::string heicOf(const std::string& name, const Bitmap32& q, int orientation) const {
     HeifParts parts;
     auto& [ctx, encoder, image] = parts;
     std::string out = path(name);
+    const int w = q.width(), h = q.height();
     if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
-        heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
             heif_error_Ok &&
-        heif_image_add_plane(image, heif_channel_interleaved, 64, 48, 8).code == heif_error_Ok) {
+        heif_image_add_plane(image, heif_channel_interleaved, w, h, 8).code == heif_error_Ok) {
       int stride = 0;
       std::uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-      const Bitmap32 q = quadrants();
-      for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
           std::uint8_t* d = p + y * stride + x * 3;
           d[0] = std::uint8_t(redOf(q.pixel(x, y)));
           d[1] = std::uint8_t(greenOf(q.pixel(x, y)));
@@ -248,6 +253,72 @@ TEST_F(FormatsTest, EveryFormatIsReadByContentWhateverItsName) {
     if (std::string_view(c.file) == "q.gif") continue;
     const std::string cut = writeBytes("cut", bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(readPicture(cut).ok()) << c.file << " cut short";
+  }
+}
+
+// A phone's HEIC is converted from the decoder's own planes and reduced on the way: the
+// pixels are libheif's own conversion, averaged over factor x factor blocks when reduced (as
+// a JPEG's reduced decode gives them), within rounding, at every reduction, with odd sides
+// whose last blocks are cut short. The colours stay clear of 0 and 255, where a mean of
+// clipped pixels and a clipped mean part.
+TEST_F(FormatsTest, HeicPlanesGiveTheLibrarysColoursAtEveryReduction) {
+  Bitmap32 q(67, 45);
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < q.height(); ++y)
+    for (int x = 0; x < q.width(); ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = int(noise >> 27);  // 0..31
+      q.setPixel(x, y, rgb(unsigned(30 + x * 2 + n), unsigned(40 + y * 3 + n), unsigned(220 - x * 2 - n)));
+    }
+  const std::string file = heicOf("noise.heic", q, 1);
+  ASSERT_FALSE(file.empty());
+
+  // libheif's own RGB of the same file.
+  heif_context* ctx = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  ASSERT_EQ(heif_context_read_from_file(ctx, file.c_str(), nullptr).code, heif_error_Ok);
+  ASSERT_EQ(heif_context_get_primary_image_handle(ctx, &handle).code, heif_error_Ok);
+  ASSERT_EQ(heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code,
+            heif_error_Ok);
+  int stride = 0;
+  const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  Bitmap32 library(67, 45);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 67; ++x) {
+      const std::uint8_t* s = plane + y * stride + x * 3;
+      library.setPixel(x, y, rgb(s[0], s[1], s[2]));
+    }
+  heif_image_release(image);
+  heif_image_handle_release(handle);
+  heif_context_free(ctx);
+
+  const struct {
+    PictureSize box;
+    int factor;
+  } cases[] = {{{}, 1}, {{33, 22}, 2}, {{16, 11}, 4}, {{8, 5}, 8}};
+  for (const auto& c : cases) {
+    Result<Bitmap32> ours = readPicture(file, c.box);
+    ASSERT_TRUE(ours.ok()) << ours.error();
+    Bitmap32 expected((67 + c.factor - 1) / c.factor, (45 + c.factor - 1) / c.factor);
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) {
+        unsigned sum[3] = {}, n = 0;
+        for (int sy = y * c.factor; sy < std::min(45, (y + 1) * c.factor); ++sy)
+          for (int sx = x * c.factor; sx < std::min(67, (x + 1) * c.factor); ++sx, ++n) {
+            const Pixel p = library.pixel(sx, sy);
+            sum[0] += redOf(p), sum[1] += greenOf(p), sum[2] += blueOf(p);
+          }
+        expected.setPixel(x, y, rgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+      }
+    ASSERT_EQ(ours->width(), expected.width()) << "factor " << c.factor;
+    ASSERT_EQ(ours->height(), expected.height()) << "factor " << c.factor;
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x)
+        for (int tolerance = worst; !near(ours->pixel(x, y), expected.pixel(x, y), tolerance);)
+          worst = ++tolerance;
+    EXPECT_LE(worst, 2) << "factor " << c.factor;
   }
 }
 
