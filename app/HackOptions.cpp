@@ -94,6 +94,12 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       o.overrides["Loop"] = SettingsValue::intValue(flag == "-loop");
     else if (flag == "-blurred-fill" || flag == "-no-blurred-fill")
       o.overrides["BlurredFill"] = SettingsValue::intValue(flag == "-blurred-fill");
+    else if (flag == "-pan-zoom" || flag == "-no-pan-zoom")
+      o.overrides["PanZoom"] = SettingsValue::intValue(flag == "-pan-zoom");
+    else if (flag == "-pan-zoom-largest")
+      s = setNumber("PanZoomLargest", kMinPanZoomLargest, kMaxPanZoomLargest);
+    else if (flag == "-pan-zoom-speed")
+      s = setNumber("PanZoomSpeed", kMinPanZoomSpeed, kMaxPanZoomSpeed);
     else if (flag == "-verbose")
       o.verbose = true;
     else if (flag == "-help" || flag == "-h" || flag == "/?")

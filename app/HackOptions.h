@@ -22,6 +22,7 @@ struct HackOptions {
 //   --seconds N (1..60)   --speed N (1..10)   --order sequential|random|mixed
 //   --effects all|N,N,... (1..116)   --size fit|stretch|center|random
 //   --mute / --no-mute   --loop / --no-loop   --blurred-fill / --no-blurred-fill   --verbose
+//   --pan-zoom / --no-pan-zoom   --pan-zoom-largest N (100..150, percent)   --pan-zoom-speed N (1..10)
 //   --help (also -h, /?)
 // Fails with a message naming the flag for a missing or bad value.
 [[nodiscard]] Result<HackOptions> parseHackOptions(const std::vector<std::string>& args);

@@ -72,12 +72,17 @@ std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsVa
   integer("ExitKeyboard", s.ExitKeyboard);
   integer("ExitESC", s.ExitESC);
   integer("BlurredFill", s.BlurredFill);
+  integer("PanZoom", s.PanZoom);
+  integer("PanZoomLargest", s.PanZoomLargest);
+  integer("PanZoomSpeed", s.PanZoomSpeed);
   return leftOut;
 }
 
 void clampSettings(PlayerSettings& s) {
   s.Seconds = std::clamp(s.Seconds, kMinSeconds, kMaxSeconds);
   s.EffectSpeed = std::clamp(s.EffectSpeed, kMinEffectSpeed, kMaxEffectSpeed);
+  s.PanZoomLargest = std::clamp(s.PanZoomLargest, kMinPanZoomLargest, kMaxPanZoomLargest);
+  s.PanZoomSpeed = std::clamp(s.PanZoomSpeed, kMinPanZoomSpeed, kMaxPanZoomSpeed);
   if (s.DisplayOrder < 0 || s.DisplayOrder > 2) s.DisplayOrder = 0;
   if (s.Stretch < 0 || s.Stretch > 3) s.Stretch = 3;
 }
@@ -115,6 +120,9 @@ SettingsValues settingsToValues(const PlayerSettings& s) {
   v["ExitKeyboard"] = SettingsValue::intValue(s.ExitKeyboard);
   v["ExitESC"] = SettingsValue::intValue(s.ExitESC);
   v["BlurredFill"] = SettingsValue::intValue(s.BlurredFill);
+  v["PanZoom"] = SettingsValue::intValue(s.PanZoom);
+  v["PanZoomLargest"] = SettingsValue::intValue(s.PanZoomLargest);
+  v["PanZoomSpeed"] = SettingsValue::intValue(s.PanZoomSpeed);
   return v;
 }
 

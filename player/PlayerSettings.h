@@ -14,6 +14,8 @@ namespace show {
 inline constexpr int kMinSeconds = 1, kMaxSeconds = 60;
 inline constexpr int kMinEffectSpeed = 1, kMaxEffectSpeed = 10;
 inline constexpr int kMaxEffectId = 116;
+inline constexpr int kMinPanZoomLargest = 100, kMaxPanZoomLargest = 150;
+inline constexpr int kMinPanZoomSpeed = 1, kMaxPanZoomSpeed = 10;
 
 struct PlayerSettings {
   int Seconds = 5;
@@ -43,10 +45,10 @@ struct PlayerSettings {
 };
 
 // The names of the stored values, in the order they are read and written.
-inline constexpr const char* kSettingNames[15] = {
-    "Seconds",       "Stretch",         "DisplayOrder", "DesktopStart", "Loop",
-    "Mute",          "ShuffleMelody",   "Effect",       "EffectSpeed",  "PlayOneRandom",
-    "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC",      "BlurredFill"};
+inline constexpr const char* kSettingNames[18] = {
+    "Seconds",       "Stretch", "DisplayOrder", "DesktopStart",  "Loop",           "Mute",
+    "ShuffleMelody", "Effect",  "EffectSpeed",  "PlayOneRandom", "ExitMouseMove",  "ExitMouseButton",
+    "ExitKeyboard",  "ExitESC", "BlurredFill",  "PanZoom",       "PanZoomLargest", "PanZoomSpeed"};
 
 // The package's defaults, as stored (not yet brought into range).
 [[nodiscard]] PlayerSettings settingsFromPackage(const PackageHeader& header, const std::string& effectText);
@@ -59,8 +61,8 @@ inline constexpr const char* kSettingNames[15] = {
 [[nodiscard]] std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsValues& values);
 
 // Brings values that the configuration panel could never have produced into its ranges:
-// Seconds 1..60, EffectSpeed 1..10 (both clamped), DisplayOrder other than 0..2 to 0
-// (sequential, as the panel would save it), Stretch other than 0..3 to 3 (the placement
+// Seconds 1..60, EffectSpeed 1..10, PanZoomLargest 100..150, PanZoomSpeed 1..10 (all clamped), DisplayOrder
+// other than 0..2 to 0 (sequential, as the panel would save it), Stretch other than 0..3 to 3 (the placement
 // already treats every other value as 3).
 void clampSettings(PlayerSettings& s);
 

@@ -107,7 +107,20 @@ ConfigPanel::ConfigPanel()
       cbExitEscape("cbExitEscape", "GroupBox12", at(12, 86, kRowWidth, kRowHeight), "&ESC Button"),
       gbFill("gbFill", "tsPosition", at(8, 182, kGroupWidth, 46), "Around the Item"),
       cbBlurredFill("cbBlurredFill", "gbFill", at(12, 20, kRowWidth, kRowHeight),
-                    "Fill with a &blurred copy of the item") {
+                    "Fill with a &blurred copy of the item"),
+      gbPanZoom("gbPanZoom", "tsBehavior", at(8, 128, kGroupWidth, 116), "Pan and Zoom"),
+      cbPanZoom("cbPanZoom", "gbPanZoom", at(12, 20, kRowWidth, kRowHeight),
+                "Move &pictures slowly while they show"),
+      lblPanZoomLargest(L, "lblPanZoomLargest", "gbPanZoom", at(12, 52, 70, 13), "Largest &zoom"),
+      lblPanZoomLargestLow(L, "lblPanZoomLargestLow", "gbPanZoom", at(86, 52, 36, 13), "100 %"),
+      tbPanZoomLargest("tbPanZoomLargest", "gbPanZoom", at(122, 42, 196, 33), kMinPanZoomLargest,
+                       kMaxPanZoomLargest, 125, 5),
+      lblPanZoomLargestHigh(L, "lblPanZoomLargestHigh", "gbPanZoom", at(322, 52, 40, 13), "150 %"),
+      lblPanZoomSpeed(L, "lblPanZoomSpeed", "gbPanZoom", at(12, 86, 70, 13), "Spee&d"),
+      lblPanZoomSpeedLow(L, "lblPanZoomSpeedLow", "gbPanZoom", at(86, 86, 36, 13), "Slow"),
+      tbPanZoomSpeed("tbPanZoomSpeed", "gbPanZoom", at(122, 76, 196, 33), kMinPanZoomSpeed, kMaxPanZoomSpeed,
+                     5, 1),
+      lblPanZoomSpeedHigh(L, "lblPanZoomSpeedHigh", "gbPanZoom", at(322, 86, 40, 13), "Fast") {
   cfgBox.visible = false;
   pageControl.activePage = tsGeneral.name;
   gbPosition.enabled = false;
@@ -123,6 +136,15 @@ ConfigPanel::ConfigPanel()
   rbMixed.hint = "Every item once in a shuffled order, then a new shuffle.";
   cbDesktop.hint =
       "The show starts from a picture of your desktop and changes to the first item with an effect.";
+  tbPanZoomLargest.tickFrequency = 5;
+  cbPanZoom.hint =
+      "A fitted or stretched picture pans and zooms slowly while it shows, keeping the faces in it in view. "
+      "Clips and pictures at their own size stay still.";
+  tbPanZoomLargest.hint =
+      "The most a moving picture is magnified, in percent: at 125 the screen shows four fifths of its width. "
+      "A small picture zooms less, so it never turns blurry.";
+  tbPanZoomSpeed.hint = "How far a moving picture travels in the time it shows.";
+  onPanZoomClick();
   for (CheckBox* box : {&cbExitMouseMove, &cbExitMouseButton, &cbExitKeyboard, &cbExitEscape})
     box->hint = "What ends the screen saver. One of these always stays on.";
   // The names come from the engine's table, so the list and the dispatcher never differ.
@@ -192,7 +214,17 @@ std::vector<Control*> ConfigPanel::controls() {
           &cbExitKeyboard,
           &cbExitEscape,
           &gbFill,
-          &cbBlurredFill};
+          &cbBlurredFill,
+          &gbPanZoom,
+          &cbPanZoom,
+          &lblPanZoomLargest,
+          &lblPanZoomLargestLow,
+          &tbPanZoomLargest,
+          &lblPanZoomLargestHigh,
+          &lblPanZoomSpeed,
+          &lblPanZoomSpeedLow,
+          &tbPanZoomSpeed,
+          &lblPanZoomSpeedHigh};
 }
 
 Control* ConfigPanel::find(const std::string& name) {
@@ -236,6 +268,10 @@ void ConfigPanel::fillFromSettings(const PlayerSettings& s) {
   // the show then ends on Escape, and the panel shows it so.
   if (!s.ExitMouseMove && !s.ExitMouseButton && !s.ExitKeyboard && !s.ExitESC) cbExitEscape.checked = true;
   cbBlurredFill.checked = s.BlurredFill;
+  cbPanZoom.checked = s.PanZoom;
+  tbPanZoomLargest.setPosition(s.PanZoomLargest);
+  tbPanZoomSpeed.setPosition(s.PanZoomSpeed);
+  onPanZoomClick();
 }
 
 void ConfigPanel::applyPackage(const PackageHeader& h, const std::string& title, const std::string& website) {
@@ -266,6 +302,9 @@ std::vector<std::pair<std::string, SettingsValue>> ConfigPanel::saveValues() con
       {"ExitKeyboard", flag(cbExitKeyboard.checked)},
       {"ExitESC", flag(cbExitEscape.checked)},
       {"BlurredFill", flag(cbBlurredFill.checked)},
+      {"PanZoom", flag(cbPanZoom.checked)},
+      {"PanZoomLargest", SettingsValue::intValue(tbPanZoomLargest.position)},
+      {"PanZoomSpeed", SettingsValue::intValue(tbPanZoomSpeed.position)},
   };
 }
 
@@ -393,6 +432,13 @@ void ConfigPanel::onExitKeyboardClick(CheckBox& sender) {
   }
 }
 
+void ConfigPanel::onPanZoomClick() {
+  for (Control* c : std::initializer_list<Control*>{
+           &lblPanZoomLargest, &lblPanZoomLargestLow, &tbPanZoomLargest, &lblPanZoomLargestHigh,
+           &lblPanZoomSpeed, &lblPanZoomSpeedLow, &tbPanZoomSpeed, &lblPanZoomSpeedHigh})
+    c->enabled = cbPanZoom.checked;
+}
+
 void ConfigPanel::onCloseButtonClick() {
   if (onCloseMainWindow) onCloseMainWindow();
 }
@@ -434,6 +480,7 @@ void ConfigPanel::clickCheckBox(CheckBox& box) {
   clearStatus();
   box.checked = !box.checked;
   if (isExitBox(box)) onExitKeyboardClick(box);
+  if (&box == &cbPanZoom) onPanZoomClick();
 }
 
 void ConfigPanel::clickEffect(int index, bool onCheckBox) {

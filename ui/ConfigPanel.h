@@ -57,9 +57,9 @@ class ConfigPanel {
   void fillFromSettings(const PlayerSettings& settings);
   // Caption, website button and tab visibility from the package.
   void applyPackage(const PackageHeader& header, const std::string& title, const std::string& website);
-  // The fourteen values, in the order they are written, as the panel shows them now.
+  // Every stored value (kSettingNames), in the order they are written, as the panel shows them now.
   [[nodiscard]] std::vector<std::pair<std::string, SettingsValue>> saveValues() const;
-  // Writes all fourteen values for the show `title`; nothing is written on failure.
+  // Writes all those values for the show `title`; nothing is written on failure.
   Status save(SettingsStore& store, const std::string& title) const;
   // False once the panel was left through Cancel: its changes are dropped.
   [[nodiscard]] bool wantsSave() const { return !cancelled_; }
@@ -86,6 +86,8 @@ class ConfigPanel {
   void onEffectsListClick();
   void onPreviewTimer();
   void onExitKeyboardClick(CheckBox& sender);
+  // The pan and zoom sliders are enabled while the pictures move.
+  void onPanZoomClick();
   void onCloseButtonClick();
   // Closes the panel without saving (the Cancel button, and Escape).
   void onCancelButtonClick();
@@ -177,6 +179,16 @@ class ConfigPanel {
   CheckBox cbExitEscape;
   GroupBox gbFill;
   CheckBox cbBlurredFill;
+  GroupBox gbPanZoom;
+  CheckBox cbPanZoom;
+  Control lblPanZoomLargest;
+  Control lblPanZoomLargestLow;
+  TrackBar tbPanZoomLargest;
+  Control lblPanZoomLargestHigh;
+  Control lblPanZoomSpeed;
+  Control lblPanZoomSpeedLow;
+  TrackBar tbPanZoomSpeed;
+  Control lblPanZoomSpeedHigh;
 
   PanelTimer tmrPreviewTrans{"tmrPreviewTrans", 200, false};
 

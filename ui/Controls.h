@@ -94,6 +94,7 @@ struct TrackBar : Control {
   int max;
   int position;
   int pageSize;
+  int tickFrequency = 1;  // a tick mark every this many positions
 };
 
 // A list of entries, each with a check box; one entry may be selected (itemIndex).

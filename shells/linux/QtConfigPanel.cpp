@@ -207,7 +207,7 @@ void QtConfigPanelView::build(Control& c) {
       slider->setRange(bar.min, bar.max);
       slider->setPageStep(bar.pageSize);
       slider->setTickPosition(QSlider::TicksBelow);
-      slider->setTickInterval(1);
+      slider->setTickInterval(bar.tickFrequency);
       connect(slider, &QSlider::valueChanged, this, [this, &bar](int v) {
         if (!syncing_) bar.setPosition(v);
       });

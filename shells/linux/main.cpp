@@ -112,6 +112,9 @@ const char kUsage[] =
     "  --mute, --no-mute              the melodies\n"
     "  --loop, --no-loop              start again after the last item\n"
     "  --blurred-fill, --no-blurred-fill   a blurred copy around a picture\n"
+    "  --pan-zoom, --no-pan-zoom      pictures move slowly while they show\n"
+    "  --pan-zoom-largest N           their largest zoom, 100..150 percent\n"
+    "  --pan-zoom-speed N             how far they travel, 1..10\n"
     "  --verbose                      also the toolkit's and the media backend's messages\n"
     "  --help                         this text\n";
 

@@ -212,7 +212,7 @@ void Win32PanelView::build(Control& c) {
       SendMessageW(w.hwnd, TBM_SETRANGEMIN, FALSE, bar.min);
       SendMessageW(w.hwnd, TBM_SETRANGEMAX, FALSE, bar.max);
       SendMessageW(w.hwnd, TBM_SETPAGESIZE, 0, bar.pageSize);
-      SendMessageW(w.hwnd, TBM_SETTICFREQ, 1, 0);
+      SendMessageW(w.hwnd, TBM_SETTICFREQ, WPARAM(bar.tickFrequency), 0);
       break;
     }
     case ControlKind::CheckListBox: {

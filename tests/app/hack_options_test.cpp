@@ -26,6 +26,15 @@ TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
   EXPECT_TRUE(o->verbose);
   EXPECT_EQ(o->rest, (std::vector<std::string>{"-root", "-window-id", "0x2a"}));
 
+  auto motion = parseHackOptions({"--pan-zoom", "--pan-zoom-largest", "150", "-pan-zoom-speed", "1"});
+  ASSERT_TRUE(motion.ok()) << motion.error();
+  EXPECT_EQ(motion->overrides, (SettingsValues{{"PanZoom", SettingsValue::intValue(1)},
+                                               {"PanZoomLargest", SettingsValue::intValue(150)},
+                                               {"PanZoomSpeed", SettingsValue::intValue(1)}}));
+  // The last of two contrary flags wins, as the settings dialog's select passes only one.
+  EXPECT_EQ(parseHackOptions({"--pan-zoom", "--no-pan-zoom"})->overrides.at("PanZoom"),
+            SettingsValue::intValue(0));
+
   auto all = parseHackOptions({"--effects", "all", "--no-mute", "--loop"});
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(all->overrides["Effect"].text.size(), 116u);
@@ -43,9 +52,21 @@ TEST(HackOptions, FlagsBecomeOverridesAndTheRestStays) {
 
 TEST(HackOptions, BadValuesNameTheFlag) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--seconds"},         {"--seconds", "0"},   {"--seconds", "61"},  {"--seconds", "5s"},
-      {"--speed", "11"},     {"--order", "back"},  {"--size", "huge"},   {"--effects", "0"},
-      {"--effects", "1,,2"}, {"--effects", "117"}, {"--effects", "a,b"},
+      {"--seconds"},
+      {"--seconds", "0"},
+      {"--seconds", "61"},
+      {"--seconds", "5s"},
+      {"--speed", "11"},
+      {"--order", "back"},
+      {"--size", "huge"},
+      {"--effects", "0"},
+      {"--effects", "1,,2"},
+      {"--effects", "117"},
+      {"--effects", "a,b"},
+      {"--pan-zoom-largest", "99"},
+      {"--pan-zoom-largest", "151"},
+      {"--pan-zoom-speed", "0"},
+      {"--pan-zoom-speed"},
   };
   for (const auto& args : bad) {
     auto o = parseHackOptions(args);

@@ -144,6 +144,10 @@ TEST(PlayerSettings, PackageDefaultsWithoutStoredValues) {
   EXPECT_TRUE(s.value().Loop);
   EXPECT_TRUE(s.value().ExitKeyboard);
   EXPECT_FALSE(s.value().Mute);
+  // Pictures stand still unless the user's options say they move.
+  EXPECT_FALSE(s.value().PanZoom);
+  EXPECT_EQ(s.value().PanZoomLargest, 125);
+  EXPECT_EQ(s.value().PanZoomSpeed, 5);
 }
 
 TEST(PlayerSettings, StoredValuesOverrideOnlyWhatTheyHoldAndStayPerTitle) {
@@ -183,6 +187,10 @@ TEST(PlayerSettings, OutOfRangeValuesAreBroughtIntoRange) {
       {"DisplayOrder", -1, &PlayerSettings::DisplayOrder, 0},
       {"Stretch", 9, &PlayerSettings::Stretch, 3},
       {"Stretch", -1, &PlayerSettings::Stretch, 3},
+      {"PanZoomLargest", 99, &PlayerSettings::PanZoomLargest, 100},
+      {"PanZoomLargest", 400, &PlayerSettings::PanZoomLargest, 150},
+      {"PanZoomSpeed", 0, &PlayerSettings::PanZoomSpeed, 1},
+      {"PanZoomSpeed", 11, &PlayerSettings::PanZoomSpeed, 10},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -290,6 +298,9 @@ TEST(PlayerSettings, SavedValuesReadBackUnchanged) {
   s.Effect = "\x01\x74";
   s.EffectSpeed = 9;
   s.ShuffleMelody = s.ExitESC = true;
+  s.PanZoom = true;
+  s.PanZoomLargest = 140;
+  s.PanZoomSpeed = 2;
   ASSERT_TRUE(store.write("T", settingsToValues(s)).ok());
   auto back = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(back.ok());

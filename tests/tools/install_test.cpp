@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "package/PackageTestUtil.h"
+#include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
 #include "tools/ShowtoolRun.h"
 
@@ -185,6 +186,35 @@ TEST_F(Install, UninstallLeavesOnlyTheOptions) {
 }
 
 // Options and install names follow the title: install says when a show shares them.
+// An installed show moves by default. The option install made goes with the show while the
+// user never saved over it; a choice made before, or saved since, stays.
+TEST_F(Install, AnInstalledShowPansAndZoomsUnlessTheUserChose) {
+  const fs::path options = home / "config/Pavonetrix/Summer.conf";
+  show::SettingsFile store(options.parent_path());
+  writeAll(file, kHandEdited);
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  ASSERT_TRUE(store.read("Summer").value());
+  EXPECT_EQ(*store.read("Summer").value(), (SettingsValues{{"PanZoom", SettingsValue::intValue(1)}}));
+  ToolRun r = showtool("install " + Q(show));  // again: still install's own
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = showtool("uninstall summer");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectNothingLeftBut({});
+
+  ASSERT_TRUE(store.write("Summer", {{"PanZoom", SettingsValue::intValue(0)}}));
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  EXPECT_EQ(*store.read("Summer").value(), (SettingsValues{{"PanZoom", SettingsValue::intValue(0)}}));
+  ASSERT_EQ(showtool("uninstall summer").status, 0);
+  expectNothingLeftBut({options});
+
+  fs::remove(options);
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  ASSERT_TRUE(store.write("Summer", {{"Seconds", SettingsValue::intValue(9)}}));  // the panel saved
+  ASSERT_EQ(showtool("uninstall summer").status, 0);
+  expectNothingLeftBut({options});
+  EXPECT_EQ(store.read("Summer").value()->size(), 2u);
+}
+
 TEST_F(Install, ASecondShowOfTheSameTitleIsNamed) {
   const fs::path other = dir / "phone/summer.show";
   fs::create_directories(other.parent_path());

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "package/PackageTestUtil.h"
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
+#include "platform/posix/SettingsFile.h"
 #include "support/ExifFiles.h"
 #include "tools/ShowtoolRun.h"
 
@@ -27,7 +29,13 @@ struct PackFolder : ::testing::Test {
   fs::path photos = dir / "Holiday 2024";
   fs::path show = dir / "out.show";
 
+  // Packing a folder stores an option for the show: in a folder of the test's own.
+  fs::path config = scratchDir() / "config";
+  std::optional<std::string> savedConfig;
+
   void SetUp() override {
+    if (const char* c = std::getenv("XDG_CONFIG_HOME")) savedConfig = c;
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     fs::create_directories(photos / "more");
     writeAll(dir / "player", fakePlayer());
     picture("b10.jpg", 40, 30);
@@ -36,6 +44,9 @@ struct PackFolder : ::testing::Test {
     picture("more/c.jpg", 10, 10);
     fs::copy_file(fs::path(SHOW_SOURCE_DIR) / "demo/chime.wav", photos / "chime.wav");
     writeAll(photos / "notes.txt", "not part of the show");
+  }
+  void TearDown() override {
+    savedConfig ? ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
   }
   void picture(const std::string& name, int w, int h) {
     ASSERT_TRUE(writePicture(Bitmap32(w, h, 0xFF204080u), (photos / name).string()));
@@ -84,6 +95,32 @@ TEST_F(PackFolder, PicturesInNameOrderMelodiesAsPlaylistEveryEffect) {
   r = showtool("pack " + Q(photos) + " -o " + Q(dir / "Summer") + " --player " + Q(dir / "player"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(fs::exists(dir / "Summer.scr")) << r.out;
+}
+
+// A show made from a folder moves by default: PanZoom 1 for its title, unless the user chose
+// already. A manifest's show is as its author made it, and so is one for the other system.
+TEST_F(PackFolder, AFoldersShowPansAndZoomsUnlessTheUserChose) {
+  SettingsFile store(config / "Pavonetrix");
+  ASSERT_EQ(pack(photos).status, 0);
+  auto stored = store.read("Holiday 2024");
+  ASSERT_TRUE(stored.ok() && stored.value());
+  EXPECT_EQ(*stored.value(), (SettingsValues{{"PanZoom", SettingsValue::intValue(1)}}));
+
+  ASSERT_TRUE(store.write(
+      "Holiday 2024", {{"PanZoom", SettingsValue::intValue(0)}, {"Seconds", SettingsValue::intValue(3)}}));
+  ToolRun r = pack(photos);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("pan and zoom"), std::string::npos) << "nothing to say: " << r.out;
+  EXPECT_EQ(store.read("Holiday 2024").value()->at("PanZoom"), SettingsValue::intValue(0))
+      << "the user's choice stays";
+
+  fs::remove_all(config);
+  ASSERT_EQ(showtool("init " + Q(photos)).status, 0);
+  ASSERT_EQ(pack(photos / "show.json").status, 0);
+  writeAll(dir / "player", "MZ" + fakePlayer());
+  ASSERT_EQ(showtool("pack " + Q(photos) + " -o " + Q(dir / "Win") + " --player " + Q(dir / "player")).status,
+            0);
+  EXPECT_FALSE(fs::exists(config)) << "no options for a manifest's show, nor for a Windows player";
 }
 
 TEST_F(PackFolder, InitWritesTheManifestThatPacksToTheSameShow) {

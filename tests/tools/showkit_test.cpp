@@ -8,12 +8,44 @@
 #include "tools/showkit/FolderShow.h"
 #include "tools/showkit/Manifest.h"
 #include "tools/showkit/PackCheck.h"
+#include "tools/showkit/PanZoomDefault.h"
 #include "tools/showkit/Progress.h"
 
 namespace show::test {
 namespace {
 
 using namespace showtool;
+
+// PanZoom 1 goes in only where the user has not chosen; a store that cannot be reached is
+// said, never taken for "nothing chosen".
+TEST(Showkit, PanZoomDefaultNeverOverwritesAChoice) {
+  struct Memory final : SettingsStore {
+    std::optional<SettingsValues> saved;
+    bool broken = false;
+    Result<std::optional<SettingsValues>> read(const std::string&) override {
+      if (broken) return fail("unreachable");
+      return saved;
+    }
+    Status write(const std::string&, const SettingsValues& v) override {
+      if (!saved) saved.emplace();
+      for (const auto& [k, value] : v) (*saved)[k] = value;
+      return success();
+    }
+  } store;
+  EXPECT_EQ(storePanZoomDefault(store, "T").value(), PanZoomDefault::NewOptions);
+  EXPECT_TRUE(onlyPanZoomDefault(store, "T"));
+  EXPECT_EQ(storePanZoomDefault(store, "T").value(), PanZoomDefault::AlreadyChosen);
+  store.saved = SettingsValues{{"Seconds", SettingsValue::intValue(4)}};
+  EXPECT_EQ(storePanZoomDefault(store, "T").value(), PanZoomDefault::Added);
+  EXPECT_FALSE(onlyPanZoomDefault(store, "T"));
+  store.saved = SettingsValues{{"PanZoom", SettingsValue::intValue(0)}};
+  EXPECT_EQ(storePanZoomDefault(store, "T").value(), PanZoomDefault::AlreadyChosen);
+  EXPECT_EQ(store.saved->at("PanZoom"), SettingsValue::intValue(0));
+  EXPECT_FALSE(onlyPanZoomDefault(store, "T"));
+  store.broken = true;
+  EXPECT_FALSE(storePanZoomDefault(store, "T").ok());
+  EXPECT_FALSE(onlyPanZoomDefault(store, "T"));
+}
 
 TEST(Showkit, NamesSortAsAFileManagerListsThem) {
   std::vector<std::string> names = {"img10.jpg", "IMG2.jpg", "img1.jpg", "a/z.jpg",

@@ -28,6 +28,9 @@ PlayerSettings someSettings() {
   s.ExitMouseButton = true;
   s.ExitKeyboard = false;
   s.ExitESC = true;
+  s.PanZoom = true;
+  s.PanZoomLargest = 140;
+  s.PanZoomSpeed = 3;
   return s;
 }
 
@@ -149,9 +152,42 @@ TEST(ConfigPanel, OutOfRangeStoredValuesAreBroughtIntoTheControls) {
   EXPECT_EQ(v.at("Effect").text, "\x02");
   s.Seconds = 600;
   s.EffectSpeed = -3;
+  s.PanZoomLargest = 400;
+  s.PanZoomSpeed = 0;
   p.fillFromSettings(s);
   EXPECT_EQ(p.edSeconds.value, 60);
   EXPECT_EQ(p.tbEffectSpeed.position, 1);
+  EXPECT_EQ(p.tbPanZoomLargest.position, 150);
+  EXPECT_EQ(p.tbPanZoomSpeed.position, 1);
+}
+
+// Off by default; its sliders are usable only while it is on, and what they show is saved.
+TEST(ConfigPanel, PanAndZoomGroup) {
+  ConfigPanel p;
+  p.fillFromSettings(PlayerSettings{});
+  EXPECT_FALSE(p.cbPanZoom.checked);
+  EXPECT_EQ(p.tbPanZoomLargest.position, 125);
+  EXPECT_EQ(p.tbPanZoomSpeed.position, 5);
+  EXPECT_FALSE(p.tbPanZoomLargest.enabled || p.tbPanZoomSpeed.enabled || p.lblPanZoomSpeed.enabled);
+  EXPECT_FALSE(p.cbPanZoom.hint.empty() || p.tbPanZoomLargest.hint.empty() || p.tbPanZoomSpeed.hint.empty());
+  p.clickCheckBox(p.cbPanZoom);
+  EXPECT_TRUE(p.tbPanZoomLargest.enabled && p.tbPanZoomSpeed.enabled && p.lblPanZoomSpeed.enabled);
+  p.tbPanZoomLargest.setPosition(110);
+  const auto v = asMap(p.saveValues());
+  EXPECT_EQ(v.at("PanZoom").integer, 1);
+  EXPECT_EQ(v.at("PanZoomLargest").integer, 110);
+  EXPECT_EQ(v.at("PanZoomSpeed").integer, 5);
+  p.clickCheckBox(p.cbPanZoom);
+  EXPECT_FALSE(p.tbPanZoomLargest.enabled);
+  // The group sits on the Behavior page, below the exit conditions, within the page.
+  EXPECT_EQ(p.gbPanZoom.parent, p.tsBehavior.name);
+  EXPECT_GT(p.gbPanZoom.bounds.top, p.groupBox12.bounds.bottom);
+  EXPECT_LE(p.gbPanZoom.bounds.bottom, p.tsBehavior.bounds.height());
+  for (Control* c : p.controls())
+    if (c->parent == p.gbPanZoom.name) {
+      EXPECT_LE(c->bounds.right, p.gbPanZoom.bounds.width()) << c->name;
+      EXPECT_LE(c->bounds.bottom, p.gbPanZoom.bounds.height()) << c->name;
+    }
 }
 
 TEST(ConfigPanel, EffectsTextIsAscendingWithoutRepeats) {

@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "package/PackageWriter.h"
+#include "platform/SettingsStore.h"
 #include "tools/showkit/FolderShow.h"
 #include "tools/showkit/Utf8Path.h"
 
@@ -27,6 +28,21 @@ int writeShow(const char* command, const show::PackageWriter& writer, const std:
               counted(writer.Masks.size(), "mask", "masks").c_str(),
               counted(writer.Melodies.size(), "melody", "melodies").c_str());
   return 0;
+}
+
+std::optional<PanZoomDefault> movePicturesByDefault(const char* command, const std::string& title) {
+  const std::unique_ptr<show::SettingsStore> store = userSettingsStore();
+  auto stored = store ? storePanZoomDefault(*store, title)
+                      : show::Result<PanZoomDefault>(show::fail("there is no folder for your options"));
+  if (!stored) {
+    std::fprintf(stderr, "showtool %s: warning: the pan and zoom option could not be stored: %s\n", command,
+                 stored.error().c_str());
+    return std::nullopt;
+  }
+  if (stored.value() != PanZoomDefault::AlreadyChosen)
+    std::printf(
+        "its pictures pan and zoom (turned on in the show's options; its options panel turns it off)\n");
+  return stored.value();
 }
 
 std::string typed(const std::string& s) {

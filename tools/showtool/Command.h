@@ -4,15 +4,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/showkit/PanZoomDefault.h"
 #include "tools/showkit/Progress.h"
 #include "tools/showkit/Words.h"
 
 namespace show {
 class PackageWriter;
-}
+class SettingsStore;
+}  // namespace show
 
 namespace showtool {
 
@@ -31,6 +35,16 @@ struct ShowtoolCommand {
     commands().push_back({std::move(name), std::move(summary), std::move(run)});
   }
 };
+
+// Where this system's player keeps a user's options for a show (the settings folder on
+// Linux, the registry on Windows), or null when there is none (no home folder); each
+// system's install file provides it.
+std::unique_ptr<show::SettingsStore> userSettingsStore();
+
+// Stores PanZoom 1 for the show `title` in userSettingsStore() unless the user chose already
+// (storePanZoomDefault), and says so, or warns under `command`'s name when it cannot be
+// stored. The outcome, or nothing on that failure.
+std::optional<PanZoomDefault> movePicturesByDefault(const char* command, const std::string& title);
 
 // True when args holds -h or --help.
 bool wantsHelp(const Args& args);

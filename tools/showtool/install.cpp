@@ -17,6 +17,7 @@
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
 #include "tools/showkit/Latin1.h"
+#include "tools/showkit/PanZoomDefault.h"
 #include "tools/showkit/XScreenSaverFile.h"
 
 namespace showtool {
@@ -37,7 +38,8 @@ const char kInstallHelp[] =
     "exist yet, it is made from xscreensaver's default list, so every other screensaver stays.\n"
     "Only the lines that must change are written; the file before is kept as\n"
     "~/.xscreensaver.showtool-backup while any show is installed. Installing a NAME again\n"
-    "replaces that show.\n"
+    "replaces that show. Its pictures pan and zoom slowly unless you chose otherwise for its\n"
+    "title (PanZoom in its options; its options panel turns it off).\n"
     "\n"
     "  --select      also make it the screensaver in use (mode: one)\n"
     "  --name NAME   the folder name (letters, digits and '-')\n";
@@ -49,7 +51,8 @@ const char kUninstallHelp[] =
     "its copy, and puts back the screensaver you had chosen before (unless you chose another\n"
     "since). With the last show go the backup of ~/.xscreensaver and the empty folders.\n"
     "The show's options (set in its own panel, ~/.config/Pavonetrix/TITLE.conf) stay for the\n"
-    "show itself, and for the next install.\n"
+    "show itself and for the next install; only the pan and zoom option that install turned\n"
+    "on goes too, while you never saved the show's options.\n"
     "\n"
     "  --purge       also remove the show's options\n";
 
@@ -238,7 +241,14 @@ bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
   const fs::path options = optionsFile(record);
   bool shared = false;
   for (const auto& o : others) shared = shared || optionsFile(o.record) == options;
-  if (!options.empty() && fs::exists(options, ec)) {
+  // Options that install made and the user never saved over are install's own to take back.
+  const auto store = userSettingsStore();
+  const bool installsOwn = record.value("optionsMadeByInstall", false) && !options.empty() && store &&
+                           onlyPanZoomDefault(*store, utf8ToLatin1(record.value("title", "")).value_or(""));
+  if (installsOwn && !shared) {
+    fs::remove(options, ec);
+    fs::remove(options.parent_path(), ec);  // only when empty
+  } else if (!options.empty() && fs::exists(options, ec)) {
     if (purge && !shared) {
       fs::remove(options, ec);
       fs::remove(options.parent_path(), ec);  // only when empty
@@ -251,6 +261,22 @@ bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
   }
   if (others.empty()) tidyAfterLastShow(openUserFile());
   return true;
+}
+
+// An installed show moves: its pictures pan and zoom unless the user already chose for its
+// title. Whether install made the title's options (so that uninstall can take them back
+// while the user has not saved over them) is kept in the show's record, across installs.
+void movePicturesOf(const fs::path& dir, const std::string& title, const nlohmann::json& before) {
+  const auto stored = movePicturesByDefault("install", title);
+  const bool made = stored == PanZoomDefault::NewOptions ||
+                    (stored == PanZoomDefault::AlreadyChosen && before.is_object() &&
+                     before.value("optionsMadeByInstall", false));
+  if (!made) return;
+  auto text = show::readWholeFile(dir / "install.json");
+  nlohmann::json record = text ? nlohmann::json::parse(text.value(), nullptr, false) : nlohmann::json();
+  if (!record.is_object()) return;
+  record["optionsMadeByInstall"] = true;
+  replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 int runInstall(const Args& args) {
@@ -301,10 +327,10 @@ int runInstall(const Args& args) {
                    "showtool install: note: the installed show %s has the same title \"%s\"; the two share "
                    "their options, which follow the title\n",
                    other.slug.c_str(), label.c_str());
+  nlohmann::json old;
   if (fs::exists(dir / "install.json", ec)) {
     auto before = show::readWholeFile(dir / "install.json");
-    const nlohmann::json old =
-        before ? nlohmann::json::parse(before.value(), nullptr, false) : nlohmann::json(nullptr);
+    old = before ? nlohmann::json::parse(before.value(), nullptr, false) : nlohmann::json(nullptr);
     const std::string from = old.is_object() ? old.value("from", "") : "";
     if (!from.empty() && from != fs::absolute(show).string())
       std::fprintf(stderr,
@@ -345,6 +371,7 @@ int runInstall(const Args& args) {
                              {"show", target.string()},
                              {"from", fs::absolute(show).string()},
                              {"options", options},
+                             {"title", latin1ToUtf8(package->Title())},
                              {"edit", edited->edit.toJson()}};
     replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
     backUp(u);
@@ -354,6 +381,7 @@ int runInstall(const Args& args) {
     throw;
   }
   std::printf("installed \"%s\" as %s\n", label.c_str(), target.c_str());
+  movePicturesOf(dir, package->Title(), old);
   std::printf(
       "%s %s%s\n", u.exists ? "added it to" : "made", u.path.c_str(),
       u.exists ? " (the file before: ~/.xscreensaver.showtool-backup)" : " from xscreensaver's default list");
@@ -390,6 +418,16 @@ int runUninstall(const Args& args) {
   }
   return 0;
 }
+
+}  // namespace
+
+std::unique_ptr<show::SettingsStore> userSettingsStore() {
+  const fs::path folder = show::defaultSettingsFolder();
+  if (folder.empty()) return nullptr;
+  return std::make_unique<show::SettingsFile>(folder);
+}
+
+namespace {
 
 ShowtoolCommand install("install", "add a show to your xscreensaver list (--select: use it)", runInstall);
 ShowtoolCommand uninstall("uninstall", "take a show out of your xscreensaver list", runUninstall);

@@ -36,7 +36,8 @@ const char kHelpHead[] =
     "From a FOLDER: its pictures and clips in name order (a2.jpg before a10.jpg) are the\n"
     "items, its sound files (.mp3 .wav .ogg .flac ...) the melody playlist, the folder's name\n"
     "the title; every transition effect is on and each picture stays 8 seconds. Other files\n"
-    "are listed and left out.\n"
+    "are listed and left out. Its pictures pan and zoom slowly: PanZoom 1 is stored in your\n"
+    "options for the title unless you chose already (its options panel turns it off).\n"
     "\n"
     "From a MANIFEST (JSON; see README.md, showtool pack): header defaults and flags, the\n"
     "sixteen texts, items, masks, background, melodies, preview and banner. File names are\n"
@@ -142,7 +143,8 @@ int run(const Args& args) {
   check.leadBytes = static_cast<int64_t>(playerSize);
 
   Manifest manifest;
-  if (fs::is_directory(input, ec)) {
+  const bool fromFolder = fs::is_directory(input, ec);
+  if (fromFolder) {
     auto scan = scanFolder(input, recursive);
     if (!scan) {
       std::fprintf(stderr, "showtool pack: %s\n", scan.error().c_str());
@@ -237,7 +239,18 @@ int run(const Args& args) {
   writer.onPartWritten = [&](size_t done, size_t total, int64_t bytes) {
     progress.update("writing", done, total, bytes, expected);
   };
-  return writeShow("pack", writer, output, player, [&] { progress.finish(); });
+  const int status = writeShow("pack", writer, output, player, [&] { progress.finish(); });
+  // The options are stored where this system's player reads them: a show for the other
+  // system's player gets none here.
+#ifdef _WIN32
+  const bool forThisSystem = forWindows;
+#else
+  const bool forThisSystem = !forWindows;
+#endif
+  // A show packed from a folder moves: its pictures pan and zoom unless this user already
+  // chose for the title.
+  if (status == 0 && fromFolder && forThisSystem) movePicturesByDefault("pack", writer.Texts[0]);
+  return status;
 }
 
 ShowtoolCommand reg("pack", "build a show from a folder or a manifest and the player executable", run);

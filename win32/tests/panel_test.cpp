@@ -130,7 +130,8 @@ TEST_F(PanelTest, TheUnclearControlsHaveTooltips) {
       reinterpret_cast<LPARAM>(&tooltip));
   ASSERT_NE(tooltip, nullptr);
   for (const Control* c :
-       std::initializer_list<const Control*>{&model_.rbMixed, &model_.cbDesktop, &model_.edSeconds}) {
+       std::initializer_list<const Control*>{&model_.rbMixed, &model_.cbDesktop, &model_.edSeconds,
+                                             &model_.cbPanZoom, &model_.tbPanZoomLargest}) {
     HWND control = w(*c);
     wchar_t buffer[512] = L"";
     TTTOOLINFOW tool{};
@@ -162,6 +163,26 @@ TEST_F(PanelTest, EffectListChecksAndSelectionReachTheModel) {
   SendMessageW(w(model_.btnSelectNone), BM_CLICK, 0, 0);
   EXPECT_TRUE(model_.effectsToText().empty());
   EXPECT_FALSE(ListView_GetCheckState(list, 3));
+}
+
+// The pan and zoom sliders are usable while their check box is on, a move reaches the model,
+// and the largest zoom (100..150 percent) has a tick every 5.
+TEST_F(PanelTest, PanAndZoomSlidersFollowTheirCheckBoxAndReachTheModel) {
+  HWND largest = w(model_.tbPanZoomLargest);
+  EXPECT_FALSE(IsWindowEnabled(largest));
+  click(model_.cbPanZoom);
+  EXPECT_TRUE(model_.cbPanZoom.checked);
+  EXPECT_TRUE(IsWindowEnabled(largest));
+  EXPECT_TRUE(IsWindowEnabled(w(model_.tbPanZoomSpeed)));
+  EXPECT_EQ(SendMessageW(largest, TBM_GETRANGEMIN, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(largest, TBM_GETRANGEMAX, 0, 0), 150);
+  EXPECT_EQ(SendMessageW(largest, TBM_GETNUMTICS, 0, 0), 11);
+  SendMessageW(largest, TBM_SETPOS, TRUE, 140);
+  SendMessageW(GetParent(largest), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 140), LPARAM(largest));
+  EXPECT_EQ(model_.tbPanZoomLargest.position, 140);
+  EXPECT_EQ(model_.saveValues().back().first, "PanZoomSpeed");
+  click(model_.cbPanZoom);
+  EXPECT_FALSE(IsWindowEnabled(largest));
 }
 
 TEST_F(PanelTest, HiddenTabsHaveNoTabAndTheFirstShownPageIsOpen) {

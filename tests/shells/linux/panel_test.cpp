@@ -91,6 +91,12 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesEveryValue) {
   get<QListWidget>("lbEffects")->item(3)->setCheckState(Qt::Checked);
   get<QCheckBox>("cbExitMouseMove")->click();
   get<QCheckBox>("cbExitEscape")->click();
+  ASSERT_FALSE(get<QSlider>("tbPanZoomSpeed")->isEnabled())
+      << "the pan and zoom sliders follow its check box";
+  get<QCheckBox>("cbPanZoom")->click();
+  ASSERT_TRUE(get<QSlider>("tbPanZoomSpeed")->isEnabled());
+  get<QSlider>("tbPanZoomLargest")->setValue(150);
+  get<QSlider>("tbPanZoomSpeed")->setValue(2);
 
   TempDir dir;
   show::SettingsFile store(dir.path);
@@ -114,6 +120,8 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesEveryValue) {
       {"EffectSpeed", SettingsValue::intValue(7)},   {"PlayOneRandom", SettingsValue::intValue(0)},
       {"ExitMouseMove", SettingsValue::intValue(0)}, {"ExitMouseButton", SettingsValue::intValue(1)},
       {"ExitKeyboard", SettingsValue::intValue(1)},  {"ExitESC", SettingsValue::intValue(1)},
+      {"PanZoom", SettingsValue::intValue(1)},       {"PanZoomLargest", SettingsValue::intValue(150)},
+      {"PanZoomSpeed", SettingsValue::intValue(2)},
   };
   EXPECT_EQ(v.size(), std::size(show::kSettingNames));
   for (const auto& [name, value] : expected) {

@@ -46,7 +46,8 @@ const char kInstallHelp[] =
     "names the copy in your desktop settings (SCRNSAVE.EXE and ScreenSaveActive under\n"
     "HKEY_CURRENT_USER\\Control Panel\\Desktop). The settings before are kept beside the\n"
     "copy for `showtool uninstall`. When a policy of this computer chooses the screensaver,\n"
-    "Windows follows the policy, and this is said.\n";
+    "Windows follows the policy, and this is said. Its pictures pan and zoom slowly unless\n"
+    "you chose otherwise for its title (PanZoom in its options; its options panel turns it off).\n";
 
 const char kUninstallHelp[] =
     "usage: showtool uninstall SHOW [--purge]\n"
@@ -54,7 +55,8 @@ const char kUninstallHelp[] =
     "Removes the show that `showtool install` copied (SHOW: its file name, with or without\n"
     "the folder and .scr) and, unless you have chosen another screensaver since, puts back\n"
     "the screensaver you had before. The show's options (HKEY_CURRENT_USER\\Software\\\n"
-    "Pavonetrix\\TITLE) stay for the show itself and the next install.\n"
+    "Pavonetrix\\TITLE) stay for the show itself and the next install; only the pan and zoom\n"
+    "option that install turned on goes too, while you never saved the show's options.\n"
     "\n"
     "  --purge   also remove the show's options\n";
 
@@ -209,6 +211,21 @@ void warnAboutPolicy(const std::wstring& chosen) {
   }
 }
 
+// Marks, in the record beside the copy, options that install made for the show's title.
+constexpr char kMadeOptions[] = "optionsMadeByInstall";
+
+// An installed show moves: its pictures pan and zoom unless the user already chose for its
+// title. When install made the title's options, the record says so, so that uninstall can
+// take them back while the user has not saved over them.
+void movePicturesOf(const fs::path& previousFile, const std::string& title, bool madeBefore) {
+  const auto stored = movePicturesByDefault("install", title);
+  if (stored == PanZoomDefault::NewOptions || (madeBefore && stored == PanZoomDefault::AlreadyChosen)) {
+    json record = readJsonFile(previousFile);
+    record[kMadeOptions] = true;
+    writeWhole(previousFile, record.dump(2) + "\n");
+  }
+}
+
 int install(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kInstallHelp, stdout);
@@ -247,6 +264,9 @@ int install(const Args& args) {
                    "their options, which follow the title\n",
                    file.filename().string().c_str(), title.c_str());
 
+  // Whether an earlier install of this copy made the title's options: kept across installs.
+  const bool madeBefore =
+      fs::exists(previousFile, ec) && readJsonFile(previousFile).value(kMadeOptions, false);
   const auto saver = readString(HKEY_CURRENT_USER, kDesktopKey, kSaverValue);
   const auto active = readString(HKEY_CURRENT_USER, kDesktopKey, kActiveValue);
   // Installed again while in use: what was before the first install stays the one to restore;
@@ -254,8 +274,11 @@ int install(const Args& args) {
   const auto inUse = installedShow(saver, folder);
   const fs::path inUseRecord = inUse ? fs::path(*inUse).concat(kPreviousSuffix) : fs::path();
   if (inUse && fs::exists(inUseRecord, ec)) {
-    if (!fs::equivalent(*inUse, target, ec))
-      writeWhole(previousFile, readJsonFile(inUseRecord).dump(2) + "\n");
+    if (!fs::equivalent(*inUse, target, ec)) {
+      json taken = readJsonFile(inUseRecord);
+      taken.erase(kMadeOptions);  // that show's own options are not this one's
+      writeWhole(previousFile, taken.dump(2) + "\n");
+    }
   } else {
     json previous = {{"SCRNSAVE.EXE", saver ? json(narrow(*saver)) : json(nullptr)},
                      {"ScreenSaveActive", active ? json(narrow(*active)) : json(nullptr)}};
@@ -267,6 +290,7 @@ int install(const Args& args) {
   announce(true);
   std::printf("%s: installed as your screensaver (%s)\n", target.string().c_str(), narrow(chosen).c_str());
   warnAboutPolicy(chosen);
+  movePicturesOf(previousFile, package->Title(), madeBefore);
   return 0;
 }
 
@@ -312,6 +336,8 @@ int uninstall(const Args& args) {
   }
   std::optional<std::string> title;
   if (auto package = show::readShowPackage(target, true)) title = package->Title();
+  const bool madeOptions =
+      fs::exists(previousFile, ec) && readJsonFile(previousFile).value(kMadeOptions, false);
   if (fs::exists(target, ec) && !fs::remove(target, ec))
     bad("cannot remove " + target.string() + ": " + ec.message() + " (is the screensaver running?)");
   fs::remove(previousFile, ec);
@@ -320,14 +346,18 @@ int uninstall(const Args& args) {
   fs::remove(folder.parent_path(), ec);
   std::printf("%s: removed\n", target.string().c_str());
   if (title) {
-    const show::RegistrySettingsStore store;
+    show::RegistrySettingsStore store;
     const std::string key = store.keyPathFor(*title);
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
       RegCloseKey(opened);
       bool shared = false;
       for (const auto& other : installedTitles(folder, target)) shared = shared || other.second == *title;
-      if (purge && !shared) {
+      // Options that install made and the user never saved over are install's own to take back.
+      if (madeOptions && !shared && onlyPanZoomDefault(store, *title)) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Pavonetrix");  // only when empty
+      } else if (purge && !shared) {
         RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Pavonetrix");  // only when empty
         std::printf("its options (HKEY_CURRENT_USER\\%s) are removed\n", key.c_str());
@@ -341,6 +371,14 @@ int uninstall(const Args& args) {
   }
   return 0;
 }
+
+}  // namespace
+
+std::unique_ptr<show::SettingsStore> userSettingsStore() {
+  return std::make_unique<show::RegistrySettingsStore>();
+}
+
+namespace {
 
 ShowtoolCommand installCommand("install", "copy a show and make it your screensaver", install);
 ShowtoolCommand uninstallCommand("uninstall", "remove an installed show and put back the screensaver before",
