@@ -118,6 +118,7 @@ PlayerServices SaverApp::services(Surface* mirror) {
   };
   if (!clipTimer_) clipTimer_ = shell_.createTimer();
   services.clipTimer = clipTimer_.get();
+  services.faces = shell_.faceFinder();
   return services;
 }
 

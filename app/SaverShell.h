@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Desktop.h"
+#include "platform/FaceFinder.h"
 #include "platform/Host.h"
 #include "platform/MainThread.h"
 #include "platform/MediaPlayer.h"
@@ -81,6 +82,8 @@ class SaverShell {
   // Where the user's options of a show are kept; nullptr: package defaults only, and the
   // configuration panel cannot save.
   [[nodiscard]] virtual SettingsStore* settingsStore() = 0;
+  // Finds faces for the pan and zoom, on the read-ahead worker; nullptr: none are sought.
+  [[nodiscard]] virtual FaceFinder* faceFinder() { return nullptr; }
   // A new timer of the main thread, disabled (the preview's watch on its host window).
   [[nodiscard]] virtual std::unique_ptr<IntervalTimer> createTimer() = 0;
 

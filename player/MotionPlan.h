@@ -42,6 +42,11 @@ struct Motion {
 
 [[nodiscard]] Motion planMotion(const MotionRequest& request);
 
+// Whether planMotion scans this picture from one end to the other at the screen's full
+// height (or width): a panorama that stays sharp at that size. Its faces are each wholly
+// visible for at least half of the motion rather than all of it.
+[[nodiscard]] bool scansAsPanorama(const MotionRequest& request);
+
 // The window at progress t (0..1 of the motion's time): eased at both ends, the size
 // interpolated in log space and the position along with it.
 [[nodiscard]] SourceRect motionAt(const Motion& motion, double t);

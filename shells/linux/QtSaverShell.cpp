@@ -7,6 +7,9 @@
 #include <cstdio>
 
 #include "package/ShowPackage.h"
+#ifdef SHOW_HAVE_FACE_FINDER
+#include "platform/faces/DlibFaceFinder.h"
+#endif
 #include "shells/linux/QtConfigPanel.h"
 
 namespace show {
@@ -81,6 +84,10 @@ class QtMirrorGroup final : public Surface {
 }  // namespace
 
 QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
+#ifdef SHOW_HAVE_FACE_FINDER
+  // Cheap to make: the detector itself is built on the read-ahead worker's first search.
+  faces_ = std::make_unique<DlibFaceFinder>();
+#endif
   media_ = std::make_unique<QtMediaPlayer>();
   // The first picture goes on the screen before the media side is made: a melody of the
   // show's start waits for it (about a tenth of a second).

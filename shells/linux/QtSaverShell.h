@@ -57,6 +57,7 @@ class QtSaverShell final : public SaverShell {
   TextRenderer& text() override { return text_; }
   ScreenCapture& screenCapture() override { return capture_; }
   SettingsStore* settingsStore() override { return store_; }
+  FaceFinder* faceFinder() override { return faces_.get(); }
   std::unique_ptr<IntervalTimer> createTimer() override;
 
   Surface& image32() override { return *image32_; }
@@ -101,6 +102,7 @@ class QtSaverShell final : public SaverShell {
   QtScreenCapture capture_;
   QtTextRenderer text_;
   SettingsStore* store_;
+  std::unique_ptr<FaceFinder> faces_;  // nullptr in a build without a face finder
   std::unique_ptr<QtMediaPlayer> media_;
   std::unique_ptr<QtMainWindow> window_;
   QtSurface* image32_ = nullptr;
