@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/AreaShrink.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/Draw.h"
+#include "graphics/PixelKernels.h"
 #include "graphics/Region.h"
 #include "player/Gradient.h"
+#include "transitions/BandPool.h"
 
 using namespace show;
 
@@ -49,9 +53,10 @@ template <class Body>
 void runAgainstMemcpy(benchmark::State& state, int w, int h, Body&& body) {
   const std::size_t bytes = std::size_t(w) * h * 4;
   std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
-  double bodyCpu = 0, copyCpu = 0;
+  double bodyCpu = 0, copyCpu = 0, bodyWall = 0, copyWall = 0;
   std::int64_t n = 0;
   for (auto _ : state) {
+    const auto w0 = Clock::now();
     const double c0 = threadSeconds();
     std::memcpy(b.data(), a.data(), bytes);
     benchmark::DoNotOptimize(b.data());
@@ -63,6 +68,8 @@ void runAgainstMemcpy(benchmark::State& state, int w, int h, Body&& body) {
     const auto t1 = Clock::now();
     const double c2 = threadSeconds();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    copyWall += std::chrono::duration<double>(t0 - w0).count();
+    bodyWall += std::chrono::duration<double>(t1 - t0).count();
     copyCpu += c1 - c0;
     bodyCpu += c2 - c1;
     ++n;
@@ -71,6 +78,9 @@ void runAgainstMemcpy(benchmark::State& state, int w, int h, Body&& body) {
   state.counters["cpu_ms"] = bodyCpu / double(n) * 1e3;
   state.counters["memcpy_ms"] = copyCpu / double(n) * 1e3;
   state.counters["x_memcpy"] = bodyCpu / copyCpu;
+  // Wall time against wall time: the figure for a body that shares its work with other
+  // threads, whose CPU time this thread's clock does not see.
+  state.counters["x_memcpy_wall"] = bodyWall / copyWall;
 }
 
 int widthOf(const benchmark::State& s) {
@@ -168,6 +178,34 @@ void BM_AreaShrink6000x4000(benchmark::State& state) {
   });
 }
 
+// A frame of a moving picture: the screen drawn from a picture prepared at the screen's
+// size times the largest zoom (1.25), through a window zoomed 1.0 to 1.25 at a fractional
+// position that changes every frame. Arg 2 is the number of threads drawing it in row
+// bands (1: one pass on the caller alone).
+//   SHOW_KERNELS=portable bench_graphics --benchmark_filter=MotionFrame    without AVX2
+void BM_MotionFrame(benchmark::State& state) {
+  const int w = widthOf(state), h = heightOf(state), threads = int(state.range(2));
+  const char* kernels = std::getenv("SHOW_KERNELS");
+  useKernelLevel(kernels && std::string(kernels) == "portable" ? KernelLevel::Portable : bestKernelLevel());
+  const int pw = w * 5 / 4, ph = h * 5 / 4;
+  const Bitmap32 picture = noise(pw, ph, true);
+  Bitmap32 screen(w, h, 0);
+  BandPool pool(threads);
+  int frame = 0;
+  runAgainstMemcpy(state, w, h, [&] {
+    // Zoom 1.0 to 1.25 and back over 120 frames, the window drifting across the picture.
+    const double t = double(frame % 120) / 119.0, zoom = 1.0 + 0.25 * (t < 0.5 ? 2 * t : 2 - 2 * t);
+    const double ww = w * 1.25 / zoom, wh = h * 1.25 / zoom;
+    const RectF window{(pw - ww) * t + 0.37, (ph - wh) * (1 - t) + 0.61, ww, wh};
+    auto band = [&](int top, int bottom) {
+      drawBilinearWindow(screen, screen.boundsRect(), picture, window, top, bottom);
+    };
+    pool.run(0, h, band);
+    ++frame;
+  });
+  state.SetLabel(std::to_string(pool.threads()) + " thread(s)");
+}
+
 void BM_Gradient(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
   const auto style = std::uint8_t(state.range(2));
@@ -199,6 +237,11 @@ BENCHMARK(BM_EllipseRegionPaint)->Apply(frames);
 BENCHMARK(BM_EllipseRegionBuildAndPaint)->Apply(frames);
 BENCHMARK(BM_Bilinear4000x3000)->Apply(frames);
 BENCHMARK(BM_BilinearUpscale320x240)->Apply(frames);
+BENCHMARK(BM_MotionFrame)
+    ->ArgsProduct({{1920}, {1080}, {1, 2}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_AreaShrink6000x4000)->Args({1920, 1080});
 BENCHMARK(BM_Gradient)
     ->ArgsProduct({{1920}, {1080}, {1, 0, 2, 3, 4, 5, 10, 12}})

@@ -127,42 +127,47 @@ namespace {
 // kernels' type, so a row of column taps goes to tapRow as it is.
 using Tap = LerpTap;
 
-// Centre-to-centre mapping of destination cells [0, dn) onto source cells
-// [srcLo, srcLo + sn), with samples clamped to the valid range [lo, hi).
-std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, int srcLo, int sn, int lo, int hi) {
+// Where the source side of a stretch lies: it starts at origin / unit and is size / unit
+// long, in source pixels (unit 1 for a whole-pixel rectangle, kWindowUnit for a fractional
+// window); samples are clamped to the source columns or rows [lo, hi).
+struct SourceSpan {
+  std::int64_t origin, size, unit;
+  int lo, hi;
+};
+
+// Fractional windows are placed to 1/65536 pixel: finer than the 8-bit weights, so moving a
+// window by 1/256 pixel moves every sample by exactly one weight step.
+constexpr std::int64_t kWindowUnit = 1 << 16;
+
+// Centre-to-centre mapping of destination cells [dOrigin, dOrigin + dn) onto the source
+// span; only the cells [dFirst, dLast) get a tap.
+std::vector<Tap> makeTaps(int dFirst, int dLast, int dOrigin, int dn, const SourceSpan& s) {
   std::vector<Tap> taps;
   taps.reserve(std::size_t(std::max(0, dLast - dFirst)));
-  const std::int64_t den = 2 * std::int64_t(dn);
+  // Positions in units of 1 / den: the centre of destination cell v lies at
+  // origin + (v - dOrigin + 1/2) * size / dn, and the sample between source centres half a
+  // pixel before that.
+  const std::int64_t den = 2 * std::int64_t(dn) * s.unit;
+  const std::int64_t start = 2 * std::int64_t(dn) * s.origin - std::int64_t(dn) * s.unit;
   for (int v = dFirst; v < dLast; ++v) {
-    // Source coordinate of the pixel centre, in units of 1 / den, relative to srcLo.
-    const std::int64_t u = (2 * std::int64_t(v - dOrigin) + 1) * sn - dn;
-    std::int64_t i0 = srcLo, f = 0;
-    if (u > 0) {
-      i0 = srcLo + floorDiv(u, den);
-      f = ((u - floorDiv(u, den) * den) * 256 + dn) / den;
-      if (f >= 256) {
-        ++i0;
-        f = 0;
-      }
-    }
-    if (i0 < lo) {
-      i0 = lo;
+    const std::int64_t pos = start + (2 * std::int64_t(v - dOrigin) + 1) * s.size;
+    std::int64_t i0 = floorDiv(pos, den);
+    std::int64_t f = ((pos - i0 * den) * 256 + den / 2) / den;
+    if (f >= 256) {
+      ++i0;
       f = 0;
     }
-    if (i0 >= hi - 1) {
-      i0 = hi - 1;
+    if (i0 < s.lo) {
+      i0 = s.lo;
+      f = 0;
+    }
+    if (i0 >= s.hi - 1) {
+      i0 = s.hi - 1;
       f = 0;
     }
     taps.push_back({int(i0), int(f ? i0 + 1 : i0), std::uint32_t(f)});
   }
   return taps;
-}
-
-// out = (a * (256 - f) + b * f + 128) >> 8 per byte; at most 65408, so 16-bit lanes hold it.
-void lerpRows(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
-              const std::uint8_t* __restrict b, std::size_t n, std::uint32_t f) {
-  const std::uint16_t g = std::uint16_t(256 - f), h = std::uint16_t(f);
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * g + b[i] * h + 128) >> 8);
 }
 
 }  // namespace
@@ -176,14 +181,23 @@ class BilinearRows {
  public:
   // False when nothing is drawn (empty rectangles, or srcRect wholly outside src).
   bool init(const Rect& d, const Rect& dstRect, const Bitmap32& src, const Rect& srcRect) {
-    const int dw = dstRect.width(), dh = dstRect.height(), sw = srcRect.width(), sh = srcRect.height();
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.empty() || d.isEmpty()) return false;
+    if (srcRect.isEmpty() || src.empty()) return false;
     const Rect valid = srcRect.intersected(src.boundsRect());
     if (valid.isEmpty()) return false;
+    return init(d, dstRect, src, {srcRect.left, srcRect.width(), 1, valid.left, valid.right},
+                {srcRect.top, srcRect.height(), 1, valid.top, valid.bottom});
+  }
+
+  // The same with the source side given as spans of columns and rows (non-empty, with
+  // lo < hi inside src).
+  bool init(const Rect& d, const Rect& dstRect, const Bitmap32& src, const SourceSpan& across,
+            const SourceSpan& down) {
+    const int dw = dstRect.width(), dh = dstRect.height();
+    if (dw <= 0 || dh <= 0 || d.isEmpty()) return false;
     src_ = &src;
     top_ = d.top;
-    cols_ = makeTaps(d.left, d.right, dstRect.left, dw, srcRect.left, sw, valid.left, valid.right);
-    rows_ = makeTaps(d.top, d.bottom, dstRect.top, dh, srcRect.top, sh, valid.top, valid.bottom);
+    cols_ = makeTaps(d.left, d.right, dstRect.left, dw, across);
+    rows_ = makeTaps(d.top, d.bottom, dstRect.top, dh, down);
     c0_ = cols_.front().i0;
     mixed_.resize(std::size_t(cols_.back().i1 + 1 - c0_));
     // Columns from here on count from c0_, the first one the row needs.
@@ -195,7 +209,7 @@ class BilinearRows {
   }
 
   // Two passes per row: the two source rows are mixed over the columns the row needs (a
-  // byte loop the compiler vectorises), then each destination pixel mixes two neighbours
+  // byte row: the lerpRow kernel), then each destination pixel mixes two neighbours
   // of that mixed row (the tapRow kernel: scattered loads the compiler leaves scalar).
   void row(int y, Pixel* __restrict out) {
     prepareRow(y);
@@ -207,8 +221,9 @@ class BilinearRows {
     const Tap& ty = rows_[std::size_t(y - top_)];
     const Pixel* line = src_->scanLine(ty.i0) + c0_;
     if (ty.f != 0) {
-      lerpRows(reinterpret_cast<std::uint8_t*>(mixed_.data()), reinterpret_cast<const std::uint8_t*>(line),
-               reinterpret_cast<const std::uint8_t*>(src_->scanLine(ty.i1) + c0_), mixed_.size() * 4, ty.f);
+      pixelKernels().lerpRow(
+          reinterpret_cast<std::uint8_t*>(mixed_.data()), reinterpret_cast<const std::uint8_t*>(line),
+          reinterpret_cast<const std::uint8_t*>(src_->scanLine(ty.i1) + c0_), mixed_.size() * 4, ty.f);
       line = mixed_.data();
     }
     line_ = line;
@@ -248,11 +263,27 @@ void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const
   for (int y = d.top; y < d.bottom; ++y) rows.row(y, dst.scanLine(y) + d.left);
 }
 
-void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect) {
-  // Whole-pixel window for now: the fractional taps come with the motion's kernel.
-  const Rect whole{int(std::lround(srcRect.x)), int(std::lround(srcRect.y)),
-                   int(std::lround(srcRect.x + srcRect.width)), int(std::lround(srcRect.y + srcRect.height))};
-  drawBilinear(dst, dstRect, src, whole);
+void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect,
+                        int firstRow, int endRow) {
+  // Beyond this the fixed-point positions could overflow; no picture is that large.
+  constexpr double kLimit = double(1 << 23);
+  const auto usable = [&](double v) { return std::isfinite(v) && std::fabs(v) <= kLimit; };
+  if (!usable(srcRect.x) || !usable(srcRect.y) || !usable(srcRect.width) || !usable(srcRect.height) ||
+      srcRect.width <= 0 || srcRect.height <= 0 || src.empty() || dst.empty() ||
+      dstRect.width() > (1 << 20) || dstRect.height() > (1 << 20))
+    return;
+  const auto fixed = [](double v) { return std::llround(v * double(kWindowUnit)); };
+  const std::int64_t x = fixed(srcRect.x), y = fixed(srcRect.y);
+  const std::int64_t w = fixed(srcRect.width), h = fixed(srcRect.height);
+  if (w <= 0 || h <= 0) return;
+  Rect d = dstRect.intersected(dst.boundsRect());
+  d.top = std::max(d.top, firstRow);
+  d.bottom = std::min(d.bottom, endRow);
+  BilinearRows rows;
+  if (d.isEmpty() ||
+      !rows.init(d, dstRect, src, {x, w, kWindowUnit, 0, src.width()}, {y, h, kWindowUnit, 0, src.height()}))
+    return;
+  for (int row = d.top; row < d.bottom; ++row) rows.row(row, dst.scanLine(row) + d.left);
 }
 
 void drawBilinearMasked(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const Bitmap32& mask) {

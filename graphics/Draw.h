@@ -52,10 +52,17 @@ void drawBilinear(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const
 
 // drawBilinear from a fractional window of src: dstRect's pixel centres map linearly onto
 // srcRect, so moving srcRect by a fraction of a pixel moves the picture on the screen by as
-// much (weights of 1/256 pixel or finer; the portable and AVX2 paths give the same bytes).
-// Samples beyond src's edge repeat the edge pixel; parts of dstRect outside dst are
-// skipped; an empty rectangle draws nothing. A motion frame of a moving picture.
-void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect);
+// much. The window is placed to 1/65536 pixel and the weights are 8-bit, so a move of
+// 1/256 pixel changes every weight by one step; the portable and AVX2 paths give the same
+// bytes. Samples near the window's edge use the picture's pixels beyond it where there are
+// some (the window is a view of the picture, not a picture of its own); samples beyond
+// src's edge repeat the edge pixel. Parts of dstRect outside dst are skipped, and only the
+// rows firstRow..endRow-1 are written (the bytes do not depend on how a frame is split into
+// row bands). An empty or non-finite window, or one beyond 2^23 pixels, draws nothing. A
+// motion frame of a moving picture; a whole-pixel window of the whole of src gives
+// drawBilinear's bytes.
+void drawBilinearWindow(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src, const RectF& srcRect,
+                        int firstRow = 0, int endRow = 1 << 30);
 
 // A slide cut out by its mask: the whole of src and the whole of mask are both stretched
 // bilinearly onto dstRect, the mask's blue channel becomes the picture's alpha, and the

@@ -52,7 +52,31 @@ void tapRowPortable(Pixel* __restrict out, const Pixel* __restrict line, const L
   for (std::size_t k = 0; k < n; ++k) out[k] = lerpPixel(line[t[k].i0], line[t[k].i1], t[k].f);
 }
 
-constexpr PixelKernels kPortable{mixRowPortable, scaleRowPortable, gatherRowPortable, tapRowPortable};
+// Spelled out in SSE2: the plain byte loop (sums up to 65408, so 16-bit lanes hold them)
+// is left scalar by the compiler once it sits inside the drawing loop.
+void lerpRowPortable(unsigned char* __restrict d, const unsigned char* __restrict a,
+                     const unsigned char* __restrict b, std::size_t n, std::uint32_t f) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const __m128i vf = _mm_set1_epi16(short(f)), vg = _mm_set1_epi16(short(256 - f));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), vg),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), vf));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), vg),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), vf));
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = std::uint8_t((a[i] * (256 - f) + b[i] * f + 128) >> 8);
+}
+
+constexpr PixelKernels kPortable{mixRowPortable, scaleRowPortable, gatherRowPortable, tapRowPortable,
+                                 lerpRowPortable};
 
 bool machineRunsAvx2() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)

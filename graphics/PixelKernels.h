@@ -32,6 +32,10 @@ struct PixelKernels {
   // out[k] = (line[t.i0] * (256 - t.f) + line[t.i1] * t.f + 128) >> 8 per channel, alpha
   // included, with t = taps[k], for k < n.
   void (*tapRow)(Pixel* out, const Pixel* line, const LerpTap* taps, std::size_t n);
+  // d[i] = (a[i] * (256 - f) + b[i] * f + 128) >> 8; f <= 255. The first pass of a bilinear
+  // row: two source rows mixed before tapRow picks the columns.
+  void (*lerpRow)(unsigned char* d, const unsigned char* a, const unsigned char* b, std::size_t n,
+                  std::uint32_t f);
 };
 
 enum class KernelLevel { Portable, Avx2 };

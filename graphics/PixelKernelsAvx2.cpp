@@ -78,14 +78,26 @@ void gatherRowAvx2(Pixel* __restrict out, const Pixel* __restrict in, const int*
   for (; x < n; ++x) out[x] = in[c[x]];
 }
 
-// Eight pixels a step, every channel (p * (256 - f) + q * f + 128) >> 8 in a 16-bit lane:
-// at most 255 * 256 + 128, so the lanes never wrap and the bytes are the portable loop's.
+// 32 bytes of (p * g + q * f + 128) >> 8 in 16-bit lanes, with g = 256 - f: at most
+// 255 * 256 + 128, so the lanes never wrap and the bytes are the portable loops'. The
+// weights of the bytes that unpacklo_epi8 spreads are gLo, fLo, of unpackhi_epi8's gHi, fHi.
+inline __m256i lerp32(__m256i p, __m256i q, __m256i gLo, __m256i fLo, __m256i gHi, __m256i fHi) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+  __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), gLo),
+                                _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), fLo));
+  __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), gHi),
+                                _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), fHi));
+  lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+  hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels a step, every channel (p * (256 - f) + q * f + 128) >> 8 in a 16-bit lane.
 // unpacklo_epi8 spreads pixels 0, 1 and 4, 5 to 16-bit lanes, unpackhi_epi8 pixels 2, 3 and
 // 6, 7; each weight is copied to the four lanes of its pixel in the same order.
 void tapRowAvx2(Pixel* __restrict out, const Pixel* __restrict line, const LerpTap* __restrict t,
                 std::size_t n) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
+  const __m256i full = _mm256_set1_epi16(256);
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     const LerpTap* c = t + k;
@@ -100,13 +112,7 @@ void tapRowAvx2(Pixel* __restrict out, const Pixel* __restrict line, const LerpT
     f = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));  // f in both halves of its 32 bits
     const __m256i fLo = _mm256_unpacklo_epi32(f, f), fHi = _mm256_unpackhi_epi32(f, f);
     const __m256i gLo = _mm256_sub_epi16(full, fLo), gHi = _mm256_sub_epi16(full, fHi);
-    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), gLo),
-                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), fLo));
-    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), gHi),
-                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), fHi));
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), lerp32(p, q, gLo, fLo, gHi, fHi));
   }
   for (; k < n; ++k) {
     const Pixel p = line[t[k].i0], q = line[t[k].i1];
@@ -119,7 +125,21 @@ void tapRowAvx2(Pixel* __restrict out, const Pixel* __restrict line, const LerpT
   }
 }
 
-constexpr PixelKernels kAvx2{mixRowAvx2, scaleRowAvx2, gatherRowAvx2, tapRowAvx2};
+// 32 bytes a step, one weight for all; unpack and pack both work within each 128-bit half,
+// so the bytes come back in their order.
+void lerpRowAvx2(unsigned char* __restrict d, const unsigned char* __restrict a,
+                 const unsigned char* __restrict b, std::size_t n, std::uint32_t f) {
+  const __m256i vf = _mm256_set1_epi16(short(f)), vg = _mm256_set1_epi16(short(256 - f));
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lerp32(va, vb, vg, vf, vg, vf));
+  }
+  for (; i < n; ++i) d[i] = std::uint8_t((a[i] * (256 - f) + b[i] * f + 128) >> 8);
+}
+
+constexpr PixelKernels kAvx2{mixRowAvx2, scaleRowAvx2, gatherRowAvx2, tapRowAvx2, lerpRowAvx2};
 
 }  // namespace
 

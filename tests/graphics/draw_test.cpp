@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "graphics/Arith.h"
 #include "graphics/Draw.h"
@@ -234,4 +237,164 @@ TEST(blend, MaskedBilinearEqualsLayersThenBlend) {
   Bitmap32 untouched = scatteredPicture(33, 25, 1);
   drawBilinearMasked(untouched, Rect(0, 0, 33, 25), pic, Bitmap32());
   EXPECT_EQ(untouched, scatteredPicture(33, 25, 1));
+}
+
+// The draw from a fractional window of a picture (a moving picture's frame): where its
+// samples fall, what it does at the picture's edges and with bad windows, that row bands
+// give one pass's bytes, and that a window moved by a fraction of a pixel moves the picture
+// on the screen by as much, with no whole-pixel steps.
+namespace {
+
+Bitmap32 drawn(int w, int h, const Bitmap32& src, const RectF& window) {
+  Bitmap32 out(w, h, kBlack);
+  drawBilinearWindow(out, out.boundsRect(), src, window);
+  return out;
+}
+
+}  // namespace
+
+TEST(BilinearWindow, WholePictureWindowGivesTheWholePixelDrawing) {
+  const Bitmap32 src = scatteredPicture(23, 17, 3);
+  for (const Rect& to : {Rect(0, 0, 23, 17), Rect(0, 0, 61, 40), Rect(0, 0, 9, 7), Rect(-5, 3, 30, 19)}) {
+    Bitmap32 want(31, 21, kBlack), got(31, 21, kBlack);
+    drawBilinear(want, to, src, src.boundsRect());
+    drawBilinearWindow(got, to, src, {0, 0, 23, 17});
+    EXPECT_EQ(got, want) << to.left << "," << to.top << "," << to.right << "," << to.bottom;
+  }
+}
+
+// One row of four pixels with red 0, 100, 200, 250 (green keeps the index).
+TEST(BilinearWindow, SamplesFallAtTheWindowsPixelCentres) {
+  Bitmap32 src(4, 1);
+  const unsigned reds[4] = {0, 100, 200, 250};
+  for (int x = 0; x < 4; ++x) src.setPixel(x, 0, rgb(reds[x], x, 0));
+  struct Case {
+    RectF window;
+    int w;
+    unsigned want[2];
+  };
+  const Case cases[] = {
+      // An inner whole-pixel window is a copy: its edges are not smeared like a picture's.
+      {{1, 0, 2, 1}, 2, {100, 200}},
+      // Half a pixel on: each sample halfway between two source pixels.
+      {{0.5, 0, 2, 1}, 2, {50, 150}},
+      // A quarter pixel on from pixel 2: 200 + 50 / 4, rounded.
+      {{2.25, 0, 1, 1}, 1, {213, 0}},
+      // Beyond the right edge the last pixel repeats.
+      {{3.5, 0, 2, 1}, 2, {250, 250}},
+      // Beyond the left edge the first pixel repeats; the second sample is at -0.5 + 1.
+      {{-1.5, 0, 2, 1}, 2, {0, 0}},
+      {{-1, 0, 2, 1}, 2, {0, 0}},
+      // Enlarged 2x: centres at 1.25 and 1.75, samples a quarter pixel either side of 1.
+      {{1.0, 0, 1, 1}, 2, {75, 125}},
+  };
+  for (const Case& c : cases) {
+    const Bitmap32 out = drawn(c.w, 1, src, c.window);
+    for (int x = 0; x < c.w; ++x)
+      EXPECT_EQ(redOf(out.pixel(x, 0)), c.want[x]) << c.window.x << " pixel " << x;
+  }
+  // A window wholly beyond the picture's corner repeats the corner pixel.
+  const Bitmap32 pic = scatteredPicture(5, 4, 1);
+  const Bitmap32 out = drawn(3, 3, pic, {7.5, -9, 2, 2});
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(out.pixel(x, y), pic.pixel(4, 0));
+}
+
+TEST(BilinearWindow, BadWindowsAndEmptyPicturesDrawNothing) {
+  const Bitmap32 src = scatteredPicture(8, 8, 2);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const RectF bad[] = {{0, 0, 0, 4},   {0, 0, 4, -1},  {nan, 0, 4, 4},
+                       {0, inf, 4, 4}, {0, 0, inf, 4}, {1e12, 0, 4, 4}};
+  for (const RectF& w : bad) EXPECT_EQ(drawn(6, 5, src, w), Bitmap32(6, 5, kBlack)) << w.x << " " << w.width;
+  EXPECT_EQ(drawn(6, 5, Bitmap32(), {0, 0, 4, 4}), Bitmap32(6, 5, kBlack));
+  Bitmap32 out(6, 5, kBlack);
+  drawBilinearWindow(out, Rect(2, 2, 2, 9), src, {0, 0, 4, 4});
+  EXPECT_EQ(out, Bitmap32(6, 5, kBlack));
+}
+
+// A frame drawn in row bands, in any order, with a destination cut on every side.
+TEST(BilinearWindow, RowBandsGiveOnePassBytes) {
+  const Bitmap32 src = scatteredPicture(90, 70, 4);
+  const Rect to(-7, -5, 61, 47);
+  const RectF window{3.37, 11.81, 71.3, 53.9};
+  Bitmap32 whole = scatteredPicture(50, 40, 9), banded = whole;
+  drawBilinearWindow(whole, to, src, window);
+  const std::pair<int, int> bands[] = {{33, 1 << 30}, {-4, 7}, {7, 12}, {20, 33}, {12, 20}};
+  for (const auto& [top, end] : bands) drawBilinearWindow(banded, to, src, window, top, end);
+  EXPECT_EQ(banded, whole);
+  Bitmap32 none = scatteredPicture(50, 40, 9);
+  drawBilinearWindow(none, to, src, window, 25, 25);
+  EXPECT_EQ(none, scatteredPicture(50, 40, 9));
+}
+
+TEST(BilinearWindow, AMoveOf1Over256PixelChangesTheFrame) {
+  const Bitmap32 src = scatteredPicture(40, 30, 5);
+  for (const RectF& w : {RectF{5, 4, 20, 15}, RectF{5.3, 4.7, 24.1, 18.3}}) {
+    const Bitmap32 at = drawn(20, 15, src, w);
+    EXPECT_NE(drawn(20, 15, src, {w.x + 1.0 / 256, w.y, w.width, w.height}), at) << w.x;
+    EXPECT_NE(drawn(20, 15, src, {w.x, w.y + 1.0 / 256, w.width, w.height}), at) << w.x;
+    EXPECT_EQ(drawn(20, 15, src, {w.x + 1.0 / 65536 / 4, w.y, w.width, w.height}), at) << w.x;
+  }
+}
+
+namespace {
+
+// A vertical edge between black and white, at source x = 40, over a linear ramp of
+// `ramp` pixels (0: a hard edge).
+Bitmap32 edgePicture(int ramp) {
+  Bitmap32 b(96, 2);
+  for (int x = 0; x < 96; ++x) {
+    const double c =
+        ramp == 0 ? (x < 40 ? 0.0 : 1.0) : std::clamp((x + 0.5 - 40 + ramp / 2.0) / ramp, 0.0, 1.0);
+    const unsigned v = unsigned(std::lround(c * 255));
+    for (int y = 0; y < 2; ++y) b.setPixel(x, y, rgb(v, v, v));
+  }
+  return b;
+}
+
+// Where the edge shows in a drawn row: its dark part, in destination pixels.
+double edgeAt(const Bitmap32& row) {
+  double dark = 0;
+  for (int x = 0; x < row.width(); ++x) dark += (255.0 - redOf(row.pixel(x, 0))) / 255.0;
+  return dark;
+}
+
+// The same measure of the exact bilinear row, in double precision: the reference that only
+// the 8-bit weights and the 8-bit channels stand apart from.
+double exactEdgeAt(const Bitmap32& src, int w, double x, double scale) {
+  double dark = 0;
+  for (int k = 0; k < w; ++k) {
+    const double s = std::clamp(x + (k + 0.5) * scale - 0.5, 0.0, double(src.width() - 1));
+    const int i = std::min(int(s), src.width() - 2);
+    const double f = s - i;
+    dark += 1 - (redOf(src.pixel(i, 0)) * (1 - f) + redOf(src.pixel(i + 1, 0)) * f) / 255.0;
+  }
+  return dark;
+}
+
+}  // namespace
+
+// The motion's windows: a shrink of up to 1.25 source pixels per screen pixel (the picture
+// is prepared at the screen's size times the largest zoom), the screen's own scale, and an
+// enlargement. The window slides by 1/64 pixel for four pixels: the edge's drawn position
+// follows the exact bilinear one at every step (so it moves by the matching fraction each
+// time, never by a whole pixel), and stays near the geometric edge.
+TEST(BilinearWindow, FractionalMovesMoveAnEdgeSmoothly) {
+  struct Case {
+    int ramp;
+    double scale;  // source pixels per destination pixel
+  };
+  const Case cases[] = {{0, 1.0}, {0, 0.8}, {0, 1.25}, {2, 1.25}, {2, 1.1}, {1, 1.0}};
+  for (const Case& c : cases) {
+    const Bitmap32 src = edgePicture(c.ramp);
+    const int w = 48;
+    for (int step = 0; step <= 256; ++step) {
+      const double x = 20 + step / 64.0;
+      const double at = edgeAt(drawn(w, 1, src, {x, 0, w * c.scale, 1}));
+      EXPECT_NEAR(at, exactEdgeAt(src, w, x, c.scale), 0.01)
+          << "ramp " << c.ramp << " scale " << c.scale << " step " << step;
+      EXPECT_NEAR(at, (40 - x) / c.scale, 0.1)
+          << "ramp " << c.ramp << " scale " << c.scale << " step " << step;
+    }
+  }
 }

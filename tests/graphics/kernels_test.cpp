@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/Bitmap32.h"
@@ -40,7 +41,7 @@ class KernelsTest : public ::testing::Test {
   PixelKernels portable_{}, avx2_{};
 };
 
-TEST_F(KernelsTest, Avx2MixAndScaleEqualThePortableRowsByteForByte) {
+TEST_F(KernelsTest, Avx2MixScaleAndLerpEqualThePortableRowsByteForByte) {
   const std::vector<unsigned char> b = scatteredBytes(200, 1), t = scatteredBytes(200, 2);
   std::vector<unsigned char> want(200), got(200);
   for (unsigned a = 0; a <= 255; ++a)
@@ -55,6 +56,9 @@ TEST_F(KernelsTest, Avx2MixAndScaleEqualThePortableRowsByteForByte) {
         portable_.scaleRow(want.data(), t.data() + offset, len, a);
         avx2_.scaleRow(got.data(), t.data() + offset, len, a);
         ASSERT_EQ(got, want) << "scale a=" << a << " n=" << len << " offset=" << offset;
+        portable_.lerpRow(want.data() + offset, b.data() + offset, t.data(), len, a);
+        avx2_.lerpRow(got.data() + offset, b.data() + offset, t.data(), len, a);
+        ASSERT_EQ(got, want) << "lerp f=" << a << " n=" << len << " offset=" << offset;
       }
 }
 
@@ -125,6 +129,54 @@ TEST_F(KernelsTest, Avx2BilinearStretchEqualsThePortableDrawing) {
                             << c.dstRect.left << "," << c.dstRect.top
                             << "): first difference at x=" << first % std::size_t(c.dstW)
                             << " y=" << first / std::size_t(c.dstW);
+  }
+}
+
+// Fractional windows, as a moving picture draws them: the same bytes on both paths over
+// shrinks and enlargements, offsets of every size down to 1/256 pixel, windows reaching
+// past the picture on each side, destinations cut on each side and rows of every length
+// modulo 8. A move of 1/256 pixel must change the frame, on both paths alike.
+TEST_F(KernelsTest, Avx2WindowDrawingEqualsThePortableDrawing) {
+  struct Case {
+    int srcW, srcH;
+    RectF window;
+    int dstW, dstH;
+    Rect dstRect;
+  };
+  const Case cases[] = {
+      {120, 70, {7.3, 4.61, 96.0, 54.0}, 96, 54, {0, 0, 96, 54}},          // the screen's scale
+      {120, 70, {0.5, 0.25, 119.0, 66.9}, 96, 54, {0, 0, 96, 54}},         // a shrink of 1.24
+      {120, 70, {30.125, 17.0625, 40.3, 22.7}, 101, 57, {0, 0, 101, 57}},  // enlarged
+      {120, 70, {11.0 + 1.0 / 256, 9.0 - 1.0 / 256, 90.0, 51.0}, 91, 53, {0, 0, 91, 53}},
+      {120, 70, {-6.7, 3.2, 90.0, 51.0}, 83, 47, {0, 0, 83, 47}},       // past the left edge
+      {120, 70, {40.4, -5.9, 90.0, 51.0}, 83, 47, {0, 0, 83, 47}},      // past the top and right
+      {120, 70, {12.2, 30.8, 90.0, 51.0}, 83, 47, {0, 0, 83, 47}},      // past the bottom
+      {120, 70, {-10.5, -8.5, 140.0, 86.0}, 83, 47, {0, 0, 83, 47}},    // past every edge
+      {120, 70, {5.55, 6.66, 99.9, 55.5}, 100, 60, {-13, -7, 89, 52}},  // cut left and top
+      {120, 70, {5.55, 6.66, 99.9, 55.5}, 100, 60, {20, 15, 121, 75}},  // cut right and bottom
+      {64, 40, {1.7, 2.3, 50.0, 30.0}, 40, 40, {1, 0, 10, 3}},          // one step and a pixel
+      {64, 40, {1.7, 2.3, 50.0, 30.0}, 40, 40, {0, 0, 7, 7}},           // shorter than a step
+      {3, 2, {0.2, 0.1, 2.6, 1.7}, 203, 11, {0, 0, 203, 11}},           // every weight along a row
+  };
+  unsigned seed = 40;
+  for (const Case& c : cases) {
+    const Bitmap32 src = scatteredPicture(c.srcW, c.srcH, ++seed);
+    const Bitmap32 background = scatteredPicture(c.dstW, c.dstH, ++seed);
+    RectF moved = c.window;
+    moved.x += 1.0 / 256;
+    Bitmap32 want = background, got = background, wantMoved = background, gotMoved = background;
+    ASSERT_TRUE(useKernelLevel(KernelLevel::Portable));
+    drawBilinearWindow(want, c.dstRect, src, c.window);
+    drawBilinearWindow(wantMoved, c.dstRect, src, moved);
+    ASSERT_TRUE(useKernelLevel(KernelLevel::Avx2));
+    drawBilinearWindow(got, c.dstRect, src, c.window);
+    drawBilinearWindow(gotMoved, c.dstRect, src, moved);
+    const std::string name = std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " window at " +
+                             std::to_string(c.window.x) + "," + std::to_string(c.window.y);
+    ASSERT_FALSE(want == background) << name;
+    EXPECT_TRUE(got == want) << name;
+    EXPECT_TRUE(gotMoved == wantMoved) << name << ", moved";
+    EXPECT_FALSE(wantMoved == want) << name << ": a move of 1/256 pixel changed nothing";
   }
 }
 
