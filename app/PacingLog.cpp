@@ -35,6 +35,9 @@ void PacingLog::onTrace(const std::string& line) {
   // The slide timer's tick and the start of its transition, for the cadence of the slides:
   // the time between them is what the change waited for (the next slide still being made).
   if (on() && line.rfind("load ", 0) == 0) out_ << "tick " << millisecondsSince(kProgramStart) << std::endl;
+  // A moving picture's frame, put on the screen: the frames' cadence is the motion's smoothness.
+  if (on() && line.rfind("motion ", 0) == 0)
+    out_ << "motion-frame " << millisecondsSince(kProgramStart) << std::endl;
   if (line.rfind("transition ", 0) != 0) return;
   transitionStart_ = std::chrono::steady_clock::now();
   if (on()) out_ << "transition-start " << millisecondsSince(kProgramStart) << std::endl;

@@ -3,7 +3,8 @@
 // first picture painted on the screen; with $SHOW_PACING_LAUNCH, the launcher's wall clock in
 // nanoseconds since the epoch taken just before it started the program, from that launch, so
 // loading the libraries counts too) and one "transition EFFECT FRAMES MS" line per
-// transition (real duration from its start to the slide being complete). Both desktop
+// transition (real duration from its start to the slide being complete), and "motion-frame MS"
+// for each frame of a moving picture put on the screen. Both desktop
 // programs get it from the one start (SaverApp), which attaches it to the show's hooks.
 #pragma once
 

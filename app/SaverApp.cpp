@@ -118,6 +118,8 @@ PlayerServices SaverApp::services(Surface* mirror) {
   };
   if (!clipTimer_) clipTimer_ = shell_.createTimer();
   services.clipTimer = clipTimer_.get();
+  if (!frameTimer_) frameTimer_ = shell_.createTimer();
+  services.frameTimer = frameTimer_.get();
   services.faces = shell_.faceFinder();
   return services;
 }

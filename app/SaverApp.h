@@ -122,7 +122,8 @@ class SaverApp final {
   std::string website_;
   std::unique_ptr<ConfigPanelView> panelView_;
   Surface* mirrorImage_ = nullptr;
-  std::unique_ptr<IntervalTimer> clipTimer_;  // the clip watch's; outlives the show
+  std::unique_ptr<IntervalTimer> clipTimer_;   // the clip watch's; outlives the show
+  std::unique_ptr<IntervalTimer> frameTimer_;  // a moving picture's frames; outlives the show
   std::unique_ptr<SlideShow> player_;
   std::unique_ptr<ExitSide> exitSide_;
   std::unique_ptr<ExitRules> exit_;

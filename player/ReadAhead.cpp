@@ -223,8 +223,14 @@ void ReadAhead::prepare(PreparedSlide& s) {
   }
   s.placement =
       placementRect(job.sizeMode, job.width, job.height, picture->width(), picture->height(), random);
-  if (job.blurredFill && leavesBorders(s.placement, job.width, job.height)) drawSoftFill(frame, *picture);
-  composeScaled(*picture, frame, s.placement, job.masked ? &s.mask : nullptr);
+  s.moving.moves = false;
+  if (job.moves) prepareMovingPicture(s.moving, *picture, frame, job.motion);
+  if (s.moving.moves) {
+    drawMovingFrame(frame, s.moving, 0);
+  } else {
+    if (job.blurredFill && leavesBorders(s.placement, job.width, job.height)) drawSoftFill(frame, *picture);
+    composeScaled(*picture, frame, s.placement, job.masked ? &s.mask : nullptr);
+  }
   s.randomAfter = random;
   s.composed = true;
 }

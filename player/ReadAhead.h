@@ -32,6 +32,7 @@
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
+#include "player/PanZoom.h"
 #include "player/Random.h"
 
 namespace show {
@@ -80,6 +81,10 @@ struct SlideJob {
   bool backgroundInFrame = false;
   const Bitmap32* backgroundPicture = nullptr;  // laid over a repainted gradient
   Random random;                                // the player's generator when asked
+  // The picture moves while it shows (pan and zoom): its motion is planned here and the
+  // frame holds the motion's first frame.
+  bool moves = false;
+  MotionRequestFor motion;
   std::vector<Bitmap32> retired;  // pictures the cache let go: one is decoded into, the rest freed
 };
 
@@ -99,6 +104,7 @@ struct PreparedSlide {
   Bitmap32 background;             // a repainted background, or the one painted for the show
   bool backgroundPainted = false;  // background is the show's, painted here (paintBackground)
   Bitmap32 frame;                  // the background with the picture, without caption
+  MovingPicture moving;            // moving.moves: the picture moves, frame is its first frame
   Bitmap32 mask;
   Bitmap32 gradientScratch;
 };

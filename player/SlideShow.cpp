@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrameTime = 9;
+// How long the read-ahead worker may look for faces: the first slide keeps the show's start
+// quick (it may then move without them); later ones have the slide's time to spare.
+constexpr int kFirstFaceBudgetMs = 250;
+constexpr int kFaceBudgetMs = 1500;
 
 bool sameExtension(const std::string& ext, const char* upper) {
   std::string u;
@@ -59,6 +64,10 @@ SlideShow::SlideShow(PlayerServices services, int clientWidth, int clientHeight,
     t->setInterval(ClipWatch::kCheckMs);
     t->onTimer = [this] { onClipCheck(); };
   }
+  if (IntervalTimer* t = services_.frameTimer) {
+    t->setEnabled(false);
+    t->onTimer = [this] { onFrameTimer(); };
+  }
 }
 
 SlideShow::~SlideShow() {
@@ -66,6 +75,10 @@ SlideShow::~SlideShow() {
   services_.mPlay.onNotify = nullptr;
   services_.mPlay.onFirstFrame = nullptr;
   if (IntervalTimer* t = services_.clipTimer) {
+    t->setEnabled(false);
+    t->onTimer = nullptr;
+  }
+  if (IntervalTimer* t = services_.frameTimer) {
     t->setEnabled(false);
     t->onTimer = nullptr;
   }
@@ -278,8 +291,10 @@ void SlideShow::requestNext() {
     job.file = tempPath(uniqueName("SSIMG", safeExtension(item.Ext)));
   }
   job.sizeMode = item.ItemStretch == -1 ? playerSettings.Stretch : item.ItemStretch;
-  job.box = job.sizeMode == kSizeCenter ? PictureSize{} : PictureSize{width_, height_};
+  job.box = decodeBox(job.sizeMode, item);
   job.compose = !video;
+  job.moves = movesInMode(job.sizeMode, item);
+  if (job.moves) job.motion = motionRequest(index, job.sizeMode == kSizeStretch, firstSlideWaiting_);
   job.blurredFill = playerSettings.BlurredFill;
   job.width = width_;
   job.height = height_;
@@ -321,6 +336,7 @@ void SlideShow::showOn(Surface& surface, const Bitmap32& frame) {
 
 void SlideShow::loadImage(int index, bool desktopShot) {
   trace("load " + std::to_string(index));
+  finishMotion();
   // A clip's late first picture must not cover what comes after it.
   clipAwaitsFrame_ = false;
   try {
@@ -402,7 +418,7 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
     if (!picture) {
       // A picture drawn scaled to the screen needs no more pixels than the screen has; one
       // shown at its native size (centred) must be decoded whole.
-      const PictureSize box = sizeMode == kSizeCenter ? PictureSize{} : PictureSize{width_, height_};
+      const PictureSize box = decodeBox(sizeMode, item);
       Bitmap32 bitmap;
       if (ready && ready->decoded) {
         bitmap = std::move(ready->picture);
@@ -424,11 +440,26 @@ bool SlideShow::tryLoadImage(int index, bool desktopShot) {
       loadMask(item.MaskIndex, *mask);
     }
     const Rect R = placementRect(sizeMode, width_, height_, picture->width(), picture->height(), random);
-    if (playerSettings.BlurredFill && leavesBorders(R, width_, height_)) drawSoftFill(frame, *picture);
-    composeScaled(*picture, frame, R, mask ? &*mask : nullptr);
+    moving_.moves = false;
+    if (movesInMode(sizeMode, item)) {
+      // Made here only when the worker could not make it: planned without faces, which
+      // would hold the show up.
+      MotionRequestFor request = motionRequest(index, sizeMode == kSizeStretch, false);
+      request.faces = nullptr;
+      prepareMovingPicture(moving_, *picture, frame, request);
+    }
+    if (moving_.moves) {
+      drawMovingFrame(frame, moving_, 0);
+    } else {
+      if (playerSettings.BlurredFill && leavesBorders(R, width_, height_)) drawSoftFill(frame, *picture);
+      composeScaled(*picture, frame, R, mask ? &*mask : nullptr);
+    }
     shownPicture = index;
     shownItem = index;
-    drawItemCaption(frame);
+    if (moving_.moves)
+      layMovingCaption(frame);
+    else
+      drawItemCaption(frame);
     mirrorToggle = secondMonitor ? !mirrorToggle : true;
     target = mirrorToggle ? &services_.image32 : services_.mirrorImage;
   }
@@ -467,9 +498,13 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
   }
   // The buffers change places, so both stay warm for the slides to come.
   std::swap(frame_, ready.frame);
+  std::swap(moving_, ready.moving);
   shownPicture = job.index;
   shownItem = job.index;
-  drawItemCaption(frame_);
+  if (moving_.moves)
+    layMovingCaption(frame_);
+  else
+    drawItemCaption(frame_);
   mirrorToggle = secondMonitor ? !mirrorToggle : true;
   presentFrame(mirrorToggle ? services_.image32 : *services_.mirrorImage, frame_);
   if (ready.fileDeleted)
@@ -480,6 +515,10 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
 }
 
 void SlideShow::presentFrame(Surface& target, const Bitmap32& frame) {
+  // The picture moves once it is up: the transition (or the plain copy) ends on the frame
+  // the motion starts from.
+  motionTarget_ = &target;
+  motionPending_ = moving_.moves;
   if (skipNextTransition) {
     Bitmap32& screen = services_.image32.bitmap();
     if (&frame == &frame_ && screen.empty() && !secondMonitor) {
@@ -683,6 +722,8 @@ void SlideShow::MelodySide::videoFinished() {
 
 void SlideShow::stopShow() {
   services_.timer.setEnabled(false);
+  if (services_.frameTimer) services_.frameTimer->setEnabled(false);
+  motionPending_ = motionRunning_ = false;
   if (services_.clipTimer) services_.clipTimer->setEnabled(false);
   clipAwaitsFrame_ = false;
   readAhead_.drop();
@@ -698,6 +739,123 @@ void SlideShow::stopShow() {
   }
   engine.waitIdle();
   imageCache.clear();
+}
+
+// ---- pan and zoom ----------------------------------------------------------------------
+
+bool SlideShow::movesInMode(int sizeMode, const SlideRecord& item) const {
+  // Clips, masked items and pictures at their own size (centred or at a random place) stay
+  // still; so does everything when the shell has no frame timer.
+  return playerSettings.PanZoom && services_.frameTimer &&
+         (sizeMode == kSizeFit || sizeMode == kSizeStretch) && item.MaskIndex < 0 &&
+         !isVideoExtension(item.Ext);
+}
+
+PictureSize SlideShow::decodeBox(int sizeMode, const SlideRecord& item) const {
+  if (sizeMode == kSizeCenter) return {};
+  if (!movesInMode(sizeMode, item)) return {width_, height_};
+  // The closest window of the motion needs the screen's size times the largest zoom.
+  const int zoom = std::clamp(playerSettings.PanZoomLargest, 100, 150);
+  return {int(std::int64_t(width_) * zoom / 100), int(std::int64_t(height_) * zoom / 100)};
+}
+
+MotionRequestFor SlideShow::motionRequest(int index, bool sizeStretch, bool firstSlide) const {
+  MotionRequestFor r;
+  r.width = width_;
+  r.height = height_;
+  r.stretch = sizeStretch;
+  r.blurredFill = playerSettings.BlurredFill;
+  r.largestZoomPercent = playerSettings.PanZoomLargest;
+  r.speed = playerSettings.PanZoomSpeed;
+  r.seconds = intervalAfter(index) / 1000.0;
+  // From the player's generator without drawing from it: a seeded show keeps its slides.
+  r.seed = random.state() ^ (std::uint32_t(index) * 2654435761u);
+  r.faces = services_.faces;
+  r.faceBudgetMs = firstSlide ? kFirstFaceBudgetMs : kFaceBudgetMs;
+  return r;
+}
+
+void SlideShow::layMovingCaption(Bitmap32& frame) {
+  captionLayer_.area = Rect{};
+  if (shownPicture >= 0 && shownPicture < ItemCount() &&
+      !showPackage.Items[std::size_t(shownPicture)].CaptionText.empty()) {
+    captionScratch_.setSize(frame.width(), frame.height());
+    captionScratch_.clear(rgb(0, 0, 0));
+    drawItemCaption(captionScratch_);
+    Bitmap32 overWhite(frame.width(), frame.height(), rgb(255, 255, 255));
+    drawItemCaption(overWhite);
+    makeCaptionLayer(captionLayer_, captionScratch_, overWhite);
+  }
+  layCaption(frame, captionLayer_);
+}
+
+void SlideShow::startMotion() {
+  if (!motionPending_) return;
+  motionPending_ = false;
+  IntervalTimer* timer = services_.frameTimer;
+  if (!timer || !moving_.moves || !motionTarget_) return;
+  motionRunning_ = true;
+  motionStart_ = services_.engine.clock().tickCount();
+  motionMs_ = std::max(1, intervalAfter(shownItem));
+  lastMotionFrame_ = 0;  // the slide came up showing the motion's first frame
+  // The first grid frame at or past the motion's end shows its end.
+  motionEndFrame_ = (std::int64_t(motionMs_) * kMotionFramesPerSecond + 999) / 1000;
+  const SourceRect a = movingWindow(moving_, 0), b = movingWindow(moving_, 1);
+  char line[200];
+  std::snprintf(line, sizeof line, "motion-start %d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", motionMs_, a.x,
+                a.y, a.width, a.height, b.x, b.y, b.width, b.height);
+  trace(line);
+  timer->setEnabled(false);
+  timer->setInterval(int(motionFrameDue(1)));
+  timer->setEnabled(true);
+}
+
+void SlideShow::drawMotionFrame(std::int64_t gridFrame, double t) {
+  Surface& target = *motionTarget_;
+  Bitmap32& screen = target.bitmap();
+  drawMovingFrame(screen, moving_, t);
+  layCaption(screen, captionLayer_);
+  if (!screen.empty()) target.flush(screen.boundsRect());
+  if (target.wantsFrameEnds()) target.frameEnd();
+  lastMotionFrame_ = gridFrame;
+  if (!traceSink) return;
+  const SourceRect w = movingWindow(moving_, t);
+  char line[120];
+  std::snprintf(line, sizeof line, "motion %.4f %.4f %.4f %.4f", w.x, w.y, w.width, w.height);
+  trace(line);
+}
+
+void SlideShow::onFrameTimer() {
+  IntervalTimer* timer = services_.frameTimer;
+  if (!timer) return;
+  if (!motionRunning_ || services_.engine.transBusy) {
+    timer->setEnabled(false);
+    return;
+  }
+  // A frame shows the picture as it is at its own moment on the frame grid, however late it
+  // is drawn; a tick that lands on the frame already shown draws nothing.
+  const std::int64_t elapsed = std::int32_t(services_.engine.clock().tickCount() - motionStart_);
+  const std::int64_t k = std::min(motionFrameAt(elapsed), motionEndFrame_);
+  if (k > lastMotionFrame_)
+    drawMotionFrame(k, std::min(1.0, k * (1000.0 / kMotionFramesPerSecond) / motionMs_));
+  if (lastMotionFrame_ >= motionEndFrame_) {
+    // The picture rests at the motion's end until the next slide.
+    timer->setEnabled(false);
+    return;
+  }
+  const std::int64_t next = motionFrameAfter(elapsed);
+  timer->setInterval(int(std::max<std::int64_t>(1, motionFrameDue(next) - elapsed)));
+}
+
+void SlideShow::finishMotion() {
+  motionPending_ = false;
+  if (IntervalTimer* timer = services_.frameTimer) timer->setEnabled(false);
+  if (motionRunning_) {
+    motionRunning_ = false;
+    // The next transition starts from the motion's last frame, not from where it stood.
+    if (lastMotionFrame_ < motionEndFrame_ && motionTarget_) drawMotionFrame(motionEndFrame_, 1.0);
+  }
+  moving_.moves = false;
 }
 
 }  // namespace show

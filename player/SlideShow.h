@@ -32,6 +32,7 @@
 #include "player/ClipWatch.h"
 #include "player/Compose.h"
 #include "player/Melody.h"
+#include "player/PanZoom.h"
 #include "player/PictureCache.h"
 #include "player/PlayerSettings.h"
 #include "player/Random.h"
@@ -63,6 +64,9 @@ struct PlayerServices {
   // Optional: finds faces for the pan and zoom (on the read-ahead worker); without it the
   // motion is planned from the picture alone.
   FaceFinder* faces = nullptr;
+  // Optional: the frame timer of a moving picture (pan and zoom); without it pictures stay
+  // still whatever the options say.
+  IntervalTimer* frameTimer = nullptr;
 };
 
 class SlideShow final {
@@ -113,6 +117,8 @@ class SlideShow final {
   // The clip watch's tick: a clip that no longer moves or runs far past its length is
   // finished as one that failed.
   void onClipCheck();
+  // The frame timer's tick: the moving picture's frame for this moment.
+  void onFrameTimer();
   // Stops the slide timer, the media and every transition; frees the cache. The close
   // handler's share that belongs to the show.
   void stopShow();
@@ -219,8 +225,21 @@ class SlideShow final {
   // that could not be played (unless every item was such a clip, which would spin).
   int nextInterval() const;
   void slideShown() {
+    startMotion();
     if (onSlideShown) onSlideShown();
   }
+  // Pan and zoom (PanZoom.h): whether item `index` in `sizeMode` moves, what its motion asks
+  // of the planner, and how large its picture is decoded.
+  [[nodiscard]] bool movesInMode(int sizeMode, const SlideRecord& item) const;
+  [[nodiscard]] MotionRequestFor motionRequest(int index, bool sizeStretch, bool firstSlide) const;
+  [[nodiscard]] PictureSize decodeBox(int sizeMode, const SlideRecord& item) const;
+  // The caption of a moving picture, drawn once into captionLayer_, laid over frame.
+  void layMovingCaption(Bitmap32& frame);
+  // The slide on the screen starts to move (when it is a moving one).
+  void startMotion();
+  // The motion's last frame goes up (the next transition starts from it); the timer stops.
+  void finishMotion();
+  void drawMotionFrame(std::int64_t gridFrame, double t);
 
   PlayerServices services_;
   MelodySide melodySide_{*this};
@@ -240,6 +259,18 @@ class SlideShow final {
   bool backgroundPainted_ = false;  // backgroundBitmap holds the background (else it is made when needed)
   std::vector<Bitmap32> retired_;   // evicted pictures the next read-ahead job frees
   std::uint64_t generation_ = 0;    // changes when a prepared slide can no longer be right
+  // The moving picture on the screen: set up when its slide is presented (motionPending_),
+  // moving from the end of its transition (motionRunning_) until the next slide's change.
+  MovingPicture moving_;
+  CaptionLayer captionLayer_;
+  Bitmap32 captionScratch_;
+  Surface* motionTarget_ = nullptr;
+  bool motionPending_ = false;
+  bool motionRunning_ = false;
+  std::uint32_t motionStart_ = 0;      // clock tick of the motion's start
+  int motionMs_ = 0;                   // how long the motion lasts
+  std::int64_t lastMotionFrame_ = -1;  // the grid frame last drawn; -1 none
+  std::int64_t motionEndFrame_ = 0;    // the grid frame that shows the motion's end
   ReadAhead readAhead_;
 };
 

@@ -25,6 +25,8 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
   services.decodeInto = std::move(decodeInto);
   clipTimer_ = shell_.createTimer();
   services.clipTimer = clipTimer_.get();
+  frameTimer_ = shell_.createTimer();
+  services.frameTimer = frameTimer_.get();
   window_ = std::make_unique<SlideShow>(std::move(services), o.width, o.height, o.seed);
   window_->traceSink = [this](const std::string& s) { trace(s); };
   if (o.cacheBudget) window_->imageCache.setBudget(o.cacheBudget);

@@ -64,6 +64,7 @@ class HeadlessPlayer {
   HeadlessSaverShell shell_;
   TransitionEngine engine_;
   std::unique_ptr<IntervalTimer> clipTimer_;
+  std::unique_ptr<IntervalTimer> frameTimer_;
   std::unique_ptr<SlideShow> window_;
 };
 
