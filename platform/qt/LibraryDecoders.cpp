@@ -350,14 +350,17 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file) {
     if (s == JXL_DEC_NEED_MORE_INPUT) return fail("JPEG XL file is truncated");
     if (s == JXL_DEC_SUCCESS || s == JXL_DEC_FULL_IMAGE) break;
     if (s == JXL_DEC_COLOR_ENCODING) {
-      JxlColorEncoding encoding;
-      if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
-          JXL_DEC_SUCCESS)
+      // A picture whose colours are given only as an ICC profile has no encoded profile:
+      // the call fails and leaves the struct as it was, so nothing is read from it then.
+      JxlColorEncoding encoding{};
+      const bool encoded = JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                              &encoding) == JXL_DEC_SUCCESS;
+      if (encoded)
         srgb = encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB &&
                encoding.white_point == JXL_WHITE_POINT_D65 &&
                (encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB ||
                 encoding.transfer_function == JXL_TRANSFER_FUNCTION_709);
-      if (encoding.color_space == JXL_COLOR_SPACE_RGB &&
+      if (encoded && encoding.color_space == JXL_COLOR_SPACE_RGB &&
           (encoding.transfer_function == JXL_TRANSFER_FUNCTION_PQ ||
            encoding.transfer_function == JXL_TRANSFER_FUNCTION_HLG)) {
         const int primaries = encoding.primaries == JXL_PRIMARIES_2100 ? 9
