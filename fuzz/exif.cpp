@@ -34,7 +34,8 @@ void checkBlock(std::span<const std::uint8_t> exif) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const std::span<const std::uint8_t> block = show::exifBlockOf(file);
-  if (!block.empty() && (block.data() < file.data() || block.data() + block.size() > file.data() + file.size()))
+  if (!block.empty() &&
+      (block.data() < file.data() || block.data() + block.size() > file.data() + file.size()))
     std::abort();
   checkBlock(block);
   checkBlock(file);
