@@ -165,6 +165,10 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file) {
   const int w = heif_image_get_width(image, heif_channel_interleaved);
   const int hgt = heif_image_get_height(image, heif_channel_interleaved);
   if (!plane || w <= 0 || hgt <= 0) return fail("HEIF picture decoded to nothing");
+  // The budget was checked against the header's size (ispe); libheif 1.15 hands over the
+  // coded picture's size as it comes, which a broken or hostile file makes larger.
+  if (w > heif_image_handle_get_width(h.handle) || hgt > heif_image_handle_get_height(h.handle))
+    return fail("HEIF picture decodes larger than its header says");
   Bitmap32 out(w, hgt);
   if (hdr) {
     const int bits = std::clamp(heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved), 8, 16);
