@@ -161,13 +161,18 @@ void toneMapHdrToSrgb(const std::uint16_t* samples, std::size_t rowSamples, int 
                       unsigned maxValue, int primaries, int transfer, Bitmap32& out) {
   out.setSize(width, height);
   if (out.empty() || maxValue == 0) return;
-  // The transfer as a table over every signal value: a picture has millions of samples
-  // but at most 65,536 distinct ones.
-  std::vector<double> linear(std::size_t(maxValue) + 1);
-  for (unsigned v = 0; v <= maxValue; ++v) {
-    const double e = double(v) / maxValue;
-    linear[v] = transfer == 16 ? pqToNits(e) / kSdrWhite : hlgToScene(e);
-  }
+  // The transfer as a table over the signal values: a picture has millions of samples but
+  // at most 65,536 distinct ones. Each entry is worked out when first needed (-1 until
+  // then), so a small picture does not pay for all 65,536.
+  std::vector<double> table(std::size_t(maxValue) + 1, -1.0);
+  const auto linearOf = [&](unsigned v) {
+    double& l = table[std::min(v, maxValue)];
+    if (l < 0) {
+      const double e = double(std::min(v, maxValue)) / maxValue;
+      l = transfer == 16 ? pqToNits(e) / kSdrWhite : hlgToScene(e);
+    }
+    return l;
+  };
   const Matrix m = toRec709(transfer == 18 && primaries == 2 ? 9 : primaries);
   // HLG is scene light: the display's system gamma (1.2 at 1000 cd/m2) makes it display light.
   const double hlgScale = kHdrPeak / kSdrWhite;
@@ -175,9 +180,9 @@ void toneMapHdrToSrgb(const std::uint16_t* samples, std::size_t rowSamples, int 
     const std::uint16_t* row = samples + std::size_t(y) * rowSamples;
     Pixel* dst = out.scanLine(y);
     for (int x = 0; x < width; ++x) {
-      double r = linear[std::min<unsigned>(row[4 * x], maxValue)];
-      double g = linear[std::min<unsigned>(row[4 * x + 1], maxValue)];
-      double b = linear[std::min<unsigned>(row[4 * x + 2], maxValue)];
+      double r = linearOf(row[4 * x]);
+      double g = linearOf(row[4 * x + 1]);
+      double b = linearOf(row[4 * x + 2]);
       if (transfer == 18) {
         const double ys = 0.2627 * r + 0.6780 * g + 0.0593 * b;
         const double k = hlgScale * std::pow(std::max(ys, 1e-6), 0.2);

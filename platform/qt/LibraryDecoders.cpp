@@ -320,6 +320,10 @@ Result<Bitmap32> decodeHeif(std::span<const std::uint8_t> file, PictureSize maxS
   const int w = heif_image_get_width(image, heif_channel_interleaved);
   const int hgt = heif_image_get_height(image, heif_channel_interleaved);
   if (!plane || w <= 0 || hgt <= 0) return fail("HEIF picture decoded to nothing");
+  // The budget was checked against the header's size (ispe); libheif 1.15 hands over the
+  // coded picture's size as it comes, which a broken or hostile file makes larger.
+  if (w > heif_image_handle_get_width(h.handle) || hgt > heif_image_handle_get_height(h.handle))
+    return fail("HEIF picture decodes larger than its header says");
   Bitmap32 out(w, hgt);
   if (hdr) {
     const int bits = std::clamp(heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved), 8, 16);
@@ -503,14 +507,17 @@ Result<Bitmap32> decodeJxl(std::span<const std::uint8_t> file, PictureSize maxSi
     if (s == JXL_DEC_NEED_MORE_INPUT) return fail("JPEG XL file is truncated");
     if (s == JXL_DEC_SUCCESS || s == JXL_DEC_FULL_IMAGE) break;
     if (s == JXL_DEC_COLOR_ENCODING) {
-      JxlColorEncoding encoding;
-      if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
-          JXL_DEC_SUCCESS)
+      // A picture whose colours are given only as an ICC profile has no encoded profile:
+      // the call fails and leaves the struct as it was, so nothing is read from it then.
+      JxlColorEncoding encoding{};
+      const bool encoded = JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                              &encoding) == JXL_DEC_SUCCESS;
+      if (encoded)
         srgb = encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB &&
                encoding.white_point == JXL_WHITE_POINT_D65 &&
                (encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB ||
                 encoding.transfer_function == JXL_TRANSFER_FUNCTION_709);
-      if (encoding.color_space == JXL_COLOR_SPACE_RGB &&
+      if (encoded && encoding.color_space == JXL_COLOR_SPACE_RGB &&
           (encoding.transfer_function == JXL_TRANSFER_FUNCTION_PQ ||
            encoding.transfer_function == JXL_TRANSFER_FUNCTION_HLG)) {
         const int primaries = encoding.primaries == JXL_PRIMARIES_2100 ? 9

@@ -394,6 +394,13 @@ TEST_F(FormatsTest, WideGamutIsConvertedToSrgbAndPlainPicturesKeepTheirPixels) {
   ASSERT_TRUE(avif.ok()) << avif.error();
   EXPECT_TRUE(near(avif->pixel(16, 12), red, 3)) << std::hex << avif->pixel(16, 12) << " vs " << red;
 
+  // The profile itself in a lossless JPEG XL, which then has no colour encoding besides it.
+  run("cjxl " + path("p3.png") + " " + path("p3.jxl") + " -d 0");
+  Result<Bitmap32> jxl = readPicture(path("p3.jxl"));
+  ASSERT_TRUE(jxl.ok()) << jxl.error();
+  EXPECT_TRUE(near(jxl->pixel(16, 12), red, 3)) << std::hex << jxl->pixel(16, 12) << " vs " << red;
+  EXPECT_TRUE(near(jxl->pixel(48, 12), green, 3)) << std::hex << jxl->pixel(48, 12) << " vs " << green;
+
   // No profile, a gamma chunk alone, an sRGB profile, or a garbage profile: pixel for pixel
   // as stored.
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();

@@ -77,6 +77,9 @@ TEST(PictureFromMemory, FuzzFindings) {
       // 288 bytes declaring 64257 samples per pixel: the TIFF library sized its strip
       // buffer from that and took over 20 GB.
       {"tiff-thousands-of-samples.tif", "samples"},
+      // A HEIF holding an AV1 picture of 20 x 12 under a header of 16 x 12: the image
+      // library handed over the larger picture.
+      {"heif-larger-than-its-header.heif", "larger than its header"},
   };
   for (const auto& c : cases) {
     const fs::path file = fs::path(SHOW_SOURCE_DIR) / "tests" / "fixtures" / "fuzz" / "picture" / c.file;
