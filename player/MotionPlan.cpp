@@ -282,6 +282,12 @@ Motion planMotion(const MotionRequest& r) {
   const double shape = (f.pw / f.ph) / f.aspect;
   const bool close = shape <= kCloseShape && shape >= 1 / kCloseShape;
   const double baseWidth = std::max(close ? f.coverWidth() : f.fitWidth(), f.faceWidth());
+  // A picture already shown past its sharpness at its widest window has nothing to give a
+  // closer look or a pan: it stays still, centred (on its faces when they hold it).
+  if (baseWidth * kSharpest / f.screenW < kLeastZoom) {
+    m.start = m.end = rectOf(f, place(f, baseWidth, f.pw / 2, f.ph / 2));
+    return m;
+  }
   double poiX = 0, poiY = 0;
   pointOfInterest(r, f, poiX, poiY);
 

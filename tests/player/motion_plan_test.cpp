@@ -109,7 +109,7 @@ TEST(MotionPlan, FacesStayInFrameOverRandomCases) {
   }
   // The cases cover what they claim to.
   EXPECT_GT(panoramas, 500);
-  EXPECT_GT(moving, 6000);
+  EXPECT_GT(moving, 4500);  // pictures too small to move (a third of the sizes here) stay still
 }
 
 MotionRequest request(int pw, int ph, int sw, int sh) {

@@ -239,7 +239,7 @@ TEST(PanZoomShow, StillItemsStayStill) {
          w.Masks.push_back({0, solidBmp(64, 48, rgb(255, 255, 255)), true});
          w.Items[0].Record.MaskIndex = 0;
        }},
-      {"too small to zoom", [](PackageWriter& w) { w.Items[0].Data = bmpOf(texturedPicture(200, 150)); }},
+      {"too small to zoom", [](PackageWriter& w) { w.Items[0].Data = bmpOf(texturedPicture(160, 120)); }},
   };
   for (const Case& c : cases) {
     PackageWriter w = texturedShow(1, 0);
