@@ -28,7 +28,7 @@ cat >"$work/motion.json" <<JSON
 JSON
 "$build/tools/showtool" pack "$work/motion.json" -o "$work/motion" --player "$build/tools/saver" >/dev/null
 mkdir -p "$work/config/Pavonetrix"
-echo "PanZoom int 1" >"$work/config/Pavonetrix/Motion"
+echo "PanZoom int 1" >"$work/config/Pavonetrix/Motion.conf"
 export SHOW_PACING_LOG="$work/log" XDG_CONFIG_HOME="$work/config" SHOW_NO_MESSAGE_BOX=1
 cat >"$work/run" <<'RUN'
 #!/usr/bin/env bash
