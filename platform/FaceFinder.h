@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "graphics/Bitmap32.h"
+#include "graphics/Rect.h"
 
 namespace show {
 
 // A face's box in the pixels of the picture that was searched (fractional: the search may
 // run on a reduction).
-struct FaceBox {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const FaceBox&, const FaceBox&) = default;
-};
+using FaceBox = RectF;
 
 class FaceFinder {
  public:
