@@ -26,6 +26,11 @@ struct SettingsValue {
   friend bool operator==(const SettingsValue&, const SettingsValue&) = default;
 };
 
+// The string values that hold text a user typed or chose (folder paths, UTF-8), not bytes:
+// where a store has two kinds of string (the registry's ANSI and wide calls), these are
+// kept as Unicode text so any path round-trips; every other string keeps its bytes.
+inline constexpr const char* kUnicodeSettingNames[] = {"Folders", "ExcludedFolders"};
+
 // The values of one show, by name (names compare exactly).
 using SettingsValues = std::map<std::string, SettingsValue>;
 

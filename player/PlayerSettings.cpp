@@ -75,6 +75,21 @@ std::vector<std::string> applyStoredSettings(PlayerSettings& s, const SettingsVa
   integer("PanZoom", s.PanZoom);
   integer("PanZoomLargest", s.PanZoomLargest);
   integer("PanZoomSpeed", s.PanZoomSpeed);
+  auto text = [&](const char* name, std::string& field) {
+    const auto it = values.find(name);
+    if (it == values.end()) return;
+    if (it->second.type != SettingsValue::Type::String)
+      leftOut.push_back(std::string("stored option ") + name + " is not a string, left out");
+    else
+      field = it->second.text;
+  };
+  text("Folders", s.Folders);
+  integer("FolderSubfolders", s.FolderSubfolders);
+  integer("FolderJoin", s.FolderJoin);
+  integer("ByDateTaken", s.ByDateTaken);
+  integer("RecentFirst", s.RecentFirst);
+  integer("RecentDays", s.RecentDays);
+  text("ExcludedFolders", s.ExcludedFolders);
   return leftOut;
 }
 
@@ -83,6 +98,7 @@ void clampSettings(PlayerSettings& s) {
   s.EffectSpeed = std::clamp(s.EffectSpeed, kMinEffectSpeed, kMaxEffectSpeed);
   s.PanZoomLargest = std::clamp(s.PanZoomLargest, kMinPanZoomLargest, kMaxPanZoomLargest);
   s.PanZoomSpeed = std::clamp(s.PanZoomSpeed, kMinPanZoomSpeed, kMaxPanZoomSpeed);
+  s.RecentDays = std::clamp(s.RecentDays, kMinRecentDays, kMaxRecentDays);
   if (s.DisplayOrder < 0 || s.DisplayOrder > 2) s.DisplayOrder = 0;
   if (s.Stretch < 0 || s.Stretch > 3) s.Stretch = 3;
 }

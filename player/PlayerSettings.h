@@ -16,6 +16,7 @@ inline constexpr int kMinEffectSpeed = 1, kMaxEffectSpeed = 10;
 inline constexpr int kMaxEffectId = 116;
 inline constexpr int kMinPanZoomLargest = 100, kMaxPanZoomLargest = 150;
 inline constexpr int kMinPanZoomSpeed = 1, kMaxPanZoomSpeed = 10;
+inline constexpr int kMinRecentDays = 1, kMaxRecentDays = 3650;
 
 struct PlayerSettings {
   int Seconds = 5;
@@ -40,6 +41,15 @@ struct PlayerSettings {
   bool PanZoom = false;
   int PanZoomLargest = 125;  // the largest zoom, percent: 100..150
   int PanZoomSpeed = 5;      // how far the picture travels: 1 (little) .. 10 (most)
+  // Followed folders, per user too: their pictures and clips replace the packed items (or
+  // join them), read as they are on the disk at every run (player/PhotoSource.h).
+  std::string Folders;           // full paths, UTF-8, one per line; empty: none
+  bool FolderSubfolders = true;  // their sub-folders too
+  bool FolderJoin = false;       // the packed items stay and the followed ones join them
+  bool ByDateTaken = false;      // the sequential order goes by the date taken
+  bool RecentFirst = false;      // photos taken in the last RecentDays come twice a cycle
+  int RecentDays = 30;           // 1..3650
+  std::string ExcludedFolders;   // sub-folders left out, one per line
 
   friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
