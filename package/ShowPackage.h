@@ -55,7 +55,7 @@ struct PackageHeader {
   int32_t MaskAreaSize = 0;
   int32_t PreviewSize = 0;
   int32_t MusicAreaSize = 0;
-  int32_t Reserved52 = 0;
+  int32_t Reserved52 = 0;  // kFollowsUserPhotos in our photo show; anything else means nothing
   int32_t BannerSize = 0;
   int32_t LeadSize = 0;
   uint32_t BackColor = 0;  // 0x00BBGGRR
@@ -84,6 +84,15 @@ struct PackageHeader {
   int32_t EffectSpeed = 0;
   std::string BackgroundExt;  // up to five characters, NULs stripped (raw, not yet safe)
 };
+
+// The reserved header field of a show that follows the user's own photo folders (the
+// photo show we install) until its options name others. Written only by our packer; a
+// described player reads past it. A magic value rather than a flag, so that a stray value
+// another builder left there means nothing.
+inline constexpr int32_t kFollowsUserPhotos = 0x544F4850;  // "PHOT"
+[[nodiscard]] inline bool followsUserPhotos(const PackageHeader& h) {
+  return h.Reserved52 == kFollowsUserPhotos;
+}
 
 // One item (picture or video clip) of block 4. Start is an offset from DataStart.
 struct SlideRecord {
