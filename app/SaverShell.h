@@ -18,6 +18,7 @@
 #include "platform/Cursor.h"
 #include "platform/Desktop.h"
 #include "platform/FaceFinder.h"
+#include "platform/FolderReader.h"
 #include "platform/Host.h"
 #include "platform/MainThread.h"
 #include "platform/MediaPlayer.h"
@@ -54,6 +55,9 @@ class ConfigPanelView {
   // The main window's client size for the panel's size in design pixels (the model's
   // dialogSize); the same where a design pixel is a window pixel.
   [[nodiscard]] virtual WindowSize clientSizeFor(WindowSize designSize) { return designSize; }
+  // The system's own folder picker over the panel; the chosen folder's full path (UTF-8),
+  // nullopt when the user cancels or the shell has none.
+  [[nodiscard]] virtual std::optional<std::string> pickFolder() { return std::nullopt; }
 
   // What the About, website, banner and home-page buttons do; set by the start.
   std::function<void()> onAbout, onWebsite, onBanner, onLink;
@@ -84,6 +88,8 @@ class SaverShell {
   [[nodiscard]] virtual SettingsStore* settingsStore() = 0;
   // Finds faces for the pan and zoom, on the read-ahead worker; nullptr: none are sought.
   [[nodiscard]] virtual FaceFinder* faceFinder() { return nullptr; }
+  // Reads the folders a show follows; nullptr: the show follows none (only its own items).
+  [[nodiscard]] virtual FolderReader* folderReader() { return nullptr; }
   // A new timer of the main thread, disabled (the preview's watch on its host window).
   [[nodiscard]] virtual std::unique_ptr<IntervalTimer> createTimer() = 0;
 

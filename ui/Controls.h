@@ -22,6 +22,7 @@ enum class ControlKind {
   SpinEdit,
   TrackBar,
   CheckListBox,
+  ListBox,
   PageControl,
   TabSheet,
 };
@@ -105,6 +106,14 @@ struct CheckListBox : Control {
   std::vector<bool> checked;  // one per item
   int itemIndex = -1;         // the selected entry, -1 for none
   int itemHeight;
+};
+
+// A list of text entries (the followed folders); one entry may be selected (itemIndex).
+struct ListBox : Control {
+  ListBox(std::string n, std::string p, Rect b)
+      : Control(ControlKind::ListBox, std::move(n), std::move(p), b) {}
+  std::vector<std::string> items;
+  int itemIndex = -1;  // the selected entry, -1 for none
 };
 
 struct PageControl : Control {
