@@ -217,6 +217,9 @@ void QtConfigPanelView::build(Control& c) {
     case ControlKind::CheckListBox:
       w = buildEffectList(static_cast<CheckListBox&>(c), parent);
       break;
+    case ControlKind::ListBox:
+      w = new QListWidget(parent);
+      break;
     case ControlKind::PageControl: {
       tabs_ = new QTabWidget(parent);
       tabs_->tabBar()->setExpanding(false);

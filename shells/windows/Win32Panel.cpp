@@ -215,6 +215,11 @@ void Win32PanelView::build(Control& c) {
       SendMessageW(w.hwnd, TBM_SETTICFREQ, WPARAM(bar.tickFrequency), 0);
       break;
     }
+    case ControlKind::ListBox:
+      w.hwnd =
+          make(WS_EX_CLIENTEDGE, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT);
+      SendMessageW(w.hwnd, WM_SETFONT, WPARAM(font_), FALSE);
+      break;
     case ControlKind::CheckListBox: {
       auto& lb = static_cast<CheckListBox&>(c);
       w.hwnd = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW,
