@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/FolderReader.h"
+#include "tests/platform/WatchLog.h"
 
 namespace show {
 namespace {
@@ -154,48 +155,12 @@ TEST_F(FolderReaderTest, ReadStartReadsRegularFilesAndNeverWaitsOnAPipe) {
   }
 }
 
-// What a watch told, in order, and a way to wait for one folder to be told.
-class Heard {
- public:
-  std::function<void(const std::string&)> callback() {
-    return [this](const std::string& folder) {
-      std::lock_guard lock(mutex_);
-      told_.push_back(folder);
-      cv_.notify_all();
-    };
-  }
-  // Lets late events of earlier changes arrive, and forgets them.
-  void settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::lock_guard lock(mutex_);
-    told_.clear();
-  }
-  // Waits a generous while (a loaded machine) for `folder`, and forgets what came before.
-  bool waitFor(const std::string& folder) {
-    std::unique_lock lock(mutex_);
-    const bool seen = cv_.wait_for(lock, std::chrono::seconds(5), [&] {
-      return std::find(told_.begin(), told_.end(), folder) != told_.end();
-    });
-    told_.clear();
-    return seen;
-  }
-  std::vector<std::string> told() {
-    std::lock_guard lock(mutex_);
-    return told_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::string> told_;
-};
-
 TEST_F(FolderReaderTest, WatchTellsOfCreatedDeletedAndRenamedFiles) {
   const std::string a = (root_ / "a").string(), b = (root_ / "b").string();
   fs::create_directory(a);
   fs::create_directory(b);
   fs::create_directory(root_ / "a" / "deeper");
-  Heard heard;
+  WatchLog heard;
   auto watch = reader_.watch({a, b}, heard.callback());
   ASSERT_NE(watch, nullptr);
 
@@ -232,7 +197,7 @@ TEST_F(FolderReaderTest, WatchOfFoldersThatCannotAllBeWatched) {
   EXPECT_EQ(reader_.watch({gone}, [](const std::string&) {}), nullptr);
 
   // What could not be watched is told once as lost track; the rest is watched as usual.
-  Heard heard;
+  WatchLog heard;
   auto watch = reader_.watch({gone, here}, heard.callback());
   ASSERT_NE(watch, nullptr);
   EXPECT_TRUE(heard.waitFor(""));
