@@ -44,7 +44,9 @@ class FolderReader {
   virtual ~FolderReader() = default;
 
   // The entries of `folder` (not of its sub-folders), in no particular order; "." and ".."
-  // left out. An error when the folder cannot be read (gone, no access, not a folder).
+  // left out. Only files (a link to a file listed as the file it names) and real
+  // sub-folders: links to folders, links that lead nowhere, pipes and devices are left out.
+  // An error when the folder cannot be read (gone, no access, not a folder).
   [[nodiscard]] virtual Result<std::vector<FolderEntry>> list(const std::string& folder) = 0;
   // The folder's own modification time, which changes when an entry is added, removed or
   // renamed in it (not when a file in it is rewritten); an error when it is gone. Whole

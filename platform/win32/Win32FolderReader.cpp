@@ -1,6 +1,6 @@
 // The folder reader of Windows: the wide find calls, file attributes, ReadDirectoryChangesW
 // on a thread of its own, LockFileEx for the single writer. Paths arrive in UTF-8 and go to
-// the system in UTF-16; a long one is given as \\?\ path, so a deep photo folder is read too.
+// the system in UTF-16; a long one goes in the \\?\ form, so a deep photo folder is read too.
 //
 // What list() gives, as on the other systems:
 //   - files, and file links, listed as the file they name (its size and time);
@@ -171,23 +171,25 @@ class ChangeWatch final : public FolderWatch {
     Handle dir;
     bool pending = false;
     State* state = nullptr;
-    alignas(DWORD) std::uint8_t buffer[64 * 1024];  // a network share takes no more
+    // Only the folder is told, never which of its files changed, so the names the system
+    // writes here are not read: a small buffer per folder keeps a watch of thousands of
+    // folders small, and one that fills up still says that its folder changed.
+    alignas(DWORD) std::uint8_t buffer[1024];
   };
   struct State {
     Handle stop;
     std::vector<std::unique_ptr<Folder>> folders;
     std::function<void(const std::string&)> changed;
     std::set<std::string> touched;
-    bool lost = false;
     bool missed = false;  // a folder could not be watched (gone, no access)
   };
 
   // Starts the thread and waits until it has asked for the first changes; nullptr when no
   // folder could be watched.
   static std::unique_ptr<ChangeWatch> start(std::shared_ptr<State> state) {
-    std::promise<std::size_t> armed;
-    auto watching = armed.get_future();
-    std::thread thread([state, &armed] { run(*state, armed); });
+    auto armed = std::make_shared<std::promise<std::size_t>>();
+    auto watching = armed->get_future();
+    std::thread thread([state, armed] { run(*state, *armed); });
     if (watching.get() == 0) {
       SetEvent(state->stop.get());
       thread.join();
@@ -221,12 +223,12 @@ class ChangeWatch final : public FolderWatch {
     return f.pending;
   }
 
-  static void CALLBACK onChanges(DWORD error, DWORD bytes, OVERLAPPED* overlapped) {
+  static void CALLBACK onChanges(DWORD error, DWORD, OVERLAPPED* overlapped) {
     Folder& f = *reinterpret_cast<Folder*>(overlapped);
     f.pending = false;
     if (error == ERROR_OPERATION_ABORTED) return;  // the watch is ending
-    // Too many changes for the buffer: which files changed is lost, only that some did.
-    if (error == ERROR_NOTIFY_ENUM_DIR || (error == ERROR_SUCCESS && bytes == 0)) f.state->lost = true;
+    // Too many changes for the buffer (ERROR_NOTIFY_ENUM_DIR, or nothing in it) loses which
+    // files changed, never that this folder did: the caller lists it again either way.
     f.state->touched.insert(f.path);
     // A folder that is gone (or no longer ours to read) is told once and not asked again.
     if (error == ERROR_SUCCESS || error == ERROR_NOTIFY_ENUM_DIR) ask(f);
@@ -241,13 +243,12 @@ class ChangeWatch final : public FolderWatch {
       else
         missed = true;
     }
-    armed.set_value(watching);  // `armed` is gone after this
+    armed.set_value(watching);
     // Whatever could not be watched is only seen by the caller's periodic check.
     if (watching > 0 && (missed || s.missed)) s.changed("");
     for (;;) {
       const DWORD woke = WaitForSingleObjectEx(s.stop.get(), INFINITE, TRUE);
       if (woke != WAIT_IO_COMPLETION) break;
-      if (std::exchange(s.lost, false)) s.changed("");
       std::set<std::string> touched;
       touched.swap(s.touched);
       for (const auto& folder : touched) {

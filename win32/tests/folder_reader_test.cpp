@@ -167,6 +167,14 @@ TEST_F(Win32FolderReaderTest, WatchTellsOfCreatedDeletedAndRenamedFiles) {
   fs::rename(root_ / "b" / "old.jpg", root_ / "b" / "renamed.jpg");
   EXPECT_TRUE(heard.waitFor(b)) << "a renamed file";
 
+  // More names at once than the watch keeps: the folder is told all the same, and watched on.
+  for (int i = 0; i < 200; ++i)
+    write(root_ / "a" / ("burst-of-photos-with-long-names-" + std::to_string(i) + ".jpg"));
+  EXPECT_TRUE(heard.waitFor(a)) << "a burst of files";
+  heard.settle();
+  write(root_ / "a" / "one-more.jpg");
+  EXPECT_TRUE(heard.waitFor(a)) << "a file after the burst";
+
   const auto started = std::chrono::steady_clock::now();
   watch.reset();
   const auto took = std::chrono::steady_clock::now() - started;
