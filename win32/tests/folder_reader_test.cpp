@@ -186,13 +186,44 @@ TEST_F(Win32FolderReaderTest, WatchTellsOfCreatedDeletedAndRenamedFiles) {
   EXPECT_EQ(reader_.watch({utf8(root_ / "gone")}, [](const std::string&) {}), nullptr);
 }
 
+// This test program started again, to try the lock from another process: true when it got it.
+bool lockedInOtherProcess(const fs::path& file) {
+  wchar_t self[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command =
+      L"\"" + std::wstring(self) + L"\" --gtest_brief=1 --gtest_filter=Win32FolderLock.TakenByAnotherProcess";
+  SetEnvironmentVariableW(L"SHOW_LOCK_FILE", file.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"SHOW_LOCK_FILE", nullptr);
+  if (!started) return false;
+  DWORD code = 0;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.hProcess, &code))
+    code = 0;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 7;
+}
+
+TEST(Win32FolderLock, TakenByAnotherProcess) {
+  wchar_t file[MAX_PATH + 1] = {};
+  if (!GetEnvironmentVariableW(L"SHOW_LOCK_FILE", file, MAX_PATH))
+    GTEST_SKIP() << "the other process of Win32FolderReaderTest.OneHolderAtATimeHoldsTheLock";
+  ExitProcess(systemFolderReader().tryLock(fs::path(file)) ? 7 : 3);
+}
+
 TEST_F(Win32FolderReaderTest, OneHolderAtATimeHoldsTheLock) {
   const fs::path file = root_ / "index.lock";
   auto held = reader_.tryLock(file);
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(reader_.tryLock(file), nullptr) << "a second player took a held lock";
+  EXPECT_FALSE(lockedInOtherProcess(file)) << "another process took a held lock";
+  EXPECT_EQ(reader_.tryLock(file), nullptr) << "a second player in this process took a held lock";
   held.reset();
-  EXPECT_NE(reader_.tryLock(file), nullptr) << "the lock stayed taken after its holder let go";
+  EXPECT_TRUE(lockedInOtherProcess(file)) << "the lock stayed taken after its holder let go";
   EXPECT_EQ(reader_.tryLock(root_ / "gone" / "index.lock"), nullptr);
 }
 
