@@ -345,13 +345,22 @@ class Source final : public FollowedFolders {
       for (const std::string& sub : folders_[path].subfolders) todo.push_back(join(path, sub));
     }
     std::erase_if(folders_, [&](const auto& f) { return !reached.count(f.first); });
+    std::vector<std::map<std::string, FolderState>::iterator> states(paths.size(), folders_.end());
+    for (std::size_t i = 0; i < paths.size(); ++i) states[i] = folders_.find(paths[i]);
+    // The first photo goes to the order on its own, so it can be shown while the rest
+    // is still being taken in.
     std::vector<Change> changes;
-    changes.reserve(index->photos.size());
+    std::size_t chunk = 1;
     for (const IndexedPhoto& p : index->photos) {
-      auto f = folders_.find(paths[p.folder]);
+      const auto f = states[p.folder];
       if (f == folders_.end()) continue;
-      f->second.files[p.name] = FileInfo{p.size, p.modified, p.taken, p.flags};
+      f->second.files.emplace_hint(f->second.files.end(), p.name,
+                                   FileInfo{p.size, p.modified, p.taken, p.flags});
       changes.push_back(Change{join(f->first, p.name), f->second.root, p.taken, false});
+      if (changes.size() >= chunk) {
+        publish(changes);
+        chunk = kPublishChunk;
+      }
     }
     publish(changes);
   }
