@@ -474,7 +474,10 @@ void SaverApp::makePhotoSource(const ShowPackage& package, const PlayerSettings&
   o.recentFirst = settings.RecentFirst;
   o.recentDays = settings.RecentDays;
   // Without a cache folder every run walks the folders again; the show still follows them.
-  if (auto cache = userCacheFolder(); cache.ok()) o.cacheFolder = cache.value();
+  // A run in simulated time keeps nothing: its seed alone orders the photos, and the user's
+  // own place in the cycle is left as it was.
+  if (!options_.simulatedTime)
+    if (auto cache = userCacheFolder(); cache.ok()) o.cacheFolder = cache.value();
   o.showTitle = package.Title();
   photos_ = followFolders(*reader, std::move(o), seed());
 }

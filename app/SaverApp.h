@@ -45,7 +45,7 @@ struct SaverOptions {
   // The run's clock is simulated (headless): the followed folders' source starts before the
   // first slide and has a few seconds of real time to find its first photos, and every slide
   // change waits for its photo (SlideShow::waitForPhotos), so the same folders give the same
-  // screens.
+  // screens. Such a run keeps no folder index and no place in the cycle.
   bool simulatedTime = false;
 };
 
