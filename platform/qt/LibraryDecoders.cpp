@@ -21,6 +21,7 @@
 #include "graphics/Orientation.h"
 #include "graphics/YCbCr.h"
 #include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/HeifLayout.h"
 #include "platform/qt/LazyLibrary.h"
 
 namespace show {
@@ -141,6 +142,9 @@ struct HeifFile {
 
 Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
   if (!h.context) return fail("HEIF: cannot make a decoder");
+  // A grid's or an overlay's output is allocated at the size its own descriptor declares,
+  // which libheif checks against nothing but the side limit (HeifLayout.h).
+  if (Status s = checkHeifDerivedPictures(file); !s) return s;
   // libheif refuses larger sides itself before decoding; the pixel count is checked below.
   heif_context_set_maximum_image_size_limit(h.context.get(), kMaxPictureSide);
   heif_error e =
@@ -163,16 +167,26 @@ Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
 
 namespace {
 
+using HeifNclx = std::unique_ptr<heif_color_profile_nclx, FreeWith<heif_nclx_color_profile_free>>;
+
+// The picture's colour code points (nclx); null for an ICC profile, none, or code points
+// libheif does not accept. libheif 1.15 hands over the profile it allocated even when it
+// fails on a code point, so it is owned here whatever the call returns.
+HeifNclx heifNclx(const heif_image_handle* handle) {
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return nullptr;
+  heif_color_profile_nclx* nclx = nullptr;
+  const heif_error e = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  HeifNclx owned(nclx);
+  if (e.code != heif_error_Ok) owned.reset();
+  return owned;
+}
+
 // The picture's colour signalling when it is given as code points (nclx); nullopt for an
 // ICC profile or none.
 std::optional<std::pair<int, int>> heifCicp(const heif_image_handle* handle) {
-  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return std::nullopt;
-  heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-    return std::nullopt;
-  const std::pair<int, int> cicp{int(nclx->color_primaries), int(nclx->transfer_characteristics)};
-  heif_nclx_color_profile_free(nclx);
-  return cicp;
+  const HeifNclx nclx = heifNclx(handle);
+  if (!nclx) return std::nullopt;
+  return std::pair<int, int>{int(nclx->color_primaries), int(nclx->transfer_characteristics)};
 }
 
 }  // namespace
@@ -202,13 +216,10 @@ void heifToSrgb(const heif_image_handle* handle, const std::optional<std::pair<i
 // range (what libheif itself assumes then). False for a matrix that is not a plain luma and
 // colour-difference one.
 bool heifCoding(const heif_image_handle* handle, YCbCrCoding& coding) {
-  heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx ||
-      heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-    return true;
+  const HeifNclx nclx = heifNclx(handle);
+  if (!nclx) return true;
   const bool known = ycbcrWeights(int(nclx->matrix_coefficients), coding);
   coding.fullRange = nclx->full_range_flag != 0;
-  heif_nclx_color_profile_free(nclx);
   return known;
 }
 
