@@ -499,6 +499,29 @@ TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
   EXPECT_TRUE(near(crop->pixel(31, 23), kYellow, 3)) << std::hex << crop->pixel(31, 23);
 }
 
+// A colour box whose transfer code (105) is no known curve: libheif refuses the code
+// points, and the picture shows as plain sRGB. libheif 1.15 hands over the profile it
+// allocated even then; the sanitizer build's leak check at the end of the run holds the
+// reader to freeing it (the fuzzer found the leak through a HEIF with an AV1 item).
+TEST_F(FormatsTest, HeifColourCodesTheLibraryRefusesAreLeftOut) {
+  const std::string heif = pqHeic("pq.heic", {0.25, 0.5, 0.75});
+  ASSERT_FALSE(heif.empty());
+  std::string bytes = bytesOf(heif);
+  const std::size_t nclx = bytes.find("nclx");
+  ASSERT_NE(nclx, std::string::npos);
+  bytes[nclx + 6] = 0;
+  bytes[nclx + 7] = 105;
+  const std::string file = writeBytes("bad-transfer.heic", bytes);
+  const Result<PictureInfo> info = readPictureInfo(file);
+  ASSERT_TRUE(info.ok()) << info.error();
+  const Result<Bitmap32> r = readPicture(file);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->width(), 24);
+  // The bands rise as their signals do, untreated by any HDR curve.
+  EXPECT_LT(redOf(r->pixel(4, 4)), redOf(r->pixel(12, 4)));
+  EXPECT_LT(redOf(r->pixel(12, 4)), redOf(r->pixel(20, 4)));
+}
+
 TEST_F(FormatsTest, HostileHeadersAreRefusedBeforeDecoding) {
   // An 800-byte GIF claiming 9000 x 9000 (its LZW data could hold a few thousand pixels).
   std::string gif =
