@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/PictureReader.h"
+#include "platform/PictureWriter.h"
 #include "platform/qt/HeifLayout.h"
 #include "platform/qt/QtPictureReader.h"
 #include "platform/qt/QtRuntime.h"
+#include "support/FileFixture.h"
 
 using namespace show;
 
@@ -93,7 +95,7 @@ std::string heifWith(const Layout& l) {
   return ftyp + meta(mdatAt) + mdat;
 }
 
-std::span<const std::uint8_t> bytesOf(const std::string& s) {
+std::span<const std::uint8_t> spanOf(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -121,7 +123,7 @@ TEST(HeifLayout, ReadsWhatEachDerivedPictureDeclares) {
   };
   for (const auto& c : cases) {
     const std::string file = heifWith(c.layout);
-    auto sizes = heifDerivedSizes(bytesOf(file));
+    auto sizes = heifDerivedSizes(spanOf(file));
     if (c.failure) {
       ASSERT_FALSE(sizes.ok()) << c.name;
       EXPECT_NE(sizes.error().find(c.failure), std::string::npos) << c.name << ": " << sizes.error();
@@ -142,7 +144,7 @@ TEST(HeifLayout, ReadsWhatEachDerivedPictureDeclares) {
 TEST(HeifLayout, EveryCutOfAFileIsReadWithinItsBounds) {
   // Under the sanitizers a read past a cut would stop the test.
   const std::string file = heifWith(layout("grid", gridOf(640, 480)));
-  for (std::size_t n = 0; n <= file.size(); ++n) (void)heifDerivedSizes(bytesOf(file.substr(0, n)));
+  for (std::size_t n = 0; n <= file.size(); ++n) (void)heifDerivedSizes(spanOf(file.substr(0, n)));
 }
 
 // The fuzzer's finding: a 1 x 1 grid in 'idat' declaring 10516 x 64425 under a header of
@@ -180,6 +182,35 @@ TEST(HeifLayout, AGridDeclaringMoreThanTheBudgetIsRefusedBeforeDecoding) {
   auto picture = readPictureData(sane.data(), sane.size());
   ASSERT_FALSE(picture.ok());
   EXPECT_EQ(picture.error().find("HEIF grid"), std::string::npos) << picture.error();
+}
+
+class HeifGridFile : public FileFixture {};
+
+// A real grid as libheif reads it: four AV1 tiles of 64 x 64 (avifenc writes the grid, its
+// brands are made plain HEIF so the file goes to libheif). The check reads the grid's size
+// and lets the picture through whole.
+TEST_F(HeifGridFile, ARealGridPassesTheCheckAndDecodes) {
+  ensureQtGui();
+  Bitmap32 source(128, 128);
+  source.fillRect({0, 0, 64, 128}, rgb(200, 40, 40));
+  source.fillRect({64, 0, 128, 128}, rgb(40, 40, 200));
+  ASSERT_TRUE(writePicture(source, path("q.png")).ok());
+  const std::string command =
+      "avifenc -s 10 -j 1 --grid 2x2 " + path("q.png") + " " + path("grid.avif") + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string file = bytesOf(path("grid.avif"));
+  for (std::size_t at = file.find("avif"); at < 32; at = file.find("avif", at)) file.replace(at, 4, "mif1");
+  auto sizes = heifDerivedSizes(spanOf(file));
+  ASSERT_TRUE(sizes.ok()) << sizes.error();
+  ASSERT_EQ(sizes->size(), 1u);
+  EXPECT_EQ(sizes->front().width, 128);
+  EXPECT_EQ(sizes->front().height, 128);
+  auto picture = readPictureData(file.data(), file.size());
+  ASSERT_TRUE(picture.ok()) << picture.error();
+  EXPECT_EQ(picture->width(), 128);
+  EXPECT_EQ(picture->height(), 128);
+  EXPECT_GT(redOf(picture->pixel(16, 100)), 150u);
+  EXPECT_GT(blueOf(picture->pixel(112, 100)), 150u);
 }
 
 }  // namespace
