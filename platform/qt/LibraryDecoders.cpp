@@ -415,7 +415,12 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   if (const avifResult r = avifDecoderNextImage(d); r != AVIF_RESULT_OK)
     return fail(std::string("AVIF picture cannot be decoded (") + avifResultToString(r) + ")");
   avifImage* image = d->image;
-  Bitmap32 out(int(image->width), int(image->height));
+  // libavif 0.11 reports the clean aperture, irot and imir but applies none of them: the
+  // crop comes first, then the turn, then the mirror, in the order the format prescribes.
+  // Only the part inside the crop is tone-mapped and converted.
+  const auto crop = avifCleanAperture(image);
+  const std::size_t left = crop ? crop->x : 0, top = crop ? crop->y : 0;
+  Bitmap32 out(int(crop ? crop->width : image->width), int(crop ? crop->height : image->height));
   avifRGBImage rgb;
   avifRGBImageSetDefaults(&rgb, image);
   rgb.format = AVIF_RGB_FORMAT_RGBA;
@@ -427,12 +432,13 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   rgb.rowBytes = image->width * (hdr ? 8 : 4);
   if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
     return fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
+  const std::uint8_t* first = rgba.data() + top * rgb.rowBytes + left * (hdr ? 8 : 4);
   if (hdr) {
-    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(rgba.data()), std::size_t(image->width) * 4,
-                     int(image->width), int(image->height), 65535u, image->colorPrimaries,
-                     image->transferCharacteristics, out);
+    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(first), std::size_t(image->width) * 4,
+                     out.width(), out.height(), 65535u, image->colorPrimaries, image->transferCharacteristics,
+                     out);
   } else {
-    copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
+    copyRgbaOverBlack(first, rgb.rowBytes, out);
   }
   rgba = {};
 
@@ -441,14 +447,6 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   else if (!hdr)
     convertCicpToSrgb(out, image->colorPrimaries, image->transferCharacteristics);
 
-  // libavif 0.11 reports the clean aperture, irot and imir but applies none of them: the
-  // crop comes first, then the turn, then the mirror, in the order the format prescribes.
-  if (const auto crop = avifCleanAperture(image)) {
-    Bitmap32 cropped(int(crop->width), int(crop->height));
-    copyRect(cropped, cropped.boundsRect(), out,
-             Rect::fromSize(int(crop->x), int(crop->y), int(crop->width), int(crop->height)));
-    out.swap(cropped);
-  }
   // irot turns anticlockwise by 90 degrees per step, then imir mirrors (mode 0: top and
   // bottom exchanged, 1: left and right), in the order the format prescribes.
   if ((image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 3) != 0) {

@@ -477,6 +477,16 @@ TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
     EXPECT_EQ(level[4], 255) << file;
   }
 
+  // The clean aperture of an HDR picture, from the second band on: the same pixels as the
+  // whole picture shows there.
+  run("avifenc -s 8 -l -d 12 --cicp 9/16/0 --crop 8,0,32,8 " + path("pq.png") + " " + path("pq-crop.avif"));
+  const Result<Bitmap32> pqWhole = readPicture(path("pq.avif"));
+  const Result<Bitmap32> pqCrop = readPicture(path("pq-crop.avif"));
+  ASSERT_TRUE(pqCrop.ok()) << pqCrop.error();
+  ASSERT_EQ(pqCrop->width(), 32);
+  ASSERT_EQ(pqCrop->height(), 8);
+  for (int x : {4, 12, 20, 28}) EXPECT_EQ(pqCrop->pixel(x, 4), pqWhole->pixel(x + 8, 4)) << "band at " << x;
+
   writeBytes("hlg.ppm", greyBands16({0.5, 0.75, 1.0}));
   run("convert " + path("hlg.ppm") + " -depth 16 " + path("hlg.png"));
   run("avifenc -s 8 -l -d 12 --cicp 9/18/0 " + path("hlg.png") + " " + path("hlg.avif"));
