@@ -291,6 +291,10 @@ std::optional<Result<Bitmap32>> decodeHeifPlanes(std::span<const std::uint8_t> f
   p.height = heif_image_get_height(image, heif_channel_Y);
   if (!p.y || !p.cb || !p.cr || p.width <= 0 || p.height <= 0 || cbStride != crStride)
     return Result<Bitmap32>(fail("HEIF picture decoded to nothing"));
+  // As on the general path: the budget was checked against the header's size, and a grid
+  // declares its own.
+  if (p.width > heif_image_handle_get_width(h.handle) || p.height > heif_image_handle_get_height(h.handle))
+    return Result<Bitmap32>(fail("HEIF picture decodes larger than its header says"));
   p.yStride = std::size_t(yStride);
   p.cStride = std::size_t(cbStride);
   // The chroma planes must hold what the luma's size implies.
