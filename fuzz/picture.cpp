@@ -9,9 +9,11 @@
 
 namespace {
 
-// Pictures within the size limit but this large decode correctly and slowly under the
-// sanitizers; above it, the fuzzer checks the header's size only.
-constexpr int64_t kMaxFuzzPixels = int64_t{1} << 22;
+// Pictures within the size limit but larger than this decode correctly and slowly under the
+// sanitizers (a megapixel HDR picture, coded in 400 bytes of AV1, took seconds), so the
+// fuzzer checks only their header's size. 512 x 512 still takes every reduction of the
+// 8 x 8 box below.
+constexpr int64_t kMaxFuzzPixels = int64_t{1} << 18;
 
 // What was decoded is never larger than the size the limit was checked against.
 void checkDecoded(const show::Result<show::Bitmap32>& picture, const show::PictureInfo& info) {

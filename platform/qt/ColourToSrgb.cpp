@@ -135,9 +135,35 @@ double compress(double x) {
   return std::min(kKnee + (1 - kKnee) * y, 1.0);
 }
 
-double srgbEncode(double v) {
-  v = std::clamp(v, 0.0, 1.0);
-  return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+// The 8-bit sRGB code of linear light (0..1): the code whose encoded value is nearest, the
+// same as rounding 255 times the encoded value. A picture has millions of pixels: a table over
+// the linear range gives the code at or just below, and the levels where one code gives way
+// to the next settle the rest, instead of a pow call per channel.
+unsigned srgbCode(double v) {
+  // 4096 cells: where codes are densest (just above black, 3,295 codes per unit of light) a
+  // cell spans less than one code.
+  constexpr int kCells = 4096;
+  struct Tables {
+    std::array<double, 256> steps{};  // steps[k]: the least light shown as code k + 1; then past 1
+    std::array<std::uint8_t, kCells + 1> start{};
+  };
+  static const Tables t = [] {
+    Tables t;
+    for (std::size_t k = 0; k < 255; ++k) {
+      const double s = (double(k) + 0.5) / 255;  // halfway between codes k and k + 1
+      t.steps[k] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    t.steps[255] = 2.0;
+    for (int i = 0; i <= kCells; ++i)
+      t.start[std::size_t(i)] = std::uint8_t(
+          std::upper_bound(t.steps.begin(), t.steps.begin() + 255, double(i) / kCells) - t.steps.begin());
+    return t;
+  }();
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  unsigned code = t.start[std::size_t(v * kCells)];
+  while (v >= t.steps[code]) ++code;
+  return code;
 }
 
 using Matrix = std::array<double, 9>;
@@ -194,9 +220,7 @@ void toneMapHdrToSrgb(const std::uint16_t* samples, std::size_t rowSamples, int 
       // Compressing the brightest channel and scaling the others with it keeps each hue.
       const double top = std::max({R, G, B});
       const double scale = top > kKnee ? compress(top) / top : 1.0;
-      dst[x] = rgb(unsigned(std::lround(255 * srgbEncode(R * scale))),
-                   unsigned(std::lround(255 * srgbEncode(G * scale))),
-                   unsigned(std::lround(255 * srgbEncode(B * scale))));
+      dst[x] = rgb(srgbCode(R * scale), srgbCode(G * scale), srgbCode(B * scale));
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "graphics/Orientation.h"
 #include "graphics/YCbCr.h"
 #include "platform/qt/ColourToSrgb.h"
+#include "platform/qt/HeifLayout.h"
 #include "platform/qt/LazyLibrary.h"
 
 namespace show {
@@ -141,6 +142,9 @@ struct HeifFile {
 
 Status openHeif(std::span<const std::uint8_t> file, HeifFile& h) {
   if (!h.context) return fail("HEIF: cannot make a decoder");
+  // A grid's or an overlay's output is allocated at the size its own descriptor declares,
+  // which libheif checks against nothing but the side limit (HeifLayout.h).
+  if (Status s = checkHeifDerivedPictures(file); !s) return s;
   // libheif refuses larger sides itself before decoding; the pixel count is checked below.
   heif_context_set_maximum_image_size_limit(h.context.get(), kMaxPictureSide);
   heif_error e =
@@ -163,16 +167,26 @@ Result<PictureInfo> heifInfo(std::span<const std::uint8_t> file) {
 
 namespace {
 
+using HeifNclx = std::unique_ptr<heif_color_profile_nclx, FreeWith<heif_nclx_color_profile_free>>;
+
+// The picture's colour code points (nclx); null for an ICC profile, none, or code points
+// libheif does not accept. libheif 1.15 hands over the profile it allocated even when it
+// fails on a code point, so it is owned here whatever the call returns.
+HeifNclx heifNclx(const heif_image_handle* handle) {
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return nullptr;
+  heif_color_profile_nclx* nclx = nullptr;
+  const heif_error e = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  HeifNclx owned(nclx);
+  if (e.code != heif_error_Ok) owned.reset();
+  return owned;
+}
+
 // The picture's colour signalling when it is given as code points (nclx); nullopt for an
 // ICC profile or none.
 std::optional<std::pair<int, int>> heifCicp(const heif_image_handle* handle) {
-  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return std::nullopt;
-  heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-    return std::nullopt;
-  const std::pair<int, int> cicp{int(nclx->color_primaries), int(nclx->transfer_characteristics)};
-  heif_nclx_color_profile_free(nclx);
-  return cicp;
+  const HeifNclx nclx = heifNclx(handle);
+  if (!nclx) return std::nullopt;
+  return std::pair<int, int>{int(nclx->color_primaries), int(nclx->transfer_characteristics)};
 }
 
 }  // namespace
@@ -202,13 +216,10 @@ void heifToSrgb(const heif_image_handle* handle, const std::optional<std::pair<i
 // range (what libheif itself assumes then). False for a matrix that is not a plain luma and
 // colour-difference one.
 bool heifCoding(const heif_image_handle* handle, YCbCrCoding& coding) {
-  heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx ||
-      heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-    return true;
+  const HeifNclx nclx = heifNclx(handle);
+  if (!nclx) return true;
   const bool known = ycbcrWeights(int(nclx->matrix_coefficients), coding);
   coding.fullRange = nclx->full_range_flag != 0;
-  heif_nclx_color_profile_free(nclx);
   return known;
 }
 
@@ -280,6 +291,10 @@ std::optional<Result<Bitmap32>> decodeHeifPlanes(std::span<const std::uint8_t> f
   p.height = heif_image_get_height(image, heif_channel_Y);
   if (!p.y || !p.cb || !p.cr || p.width <= 0 || p.height <= 0 || cbStride != crStride)
     return Result<Bitmap32>(fail("HEIF picture decoded to nothing"));
+  // As on the general path: the budget was checked against the header's size, and a grid
+  // declares its own.
+  if (p.width > heif_image_handle_get_width(h.handle) || p.height > heif_image_handle_get_height(h.handle))
+    return Result<Bitmap32>(fail("HEIF picture decodes larger than its header says"));
   p.yStride = std::size_t(yStride);
   p.cStride = std::size_t(cbStride);
   // The chroma planes must hold what the luma's size implies.
@@ -404,7 +419,12 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   if (const avifResult r = avifDecoderNextImage(d); r != AVIF_RESULT_OK)
     return fail(std::string("AVIF picture cannot be decoded (") + avifResultToString(r) + ")");
   avifImage* image = d->image;
-  Bitmap32 out(int(image->width), int(image->height));
+  // libavif 0.11 reports the clean aperture, irot and imir but applies none of them: the
+  // crop comes first, then the turn, then the mirror, in the order the format prescribes.
+  // Only the part inside the crop is tone-mapped and converted.
+  const auto crop = avifCleanAperture(image);
+  const std::size_t left = crop ? crop->x : 0, top = crop ? crop->y : 0;
+  Bitmap32 out(int(crop ? crop->width : image->width), int(crop ? crop->height : image->height));
   avifRGBImage rgb;
   avifRGBImageSetDefaults(&rgb, image);
   rgb.format = AVIF_RGB_FORMAT_RGBA;
@@ -416,12 +436,13 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   rgb.rowBytes = image->width * (hdr ? 8 : 4);
   if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
     return fail(std::string("AVIF picture cannot be converted (") + avifResultToString(r) + ")");
+  const std::uint8_t* first = rgba.data() + top * rgb.rowBytes + left * (hdr ? 8 : 4);
   if (hdr) {
-    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(rgba.data()), std::size_t(image->width) * 4,
-                     int(image->width), int(image->height), 65535u, image->colorPrimaries,
-                     image->transferCharacteristics, out);
+    toneMapHdrToSrgb(reinterpret_cast<const std::uint16_t*>(first), std::size_t(image->width) * 4,
+                     out.width(), out.height(), 65535u, image->colorPrimaries, image->transferCharacteristics,
+                     out);
   } else {
-    copyRgbaOverBlack(rgba.data(), rgb.rowBytes, out);
+    copyRgbaOverBlack(first, rgb.rowBytes, out);
   }
   rgba = {};
 
@@ -430,14 +451,6 @@ Result<Bitmap32> decodeAvif(std::span<const std::uint8_t> file, PictureSize maxS
   else if (!hdr)
     convertCicpToSrgb(out, image->colorPrimaries, image->transferCharacteristics);
 
-  // libavif 0.11 reports the clean aperture, irot and imir but applies none of them: the
-  // crop comes first, then the turn, then the mirror, in the order the format prescribes.
-  if (const auto crop = avifCleanAperture(image)) {
-    Bitmap32 cropped(int(crop->width), int(crop->height));
-    copyRect(cropped, cropped.boundsRect(), out,
-             Rect::fromSize(int(crop->x), int(crop->y), int(crop->width), int(crop->height)));
-    out.swap(cropped);
-  }
   // irot turns anticlockwise by 90 degrees per step, then imir mirrors (mode 0: top and
   // bottom exchanged, 1: left and right), in the order the format prescribes.
   if ((image->transformFlags & AVIF_TRANSFORM_IROT) && (image->irot.angle & 3) != 0) {

@@ -477,6 +477,16 @@ TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
     EXPECT_EQ(level[4], 255) << file;
   }
 
+  // The clean aperture of an HDR picture, from the second band on: the same pixels as the
+  // whole picture shows there.
+  run("avifenc -s 8 -l -d 12 --cicp 9/16/0 --crop 8,0,32,8 " + path("pq.png") + " " + path("pq-crop.avif"));
+  const Result<Bitmap32> pqWhole = readPicture(path("pq.avif"));
+  const Result<Bitmap32> pqCrop = readPicture(path("pq-crop.avif"));
+  ASSERT_TRUE(pqCrop.ok()) << pqCrop.error();
+  ASSERT_EQ(pqCrop->width(), 32);
+  ASSERT_EQ(pqCrop->height(), 8);
+  for (int x : {4, 12, 20, 28}) EXPECT_EQ(pqCrop->pixel(x, 4), pqWhole->pixel(x + 8, 4)) << "band at " << x;
+
   writeBytes("hlg.ppm", greyBands16({0.5, 0.75, 1.0}));
   run("convert " + path("hlg.ppm") + " -depth 16 " + path("hlg.png"));
   run("avifenc -s 8 -l -d 12 --cicp 9/18/0 " + path("hlg.png") + " " + path("hlg.avif"));
@@ -497,6 +507,29 @@ TEST_F(FormatsTest, HdrIsToneMappedWithoutClippingAndTheCleanApertureCrops) {
   EXPECT_TRUE(near(crop->pixel(31, 0), kGreen, 3)) << std::hex << crop->pixel(31, 0);
   EXPECT_TRUE(near(crop->pixel(0, 23), kBlue, 3)) << std::hex << crop->pixel(0, 23);
   EXPECT_TRUE(near(crop->pixel(31, 23), kYellow, 3)) << std::hex << crop->pixel(31, 23);
+}
+
+// A colour box whose transfer code (105) is no known curve: libheif refuses the code
+// points, and the picture shows as plain sRGB. libheif 1.15 hands over the profile it
+// allocated even then; the sanitizer build's leak check at the end of the run holds the
+// reader to freeing it (the fuzzer found the leak through a HEIF with an AV1 item).
+TEST_F(FormatsTest, HeifColourCodesTheLibraryRefusesAreLeftOut) {
+  const std::string heif = pqHeic("pq.heic", {0.25, 0.5, 0.75});
+  ASSERT_FALSE(heif.empty());
+  std::string bytes = bytesOf(heif);
+  const std::size_t nclx = bytes.find("nclx");
+  ASSERT_NE(nclx, std::string::npos);
+  bytes[nclx + 6] = 0;
+  bytes[nclx + 7] = 105;
+  const std::string file = writeBytes("bad-transfer.heic", bytes);
+  const Result<PictureInfo> info = readPictureInfo(file);
+  ASSERT_TRUE(info.ok()) << info.error();
+  const Result<Bitmap32> r = readPicture(file);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->width(), 24);
+  // The bands rise as their signals do, untreated by any HDR curve.
+  EXPECT_LT(redOf(r->pixel(4, 4)), redOf(r->pixel(12, 4)));
+  EXPECT_LT(redOf(r->pixel(12, 4)), redOf(r->pixel(20, 4)));
 }
 
 TEST_F(FormatsTest, HostileHeadersAreRefusedBeforeDecoding) {

@@ -80,6 +80,9 @@ TEST(PictureFromMemory, FuzzFindings) {
       // A HEIF holding an AV1 picture of 20 x 12 under a header of 16 x 12: the image
       // library handed over the larger picture.
       {"heif-larger-than-its-header.heif", "larger than its header"},
+      // A grid of one HEVC tile declaring 30 x 16 under a header of 24 x 16: the phone
+      // photo's path (the decoder's own planes) handed over the larger picture.
+      {"heif-grid-larger-than-its-header.heic", "larger than its header"},
   };
   for (const auto& c : cases) {
     const fs::path file = fs::path(SHOW_SOURCE_DIR) / "tests" / "fixtures" / "fuzz" / "picture" / c.file;
