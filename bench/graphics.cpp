@@ -20,6 +20,7 @@
 #include "graphics/PixelKernels.h"
 #include "graphics/Region.h"
 #include "player/Gradient.h"
+#include "player/PanZoom.h"
 #include "transitions/BandPool.h"
 
 using namespace show;
@@ -206,6 +207,37 @@ void BM_MotionFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(pool.threads()) + " thread(s)");
 }
 
+// The player's motion frame as the show draws it: a 4:3 photo fitted to the screen and moving
+// over 8 seconds, prepared as a slide is (shrunk to the screen times 1.25), each frame drawn
+// in row bands (backdrop beside the picture, the picture through its window) at the next
+// step of the motion. Arg 2: threads, as in BM_MotionFrame.
+void BM_MovingFrame(benchmark::State& state) {
+  const int w = widthOf(state), h = heightOf(state), threads = int(state.range(2));
+  useKernelLevel(bestKernelLevel());
+  MotionRequestFor request;
+  request.width = w;
+  request.height = h;
+  request.seconds = 8;
+  request.seed = 3;
+  MovingPicture moving;
+  prepareMovingPicture(moving, noise(h * 5 / 4 * 4 / 3, h * 5 / 4, true), Bitmap32(w, h, 0xFF000000u),
+                       request);
+  if (!moving.moves) {
+    state.SkipWithError("the picture does not move");
+    return;
+  }
+  Bitmap32 screen(w, h, 0);
+  BandPool pool(threads);
+  int frame = 0;
+  runAgainstMemcpy(state, w, h, [&] {
+    const double t = double(frame % 480) / 479.0;
+    auto band = [&](int top, int bottom) { drawMovingFrameRows(screen, moving, t, top, bottom); };
+    pool.run(0, h, band);
+    ++frame;
+  });
+  state.SetLabel(std::to_string(pool.threads()) + " thread(s)");
+}
+
 void BM_Gradient(benchmark::State& state) {
   const int w = widthOf(state), h = heightOf(state);
   const auto style = std::uint8_t(state.range(2));
@@ -238,6 +270,11 @@ BENCHMARK(BM_EllipseRegionBuildAndPaint)->Apply(frames);
 BENCHMARK(BM_Bilinear4000x3000)->Apply(frames);
 BENCHMARK(BM_BilinearUpscale320x240)->Apply(frames);
 BENCHMARK(BM_MotionFrame)
+    ->ArgsProduct({{1920}, {1080}, {1, 2}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_MovingFrame)
     ->ArgsProduct({{1920}, {1080}, {1, 2}})
     ->ArgsProduct({{3840}, {2160}, {1, 2}})
     ->Unit(benchmark::kMillisecond)

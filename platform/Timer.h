@@ -24,6 +24,14 @@ class IntervalTimer {
   // disabling a disabled one) changes nothing. Disabling cancels a tick not yet delivered.
   virtual void setEnabled(bool enabled) = 0;
   [[nodiscard]] virtual bool enabled() const = 0;
+
+  // Enables the timer with `ms` and starts its countdown from now, whatever its state was:
+  // for a timer set again at each of its own ticks.
+  virtual void restartIn(int ms) {
+    setEnabled(false);
+    setInterval(ms);
+    setEnabled(true);
+  }
 };
 
 }  // namespace show

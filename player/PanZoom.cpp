@@ -27,13 +27,6 @@ std::int64_t motionFrameAt(std::int64_t elapsedMs) {
   return (elapsedMs * kMotionFramesPerSecond + 500) / 1000;
 }
 
-std::int64_t motionFrameAfter(std::int64_t elapsedMs) {
-  if (elapsedMs < 0) return 0;
-  std::int64_t k = std::max<std::int64_t>(0, elapsedMs * kMotionFramesPerSecond / 1000 - 1);
-  while (motionFrameDue(k) <= elapsedMs) ++k;
-  return k;
-}
-
 void prepareMovingPicture(MovingPicture& out, const Bitmap32& picture, const Bitmap32& background,
                           const MotionRequestFor& r) {
   out.moves = false;
@@ -99,29 +92,37 @@ SourceRect movingWindow(const MovingPicture& m, double t) {
 }
 
 void drawMovingFrame(Bitmap32& dst, const MovingPicture& m, double t) {
+  if (dst.width() != m.width || dst.height() != m.height) dst.setSize(m.width, m.height);
+  drawMovingFrameRows(dst, m, t, 0, m.height);
+}
+
+void drawMovingFrameRows(Bitmap32& dst, const MovingPicture& m, double t, int top, int bottom) {
   const int W = m.width, H = m.height;
-  if (dst.width() != W || dst.height() != H) dst.setSize(W, H);
-  if (W <= 0 || H <= 0) return;
+  if (W <= 0 || H <= 0 || dst.width() != W || dst.height() != H) return;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, H);
+  if (top >= bottom) return;
+  const Rect rows(0, top, W, bottom);
   const SourceRect w = motionAt(m.motion, t);
   const double perX = w.width / W, perY = w.height / H;  // window pixels per screen pixel
-  if (!(perX > 0) || !(perY > 0)) {
-    copyRect(dst, dst.boundsRect(), m.backdrop, m.backdrop.boundsRect());
-    return;
-  }
   // Where the picture's edges fall on the screen; beyond them the backdrop shows.
-  const Rect pic =
-      clampedRect(-w.x / perX, -w.y / perY, (m.planWidth - w.x) / perX, (m.planHeight - w.y) / perY, W, H);
+  const Rect pic = perX > 0 && perY > 0 ? clampedRect(-w.x / perX, -w.y / perY, (m.planWidth - w.x) / perX,
+                                                      (m.planHeight - w.y) / perY, W, H)
+                                        : Rect{};
   if (pic.isEmpty()) {
-    copyRect(dst, dst.boundsRect(), m.backdrop, m.backdrop.boundsRect());
+    copyRect(dst, rows, m.backdrop, rows);
     return;
   }
-  for (const Rect& strip : {Rect(0, 0, W, pic.top), Rect(0, pic.bottom, W, H),
-                            Rect(0, pic.top, pic.left, pic.bottom), Rect(pic.right, pic.top, W, pic.bottom)})
-    if (!strip.isEmpty()) copyRect(dst, strip, m.backdrop, strip);
+  for (const Rect& strip :
+       {Rect(0, 0, W, pic.top), Rect(0, pic.bottom, W, H), Rect(0, pic.top, pic.left, pic.bottom),
+        Rect(pic.right, pic.top, W, pic.bottom)}) {
+    const Rect part = strip.intersected(rows);
+    if (!part.isEmpty()) copyRect(dst, part, m.backdrop, part);
+  }
   const double sx = m.shrunk.width() / m.planWidth, sy = m.shrunk.height() / m.planHeight;
   const RectF src{(w.x + pic.left * perX) * sx, (w.y + pic.top * perY) * sy, pic.width() * perX * sx,
                   pic.height() * perY * sy};
-  drawBilinearWindow(dst, pic, m.shrunk, src);
+  drawBilinearWindow(dst, pic, m.shrunk, src, top, bottom);
 }
 
 void makeCaptionLayer(CaptionLayer& layer, const Bitmap32& overBlack, const Bitmap32& overWhite) {

@@ -27,8 +27,6 @@ inline constexpr int kMotionFramesPerSecond = 60;
 }
 // The grid frame nearest to `elapsedMs` since the start: what a frame drawn now shows.
 [[nodiscard]] std::int64_t motionFrameAt(std::int64_t elapsedMs);
-// The first grid frame due after `elapsedMs`.
-[[nodiscard]] std::int64_t motionFrameAfter(std::int64_t elapsedMs);
 
 struct MotionRequestFor {
   int width = 0;  // the screen
@@ -70,6 +68,9 @@ void prepareMovingPicture(MovingPicture& out, const Bitmap32& picture, const Bit
 // Draws the screen at progress t into dst (resized to the screen when it differs): the
 // picture's part of the window over the backdrop.
 void drawMovingFrame(Bitmap32& dst, const MovingPicture& m, double t);
+// The same frame's rows [top, bottom) only, into a dst already of the screen's size: bands of
+// one frame drawn on several threads at once give drawMovingFrame's bytes.
+void drawMovingFrameRows(Bitmap32& dst, const MovingPicture& m, double t, int top, int bottom);
 
 // A caption drawn once and laid over every frame: its pixels with their coverage, so laying
 // it over any picture gives what drawing it there would (text, box, shadow and smoothing).

@@ -951,15 +951,17 @@ void SlideShow::startMotion() {
   std::snprintf(line, sizeof line, "motion-start %d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", motionMs_, a.x,
                 a.y, a.width, a.height, b.x, b.y, b.width, b.height);
   trace(line);
-  timer->setEnabled(false);
-  timer->setInterval(int(motionFrameDue(1)));
-  timer->setEnabled(true);
+  armFrameTimer();
 }
 
 void SlideShow::drawMotionFrame(std::int64_t gridFrame, double t) {
   Surface& target = *motionTarget_;
   Bitmap32& screen = target.bitmap();
-  drawMovingFrame(screen, moving_, t);
+  if (screen.width() != moving_.width || screen.height() != moving_.height)
+    screen.setSize(moving_.width, moving_.height);
+  // In row bands on the engine's threads, this one drawing too, as the full-frame effects do.
+  auto band = [&](int top, int bottom) { drawMovingFrameRows(screen, moving_, t, top, bottom); };
+  services_.engine.bandPool().run(0, screen.height(), band);
   layCaption(screen, captionLayer_);
   if (!screen.empty()) target.flush(screen.boundsRect());
   if (target.wantsFrameEnds()) target.frameEnd();
@@ -980,8 +982,7 @@ void SlideShow::onFrameTimer() {
   }
   // A frame shows the picture as it is at its own moment on the frame grid, however late it
   // is drawn; a tick that lands on the frame already shown draws nothing.
-  const std::int64_t elapsed = std::int32_t(services_.engine.clock().tickCount() - motionStart_);
-  const std::int64_t k = std::min(motionFrameAt(elapsed), motionEndFrame_);
+  const std::int64_t k = std::min(motionFrameAt(motionElapsed()), motionEndFrame_);
   if (k > lastMotionFrame_)
     drawMotionFrame(k, std::min(1.0, k * (1000.0 / kMotionFramesPerSecond) / motionMs_));
   if (lastMotionFrame_ >= motionEndFrame_) {
@@ -989,8 +990,20 @@ void SlideShow::onFrameTimer() {
     timer->setEnabled(false);
     return;
   }
-  const std::int64_t next = motionFrameAfter(elapsed);
-  timer->setInterval(int(std::max<std::int64_t>(1, motionFrameDue(next) - elapsed)));
+  armFrameTimer();
+}
+
+std::int64_t SlideShow::motionElapsed() const {
+  return std::int32_t(services_.engine.clock().tickCount() - motionStart_);
+}
+
+void SlideShow::armFrameTimer() {
+  // One tick at a time, counted down from the clock as it is once this frame is drawn: the
+  // next frame's grid time. Counting from before the draw (or letting a periodic timer run
+  // on) adds the draw's time to every wait and drifts against the grid, and the ticks that
+  // then land on a frame already shown leave double gaps. A frame already due goes at once.
+  const std::int64_t wait = motionFrameDue(lastMotionFrame_ + 1) - motionElapsed();
+  services_.frameTimer->restartIn(int(std::clamp<std::int64_t>(wait, 1, 1000)));
 }
 
 void SlideShow::finishMotion() {

@@ -267,6 +267,9 @@ class SlideShow final {
   // The motion's last frame goes up (the next transition starts from it); the timer stops.
   void finishMotion();
   void drawMotionFrame(std::int64_t gridFrame, double t);
+  // Milliseconds since the motion started, and the frame timer set for the next grid frame.
+  [[nodiscard]] std::int64_t motionElapsed() const;
+  void armFrameTimer();
 
   PlayerServices services_;
   MelodySide melodySide_{*this};

@@ -152,11 +152,13 @@ class TransitionEngine {
   [[nodiscard]] MainThread& mainThread() { return main_; }
   [[nodiscard]] Clock& clock() { return clock_; }
 
+  // The threads that draw a frame in row bands: the full-frame effects' frames and a moving
+  // picture's. Main thread; started at its first use, kept until the engine goes.
+  BandPool& bandPool();
+
  private:
   friend class TransitionWorker;
   static void PlainCopy(Surface& canvas, const Bitmap32& image);
-  // Main thread; started at the first full-frame frame, kept until the engine goes.
-  BandPool& bandPool();
 
   MainThread& main_;
   Clock& clock_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <thread>
 
 // Debian's dlib is configured to call BLAS and LAPACK; the detector needs neither, and
@@ -17,10 +19,19 @@
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/image_transforms/interpolation.h>
 
+#include "platform/faces/FrontalFaceModel.h"
+
 namespace show {
 
 struct DlibFaceFinder::Detector {
-  dlib::frontal_face_detector detect = dlib::get_frontal_face_detector();
+  // From the model's bytes made at build time: the same detector as
+  // dlib::get_frontal_face_detector(), without its slow unpacking.
+  Detector() {
+    std::istringstream in(
+        std::string(reinterpret_cast<const char*>(kFrontalFaceModel), kFrontalFaceModelSize));
+    dlib::deserialize(detect, in);
+  }
+  dlib::frontal_face_detector detect;
 };
 
 namespace {

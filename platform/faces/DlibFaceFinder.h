@@ -36,8 +36,9 @@ class DlibFaceFinder final : public FaceFinder {
  private:
   struct Detector;
   std::mutex mutex_;  // one search at a time: the detector keeps scratch state
-  // Building the detector from its compiled-in model takes a good part of a second, so it
-  // starts at once on a thread of its own; a search waits for it within its budget.
+  // The detector is loaded from its model's bytes on a thread of its own, started with the
+  // finder (a few milliseconds; longer on a busy machine); a search waits for it within its
+  // budget.
   std::future<std::unique_ptr<Detector>> building_;
   std::unique_ptr<Detector> detector_;
   Timing timing_;

@@ -27,4 +27,10 @@ void QtIntervalTimer::setEnabled(bool enabled) {
   restart();
 }
 
+void QtIntervalTimer::restartIn(int ms) {
+  interval_ = ms;
+  enabled_ = true;
+  restart();
+}
+
 }  // namespace show

@@ -14,6 +14,7 @@ class QtIntervalTimer final : public IntervalTimer {
   [[nodiscard]] int interval() const override { return interval_; }
   void setEnabled(bool enabled) override;
   [[nodiscard]] bool enabled() const override { return enabled_; }
+  void restartIn(int ms) override;
 
  private:
   void restart();

@@ -19,14 +19,19 @@ class Win32IntervalTimer final : public IntervalTimer {
   [[nodiscard]] int interval() const override { return interval_; }
   void setEnabled(bool enabled) override;
   [[nodiscard]] bool enabled() const override { return enabled_; }
+  void restartIn(int ms) override;
 
  private:
   static void CALLBACK timerProc(HWND, UINT, UINT_PTR id, DWORD);
   void restart();
   void stop();
+  void holdFinePeriod(bool hold);
+
+  static constexpr int kFineBelowMs = 50;
 
   int interval_ = 1000;
   bool enabled_ = false;
+  bool fine_ = false;  // holds a 1 ms system timer period (timeBeginPeriod)
   UINT_PTR id_ = 0;
 };
 

@@ -83,11 +83,16 @@ class QtMirrorGroup final : public Surface {
 
 }  // namespace
 
-QtSaverShell::QtSaverShell(SettingsStore* store) : store_(store) {
+std::unique_ptr<FaceFinder> QtSaverShell::startFaceFinder() {
 #ifdef SHOW_HAVE_FACE_FINDER
-  // Cheap to make: the detector itself is built on the read-ahead worker's first search.
-  faces_ = std::make_unique<DlibFaceFinder>();
+  return std::make_unique<DlibFaceFinder>();
+#else
+  return nullptr;
 #endif
+}
+
+QtSaverShell::QtSaverShell(SettingsStore* store, std::unique_ptr<FaceFinder> faces)
+    : store_(store), faces_(std::move(faces)) {
   media_ = std::make_unique<QtMediaPlayer>();
   // The first picture goes on the screen before the media side is made: a melody of the
   // show's start waits for it (about a tenth of a second).

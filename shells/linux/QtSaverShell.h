@@ -37,9 +37,14 @@ namespace show {
 
 class QtSaverShell final : public SaverShell {
  public:
-  // `store`: where the options of a show are kept (nullptr: package defaults only).
-  explicit QtSaverShell(SettingsStore* store);
+  // `store`: where the options of a show are kept (nullptr: package defaults only);
+  // `faces`: the run's face finder (nullptr: no faces are sought).
+  QtSaverShell(SettingsStore* store, std::unique_ptr<FaceFinder> faces);
   ~QtSaverShell() override;
+
+  // A face finder whose detector starts loading now, on a thread of its own; nullptr when
+  // the program has none.
+  [[nodiscard]] static std::unique_ptr<FaceFinder> startFaceFinder();
 
   // The Qt objects behind the interface, for what only this shell does (embedding into a
   // daemon's window, the close event, measurements).

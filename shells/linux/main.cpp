@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -30,6 +31,7 @@
 #include "app/SaverApp.h"
 #include "app/ScreenSaver.h"
 #include "package/ShowPackage.h"
+#include "platform/FaceFinder.h"
 #include "platform/SystemMemory.h"
 #include "platform/TempFolder.h"
 #include "platform/posix/SettingsFile.h"
@@ -167,7 +169,8 @@ void quietToolkit() {
 }
 
 // One run: the Qt shell, and the portable start on it. The shell outlives the start.
-int run(const fs::path& self, CommandLine cl, const fs::path& soundLockFile) {
+int run(const fs::path& self, CommandLine cl, const fs::path& soundLockFile,
+        std::unique_ptr<FaceFinder> faces) {
   auto folder = getTempFolder();
   if (!folder) {
     std::fprintf(stderr, "%s\n(%s)\n", kLoaderFailureMessage, folder.error().c_str());
@@ -179,7 +182,7 @@ int run(const fs::path& self, CommandLine cl, const fs::path& soundLockFile) {
   if (cl.hack && !(sound.emplace(soundLockFile)).plays()) cl.overrides["Mute"] = SettingsValue::intValue(1);
   SettingsFile stored(defaultSettingsFolder());
   OverriddenSettings store(stored, cl.overrides);
-  QtSaverShell shell(&store);
+  QtSaverShell shell(&store, std::move(faces));
   // A box needs a user to close it; xscreensaver's hacks have none, nor do scripted runs.
   shell.quietFailures = cl.hack || std::getenv("SHOW_NO_MESSAGE_BOX");
   SaverOptions options;
@@ -272,6 +275,11 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", screen.platform.c_str(), 1);
   // Qt's FFmpeg media backend plays AVI, MPEG, phone clips and the usual sound files by itself.
   setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
+  // The face detector loads on a thread of its own from here, before the toolkit and the
+  // window, so the first picture's short wait for faces finds it ready even on a busy
+  // machine. Only the runs that show pictures need it.
+  const char mode = cl.hack ? 'S' : modeLetterOf(cl.screensaverArgs.empty() ? "" : cl.screensaverArgs[0]);
+  std::unique_ptr<FaceFinder> faces = mode == 'S' || mode == 'P' ? QtSaverShell::startFaceFinder() : nullptr;
 
   // The handlers come first: starting the toolkit takes a while, and a signal in that time
   // must end the run as promptly as one later.
@@ -317,7 +325,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
   }
-  const int status = run(self, std::move(cl), soundLockFile);
+  const int status = run(self, std::move(cl), soundLockFile, std::move(faces));
   endStandardErrorFilter();
   return status;
 }

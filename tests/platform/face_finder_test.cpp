@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -12,7 +13,14 @@
 #include "player/MotionPlan.h"
 
 #ifdef SHOW_HAVE_FACE_FINDER
+#include <dlib/assert.h>
+#include <dlib/test_for_odr_violations.h>
+#undef DLIB_USE_BLAS
+#undef DLIB_USE_LAPACK
+#include <dlib/image_processing/frontal_face_detector.h>
+
 #include "platform/faces/DlibFaceFinder.h"
+#include "platform/faces/FrontalFaceModel.h"
 
 namespace show {
 namespace {
@@ -45,6 +53,14 @@ TEST(DlibFaceFinder, FindsNothingOnFaceFreePictures) {
   }
   EXPECT_TRUE(finder.find(Bitmap32(), 0).empty());
   EXPECT_TRUE(finder.find(Bitmap32(1, 1), 0).empty());
+}
+
+TEST(DlibFaceFinder, TheBuiltInModelIsDlibsOwnDetector) {
+  // The bytes made at build time are what dlib's packed model unpacks to, so the detector
+  // loaded from them is dlib's.
+  const std::string dlibs = dlib::get_serialized_frontal_faces();
+  ASSERT_EQ(kFrontalFaceModelSize, dlibs.size());
+  EXPECT_EQ(std::memcmp(kFrontalFaceModel, dlibs.data(), dlibs.size()), 0);
 }
 
 TEST(DlibFaceFinder, ATightBudgetSkipsTheUpsampledSearch) {

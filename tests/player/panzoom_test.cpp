@@ -88,16 +88,37 @@ Difference difference(const Bitmap32& a, const Bitmap32& b) {
 
 TEST(PanZoomGrid, FramesFallOnTheSixtyASecondGrid) {
   struct Case {
-    std::int64_t elapsed, at, after;
+    std::int64_t elapsed, at;
   };
-  for (const Case& c : {Case{0, 0, 1}, Case{8, 0, 1}, Case{9, 1, 1}, Case{17, 1, 2}, Case{33, 2, 3},
-                        Case{1000, 60, 61}, Case{-5, 0, 0}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{8, 0}, Case{9, 1}, Case{17, 1}, Case{33, 2}, Case{1000, 60}, Case{-5, 0}})
     EXPECT_EQ(motionFrameAt(c.elapsed), c.at) << c.elapsed;
-    EXPECT_EQ(motionFrameAfter(c.elapsed), c.after) << c.elapsed;
-  }
   EXPECT_EQ(motionFrameDue(1), 17);
   EXPECT_EQ(motionFrameDue(3), 50);
   EXPECT_EQ(motionFrameDue(60), 1000);
+}
+
+TEST(PanZoomFrame, BandsOfAFrameGiveTheWholeFramesBytes) {
+  // A portrait on a landscape screen, so the backdrop shows beside the picture, and a
+  // landscape one that fills it; bands of uneven heights, as the threads may take them.
+  for (const auto& [pw, ph] : {std::pair{300, 600}, std::pair{900, 500}}) {
+    MotionRequestFor r;
+    r.width = 320;
+    r.height = 180;
+    r.seconds = 4;
+    r.seed = 7;
+    MovingPicture m;
+    prepareMovingPicture(m, texturedPicture(pw, ph), Bitmap32(320, 180, rgb(10, 20, 30)), r);
+    ASSERT_TRUE(m.moves) << pw << "x" << ph;
+    for (const double t : {0.0, 0.37, 1.0}) {
+      Bitmap32 whole, banded(320, 180, 0);
+      drawMovingFrame(whole, m, t);
+      for (const auto& [top, bottom] :
+           {std::pair{0, 1}, std::pair{1, 7}, std::pair{7, 100}, std::pair{100, 180}})
+        drawMovingFrameRows(banded, m, t, top, bottom);
+      EXPECT_TRUE(banded == whole) << pw << "x" << ph << " at " << t;
+    }
+  }
 }
 
 TEST(PanZoomCaption, ALayerLaidOverAnyPictureGivesTheDrawnCaption) {
@@ -183,6 +204,33 @@ TEST(PanZoomShow, EachFrameIsThePlannedMotionAtItsOwnTimeAndNoTwoAreAlike) {
     int alike = 0;
     for (std::size_t i = 1; i < frames.size(); ++i) alike += frames[i] == frames[i - 1] ? 1 : 0;
     EXPECT_EQ(alike, 0) << "stretch " << stretch;
+  }
+}
+
+TEST(PanZoomShow, FramesKeepToTheGridWhenDrawingTakesTime) {
+  // Each frame's drawing costs simulated time. The frame timer counts down from after the
+  // draw to the next grid time, so every grid frame is shown, each the draw's time after its
+  // own moment: no drift, no tick wasted on a frame already shown, no double gap.
+  for (const int drawMs : {3, 12}) {
+    MovingRun run(texturedShow(2, 0));
+    ASSERT_TRUE(run.loaded);
+    run.player->screen().startRecording(
+        false, [&](int, const Bitmap32&, const std::vector<Rect>&) { run.player->clock().sleep(drawMs); });
+    run.run(4500);
+    std::vector<std::vector<Traced>> slides;
+    for (const auto& line : run.trace) {
+      const Traced t = parse(line);
+      if (t.event == "motion-start") slides.push_back({t});
+      if (t.event == "motion" && !slides.empty()) slides.back().push_back(t);
+    }
+    ASSERT_GE(slides.size(), 2u) << drawMs;
+    slides.pop_back();  // cut short by the end of the run
+    for (const auto& slide : slides) {
+      ASSERT_EQ(slide.size(), 1u + 120u) << drawMs;
+      for (std::size_t k = 1; k < slide.size(); ++k)
+        ASSERT_EQ(slide[k].ms - slide.front().ms, motionFrameDue(std::int64_t(k)) + drawMs)
+            << "frame " << k << ", drawn in " << drawMs << " ms";
+    }
   }
 }
 
