@@ -212,5 +212,40 @@ TEST(Lockers, MateScreensaverRunsTheSelectedShowAndUninstallPutsItsSettingsBack)
   locker.wait(3s);
 }
 
+// xsecurelock runs its saver once per monitor, each in a window of its own named in
+// XSCREENSAVER_WINDOW and with no argument: the show itself is such a saver.
+TEST(Lockers, XSecureLockShowsTheShowOnBothMonitors) {
+  if (!onPath("xsecurelock")) GTEST_SKIP() << "xsecurelock is not installed";
+  Xvfb x({"1280x480"});
+  SKIP_WITHOUT_X(x);
+  runProgram({"xrandr", "--setmonitor", "A", "640/169x480/127+0+0", "none"}, x.env());
+  runProgram({"xrandr", "--setmonitor", "B", "640/169x480/127+640+0", "none"}, x.env());
+  std::string monitors;
+  runProgram({"xrandr", "--listmonitors"}, x.env(), &monitors);
+  if (monitors.find(" 1: B 640/169x480/127+640+0") == std::string::npos)
+    GTEST_SKIP() << "this X server cannot show two monitors: " << monitors;
+  LockerRun r;
+  ASSERT_FALSE(r.show.empty());
+  // No compositor here: the overlay window xsecurelock would cover stays out of the way.
+  Child locker(r.argv({"xsecurelock"}),
+               r.env(x.display(), {"XSECURELOCK_SAVER=" + r.show.string(), "XSECURELOCK_NO_COMPOSITE=1"}));
+  ASSERT_TRUE(locker.started());
+  EXPECT_TRUE(waitFor([&] { return processesWith(r.show.string()).size() == 2; }, 15s))
+      << processesWith(r.show.string()).size() << " copies of the show run";
+  const QImage first = firstSlide(r.show, "640x480");
+  QImage shot;
+  const QRect a(0, 0, 640, 480), b(640, 0, 640, 480);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        shot = x.screenshot();
+        return differentPixels(shot.copy(a), first) == 0 && differentPixels(shot.copy(b), first) == 0;
+      },
+      20s))
+      << differentPixels(shot.copy(a), first) << " and " << differentPixels(shot.copy(b), first)
+      << " pixels differ from the first slide";
+  locker.terminate();
+  locker.wait(3s);
+}
+
 }  // namespace
 }  // namespace shelltest
