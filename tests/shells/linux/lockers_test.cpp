@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cstdio>
 #include <fstream>
 
 #include "ShellFixture.h"
@@ -34,8 +35,13 @@ std::vector<int> processesWith(const std::string& argument) {
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "cmdline");
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+    // A process may end while it is read: what was read so far is its command line.
+    std::string cmdline;
+    if (std::FILE* f = std::fopen((e.path() / "cmdline").c_str(), "rb")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) cmdline.append(buf, n);
+      std::fclose(f);
+    }
     std::size_t start = 0;
     for (std::size_t end; (end = cmdline.find('\0', start)) != std::string::npos; start = end + 1)
       if (cmdline.compare(start, end - start, argument) == 0) {
@@ -106,12 +112,12 @@ struct LockerRun {
     std::vector<std::string> e = {"HOME=" + home.string(),
                                   "PATH=/usr/local/bin:/usr/bin:/bin",
                                   "LANG=C.UTF-8",
-                                  "DISPLAY=" + display,
                                   "XDG_RUNTIME_DIR=" + runtime.string(),
                                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime / "bus").string(),
                                   "GSETTINGS_BACKEND=keyfile",
                                   "TMPDIR=" + tmp.string(),
                                   "ASAN_OPTIONS=detect_leaks=0"};
+    if (!display.empty()) e.push_back("DISPLAY=" + display);  // none: Wayland only
     e.insert(e.end(), more.begin(), more.end());
     return e;
   }
@@ -245,6 +251,56 @@ TEST(Lockers, XSecureLockShowsTheShowOnBothMonitors) {
       << " pixels differ from the first slide";
   locker.terminate();
   locker.wait(3s);
+}
+
+// Wayland has no windows to draw into: swayidle runs `showtool play`, the show full
+// screen, on sway's headless output; a key typed with wtype ends it.
+TEST(Lockers, SwayidleStartsTheShowFullScreenAndAKeyEndsIt) {
+  for (const char* p : {"sway", "swayidle", "grim", "wtype"})
+    if (!onPath(p)) GTEST_SKIP() << p << " is not installed";
+  LockerRun r;
+  ASSERT_FALSE(r.show.empty());
+  const fs::path config = r.dir.path / "sway.config";
+  std::ofstream(config) << "xwayland disable\n"
+                           "output HEADLESS-1 resolution 640x480\n"
+                           "exec swayidle -w timeout 2 '"
+                        << showtoolPath().string() << " play " << r.show.string() << "'\n";
+  ::chmod(config.c_str(), 0644);
+  const std::vector<std::string> wayland = {"WAYLAND_DISPLAY=wayland-1"};
+  Child sway(r.argv({"sway", "-c", config.string()}),
+             r.env("", {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"}));
+  ASSERT_TRUE(sway.started());
+  if (!waitFor([&] { return fs::exists(r.runtime / "wayland-1"); }, 15s))
+    GTEST_SKIP() << "sway's headless backend did not start";
+  ASSERT_TRUE(waitFor([&] { return !processesWith(r.show.string()).empty(); }, 20s))
+      << "swayidle did not start the show";
+
+  const QImage first = firstSlide(r.show, "640x480");
+  const fs::path shotFile = r.runtime / "shot.png";
+  QImage shot;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        if (runProgram(r.argv({"grim", shotFile.string()}), r.env("", wayland)) != 0) return false;
+        shot = QImage(QString::fromStdString(shotFile.string())).convertToFormat(first.format());
+        return differentPixels(shot, first) == 0;
+      },
+      20s))
+      << differentPixels(shot, first) << " pixels differ from the first slide";
+
+  const auto running = processesWith(r.show.string());
+  ASSERT_EQ(running.size(), 1u);
+  // A key typed before the compositor gives the new window the keyboard goes nowhere: a
+  // user would press again, and so does the test.
+  const fs::path proc = "/proc/" + std::to_string(running[0]);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        runProgram(r.argv({"wtype", "a"}), r.env("", wayland));
+        return waitFor([&] { return !fs::exists(proc); }, 2s);
+      },
+      15s))
+      << "no key ended the show";
+  sway.terminate();
+  sway.wait(3s);
 }
 
 }  // namespace
