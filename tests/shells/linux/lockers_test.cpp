@@ -151,6 +151,21 @@ QImage firstSlide(const fs::path& show, const std::string& size) {
   return QImage(QString::fromStdString((out.path / "screen_0001.png").string()));
 }
 
+// --show names a file to read as a show: what is not a plain file is refused at once, so a
+// pipe or a device named there cannot hold a locker's screen black.
+TEST(Lockers, ShowNamesOnlyAPlainFile) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& p : {dir.path / "missing.show", fifo, dir.path}) {
+    std::string out;
+    const int status = runProgram({saverPath().string(), "--show", p.string(), "/s"},
+                                  environment({"ASAN_OPTIONS=detect_leaks=0"}), &out);
+    EXPECT_EQ(status, 1) << p;
+    EXPECT_NE(out.find("--show " + p.string() + ": no such show file"), std::string::npos) << out;
+  }
+}
+
 TEST(Lockers, MateScreensaverRunsTheSelectedShowAndUninstallPutsItsSettingsBack) {
   for (const char* p : {"mate-screensaver", "mate-screensaver-command", "dbus-daemon", "gsettings"})
     if (!onPath(p)) GTEST_SKIP() << p << " is not installed";
