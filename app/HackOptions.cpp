@@ -124,7 +124,11 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       s = setNumber("PanZoomLargest", kMinPanZoomLargest, kMaxPanZoomLargest);
     else if (flag == "-pan-zoom-speed")
       s = setNumber("PanZoomSpeed", kMinPanZoomSpeed, kMaxPanZoomSpeed);
-    else if (flag == "-verbose")
+    else if (flag == "-show") {
+      auto v = value();
+      if (!v || v.value().empty()) return fail("-show needs the path of a show");
+      o.show = v.value();
+    } else if (flag == "-verbose")
       o.verbose = true;
     else if (flag == "-help" || flag == "-h" || flag == "/?")
       o.help = true;
@@ -133,6 +137,10 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
     if (!s) return Failure{s.error()};
   }
   return o;
+}
+
+bool hostedWithoutMode(const std::vector<std::string>& rest, bool lockerWindowGiven) {
+  return rest.empty() && lockerWindowGiven;
 }
 
 Result<std::optional<SettingsValues>> OverriddenSettings::read(const std::string& title) {

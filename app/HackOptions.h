@@ -12,9 +12,12 @@
 namespace show {
 
 struct HackOptions {
-  SettingsValues overrides;       // by the stored options' names (Seconds, Effect, ...)
-  bool verbose = false;           // --verbose: the toolkit's and media backend's messages too
-  bool help = false;              // --help, -h or /?: the usage, instead of a run
+  SettingsValues overrides;  // by the stored options' names (Seconds, Effect, ...)
+  bool verbose = false;      // --verbose: the toolkit's and media backend's messages too
+  bool help = false;         // --help, -h or /?: the usage, instead of a run
+  // --show PATH: the show appended to PATH plays instead of the one appended to this
+  // program, so one installed player serves every user's own shows. The file is only read.
+  std::string show;
   std::vector<std::string> rest;  // every other argument, in order
 };
 
@@ -25,9 +28,15 @@ struct HackOptions {
 //   --pan-zoom / --no-pan-zoom   --pan-zoom-largest N (100..150, percent)   --pan-zoom-speed N (1..10)
 //   --folder DIR (repeatable: the folders the show follows, made full paths; they replace the
 //     stored Folders for the run, since they are what xscreensaver's dialog was told)
-//   --help (also -h, /?)
+//   --show PATH   --help (also -h, /?)
 // Fails with a message naming the flag for a missing or bad value.
 [[nodiscard]] Result<HackOptions> parseHackOptions(const std::vector<std::string>& args);
+
+// Whether a run given `rest` (the arguments parseHackOptions left) draws into the window
+// a screen locker named in XSCREENSAVER_WINDOW (`lockerWindowGiven`: it names one) as with
+// -root: lockers that start savers the way xscreensaver does pass no mode at all. Any mode
+// argument wins, and without such a window no argument still means the options panel.
+[[nodiscard]] bool hostedWithoutMode(const std::vector<std::string>& rest, bool lockerWindowGiven);
 
 // A store that answers reads with `inner`'s values and the overrides on top; writes go to
 // `inner` unchanged, so what was given for one run is never saved.

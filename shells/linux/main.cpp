@@ -9,6 +9,8 @@
 // xscreensaver's hack protocol:
 //   -root, --root               draw into $XSCREENSAVER_WINDOW, else the root window
 //   -window-id ID, --window-id ID   draw into window ID (hex or decimal)
+//   no argument with $XSCREENSAVER_WINDOW set: as -root (screen lockers start savers so)
+//   --show PATH                 play the show appended to PATH instead of this program's
 // In that mode the daemon owns input and locking: the show draws into the window, follows
 // its size, and on SIGTERM stops cleanly (media closed, temporary folder removed).
 #include <QApplication>
@@ -81,6 +83,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (!cl.hackWindow) cl.error = "saver: --window-id needs a window id (decimal or 0x hex)";
     }
   }
+  if (!cl.hack) {
+    const char* env = std::getenv("XSCREENSAVER_WINDOW");
+    const auto lockerWindow = env ? parseXWindowId(env) : std::nullopt;
+    if (hostedWithoutMode(args, lockerWindow.has_value())) {
+      cl.hack = true;
+      cl.hackWindow = lockerWindow;
+    }
+  }
   if (cl.hack) {
     cl.screensaverArgs = {"/s"};
   } else {
@@ -104,6 +114,10 @@ const char kUsage[] =
     "  /a              password change (none on Linux: ends at once)\n"
     "  -root           draw into $XSCREENSAVER_WINDOW, else the root window (X11)\n"
     "  -window-id ID   draw into X window ID\n"
+    "                  (no argument with XSCREENSAVER_WINDOW set, as screen lockers run\n"
+    "                  savers: as -root)\n"
+    "  --show PATH     play the show in PATH (a file showtool pack made) instead of the\n"
+    "                  one appended to this program\n"
     "\n"
     "Options, for this run only, over what the panel stored (one dash or two):\n"
     "  --seconds N                    each picture's time, 1..60\n"
@@ -244,10 +258,22 @@ int main(int argc, char** argv) {
   if (!options->verbose) quietToolkit();
 
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    std::fprintf(stderr, "%s\n(cannot locate the program file)\n", kLoaderFailureMessage);
-    return 1;
+  fs::path self;
+  if (!options->show.empty()) {
+    // Another user's file, say: it is only ever read as a show, never run. Only a plain
+    // file is opened, so a pipe or a device named here cannot hold the screen black.
+    self = fs::absolute(fs::path(options->show), ec);
+    if (ec || !fs::is_regular_file(self, ec)) {
+      std::fprintf(stderr, "%s\n(--show %s: no such show file)\n", kLoaderFailureMessage,
+                   options->show.c_str());
+      return 1;
+    }
+  } else {
+    self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+      std::fprintf(stderr, "%s\n(cannot locate the program file)\n", kLoaderFailureMessage);
+      return 1;
+    }
   }
   const char* display = std::getenv("DISPLAY");
   const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -68,6 +68,8 @@ TEST(HackOptions, BadValuesNameTheFlag) {
       {"--pan-zoom-largest", "151"},
       {"--pan-zoom-speed", "0"},
       {"--pan-zoom-speed"},
+      {"--show"},
+      {"--show", ""},
   };
   for (const auto& args : bad) {
     auto o = parseHackOptions(args);
@@ -92,6 +94,28 @@ TEST(HackOptions, FoldersAreFullPathsOneALine) {
     EXPECT_NE(b.error().find("-folder"), std::string::npos);
   }
   EXPECT_FALSE(parseHackOptions({"--folder"}).ok());
+}
+
+// A locker's window and a show file: what decides where and what a run plays.
+TEST(HackOptions, TheShowFileAndTheLockersWindow) {
+  auto o = parseHackOptions({"--show", "/home/u/my show.show", "-root"});
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_EQ(o->show, "/home/u/my show.show");
+  EXPECT_EQ(o->rest, std::vector<std::string>{"-root"});
+  EXPECT_EQ(parseHackOptions({"/s"})->show, "");
+
+  struct Case {
+    std::vector<std::string> rest;
+    bool window, hosted;
+  };
+  const Case cases[] = {
+      {{}, true, true},       // xsecurelock: no argument, the window in the environment
+      {{}, false, false},     // no argument from a user: the options panel
+      {{"/c"}, true, false},  // an explicit mode wins over the environment
+      {{"/s"}, true, false}, {{"/p", "12"}, true, false}, {{"/a"}, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hostedWithoutMode(c.rest, c.window), c.hosted) << (c.rest.empty() ? "" : c.rest[0]) << c.window;
 }
 
 // What was given for a run is read over the stored values and never saved.

@@ -257,6 +257,66 @@ TEST_F(Install, ALinkedFileIsEditedWhereItLives) {
   EXPECT_EQ(readAll(home / "dotfiles/xscreensaver"), kHandEdited);
 }
 
+// The desktop entry mate-screensaver and xfce4-screensaver list: the hack folder's player
+// playing the installed copy; it goes with the show.
+TEST_F(Install, TheLockersEntryPlaysTheCopyAndGoesWithIt) {
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0);
+  const fs::path entry = home / "data/applications/screensavers/showplayer-summer.desktop";
+  const std::string text = readAll(entry);
+  EXPECT_NE(text.find("\nName=Summer\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=/usr/libexec/xscreensaver/showplayer --root --show " + copy.string() + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nTryExec=/usr/libexec/xscreensaver/showplayer\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCategories=Screensaver;\n"), std::string::npos) << text;
+  ASSERT_EQ(showtool("uninstall summer").status, 0);
+  EXPECT_FALSE(fs::exists(entry.parent_path()));
+  expectNothingLeftBut({});
+}
+
+// xfce4-screensaver keeps its choice in xfconf: the real xfconf-query on a private session
+// bus. What install found comes back, a property that was not there goes again, and a
+// choice the user made since stays.
+TEST_F(Install, XfceChoiceIsMadeAndPutBack) {
+  if (std::system("command -v xfconf-query >/dev/null && command -v dbus-run-session >/dev/null") != 0)
+    GTEST_SKIP() << "xfconf-query (package xfconf) or dbus-run-session is not installed";
+  const std::string tool = SHOW_BUILD_DIR "/tools/showtool";
+  const std::string script =
+      "q() { xfconf-query -c xfce4-screensaver \"$@\" 2>/dev/null; }\n"
+      "state() { echo \"$1: $(q -p /saver/mode || echo none) $(q -p /saver/themes/list | tail -n +3 | tr "
+      "'\\n' ,)\"; }\n"
+      "q -p /saver/mode -n -t int -s 1\n"
+      "q -p /saver/themes/list -n -t string -s popsquares -t string -s gleidescope\n"
+      "T=" +
+      Q(tool) + "; S=" + Q(show) +
+      "\n"
+      "$T install \"$S\" --select --host xfce >/dev/null || echo install failed\n"
+      "state selected\n"
+      "$T uninstall summer >/dev/null || echo uninstall failed\n"
+      "state back\n"
+      "q -p /saver/mode -r; q -p /saver/themes/list -r\n"
+      "$T install \"$S\" --select --host xfce >/dev/null || echo install failed\n"
+      "$T uninstall summer >/dev/null || echo uninstall failed\n"
+      "state unset\n"
+      "$T install \"$S\" --select --host xfce >/dev/null || echo install failed\n"
+      "q -p /saver/mode -s 0\n"
+      "$T uninstall summer >/dev/null || echo uninstall failed\n"
+      "state user\n";
+  writeAll(dir / "xfce.sh", script);
+  std::string out;
+  if (FILE* p =
+          popen(("timeout 60 dbus-run-session -- sh " + Q(dir / "xfce.sh") + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  EXPECT_EQ(out,
+            "selected: 2 screensavers-showplayer-summer,\n"
+            "back: 1 popsquares,gleidescope,\n"
+            "unset: none \n"
+            "user: 0 screensavers-showplayer-summer,\n");
+}
+
 TEST_F(Install, RefusalsChangeNothing) {
   writeAll(file, kHandEdited);
   ::chmod(file.c_str(), 0444);
@@ -271,6 +331,14 @@ TEST_F(Install, RefusalsChangeNothing) {
   r = showtool("install " + Q(dir / "photo.jpg"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("is not a show"), std::string::npos) << r.out;
+  EXPECT_EQ(readAll(file), kHandEdited);
+
+  // A locker to select in, but no selection; a locker nobody knows.
+  for (const char* args : {" --host mate", " --select --host gnome"}) {
+    r = showtool("install " + Q(show) + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.out.find("usage: showtool install"), std::string::npos) << r.out;
+  }
   EXPECT_EQ(readAll(file), kHandEdited);
 }
 

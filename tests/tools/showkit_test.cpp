@@ -5,6 +5,7 @@
 
 #include "package/PackageTestUtil.h"
 #include "platform/PictureWriter.h"
+#include "tools/showkit/DesktopEntry.h"
 #include "tools/showkit/FolderShow.h"
 #include "tools/showkit/Manifest.h"
 #include "tools/showkit/PackCheck.h"
@@ -18,6 +19,29 @@ using namespace showtool;
 
 // PanZoom 1 goes in only where the user has not chosen; a store that cannot be reached is
 // said, never taken for "nothing chosen".
+// An Exec argument reaches the player as one argument: quoted where the desktop entry
+// rules reserve a character, with the file's own backslash escape on top; "%" is not a
+// field code.
+TEST(Showkit, DesktopExecArgumentsAreQuoted) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/libexec/xscreensaver/showplayer", "/usr/libexec/xscreensaver/showplayer"},
+      {"/home/a b/s.show", "\"/home/a b/s.show\""},
+      {"it's", "\"it's\""},
+      {R"(a"b)", R"("a\\"b")"},
+      {"$HOME`x`", R"("\\$HOME\\`x\\`")"},
+      {R"(back\slash)", R"("back\\\\slash")"},  // a literal backslash is four in the file
+      {"100%", "100%%"},
+  };
+  for (const auto& [arg, expected] : cases) {
+    auto q = desktopExecArgument(arg);
+    ASSERT_TRUE(q.ok()) << arg;
+    EXPECT_EQ(q.value(), expected) << arg;
+  }
+  EXPECT_FALSE(desktopExecArgument("two\nlines").ok());
+  EXPECT_FALSE(desktopExecArgument("").ok());
+  EXPECT_FALSE(desktopEntryText({"a\nName=x", "", {"/bin/true"}, "/bin/true"}).ok());
+}
+
 TEST(Showkit, PanZoomDefaultNeverOverwritesAChoice) {
   struct Memory final : SettingsStore {
     std::optional<SettingsValues> saved;

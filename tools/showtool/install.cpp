@@ -1,21 +1,27 @@
-// showtool install SHOW [--select] [--name NAME] / showtool uninstall NAME
-// A show in the user's xscreensaver list: copied to the user's data folder under the
-// player's hack name (so xscreensaver's settings find the player's option description) and
-// named in ~/.xscreensaver's programs list; uninstall takes back exactly that.
+// showtool install SHOW [--select] [--host NAME] [--name NAME] / showtool uninstall NAME
+// A show in the user's screen lockers: copied to the user's data folder under the player's
+// hack name (so xscreensaver's settings find the player's option description), named in
+// ~/.xscreensaver's programs list, and given a desktop entry that mate-screensaver and
+// xfce4-screensaver list; uninstall takes back exactly that, and puts back the saver a
+// locker had before --select chose the show.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "Command.h"
+#include "LockerHosts.h"
 #include "package/PackageWriter.h"
 #include "package/ShowPackage.h"
 #include "platform/Files.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/SoundLock.h"
+#include "tools/showkit/DesktopEntry.h"
 #include "tools/showkit/Latin1.h"
 #include "tools/showkit/PanZoomDefault.h"
 #include "tools/showkit/XScreenSaverFile.h"
@@ -30,9 +36,9 @@ constexpr char kHackName[] = "showplayer";
 constexpr char kSystemDefaults[] = "/etc/X11/app-defaults/XScreenSaver";
 
 const char kInstallHelp[] =
-    "usage: showtool install SHOW [--select] [--name NAME]\n"
+    "usage: showtool install SHOW [--select] [--host LOCKER] [--name NAME]\n"
     "\n"
-    "Adds SHOW to your xscreensaver list: copies it to\n"
+    "Adds SHOW to your screen lockers' lists. xscreensaver: copies it to\n"
     "$XDG_DATA_HOME/Pavonetrix/shows/NAME/showplayer (NAME: from the show's title, or given)\n"
     "and adds it at the end of the programs list in ~/.xscreensaver. When that file does not\n"
     "exist yet, it is made from xscreensaver's default list, so every other screensaver stays.\n"
@@ -40,16 +46,23 @@ const char kInstallHelp[] =
     "~/.xscreensaver.showtool-backup while any show is installed. Installing a NAME again\n"
     "replaces that show. Its pictures pan and zoom slowly unless you chose otherwise for its\n"
     "title (PanZoom in its options; its options panel turns it off).\n"
+    "mate-screensaver and xfce4-screensaver: a desktop entry in\n"
+    "$XDG_DATA_HOME/applications/screensavers/ that plays the copy with\n"
+    "/usr/libexec/xscreensaver/showplayer (from the showplayer package).\n"
     "\n"
-    "  --select      also make it the screensaver in use (mode: one)\n"
-    "  --name NAME   the folder name (letters, digits and '-')\n";
+    "  --select         also make it the screensaver in use, in the locker running now\n"
+    "                   (mate-screensaver or xfce4-screensaver, found on the session bus),\n"
+    "                   else in xscreensaver (mode: one)\n"
+    "  --host LOCKER    with --select: in this locker (xscreensaver, mate, xfce)\n"
+    "  --name NAME      the folder name (letters, digits and '-')\n";
 
 const char kUninstallHelp[] =
     "usage: showtool uninstall NAME [--purge]\n"
     "\n"
-    "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver and\n"
-    "its copy, and puts back the screensaver you had chosen before (unless you chose another\n"
-    "since). With the last show go the backup of ~/.xscreensaver and the empty folders.\n"
+    "Removes the show NAME that `showtool install` added: its entry in ~/.xscreensaver, its\n"
+    "desktop entry and its copy, and puts back the screensaver each locker had before\n"
+    "(unless you chose another since). With the last show go the backup of ~/.xscreensaver\n"
+    "and the empty folders.\n"
     "The show's options (set in its own panel, ~/.config/Pavonetrix/TITLE.conf) stay for the\n"
     "show itself and for the next install; only the pan and zoom option that install turned\n"
     "on goes too, while you never saved the show's options.\n"
@@ -208,8 +221,29 @@ void backUp(const UserFile& u) {
   replaceFile(backup, u.text, u.mode);
 }
 
-// Takes the show `slug` out of the user's file and deletes its copy. False when it is not
-// installed.
+// The lockers' side of an uninstall: the saver each had before --select, then the desktop
+// entry. A locker whose settings cannot be reached now is named, and the rest goes on.
+void undoLockers(const nlohmann::json& record, const std::string& slug, bool quiet) {
+  if (record.contains("lockers") && record["lockers"].is_object())
+    for (const auto& [name, change] : record["lockers"].items()) {
+      const auto locker = lockerNamed(name);
+      if (!locker) continue;
+      try {
+        const bool restored = restoreLocker(*locker, change);
+        if (!quiet && restored) std::printf("%s has its previous screensaver again\n", lockerName(*locker));
+        if (!quiet && !restored)
+          std::printf("%s has another screensaver chosen since; it stays\n", lockerName(*locker));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "showtool uninstall: %s; choose its screensaver in its settings\n", e.what());
+      }
+    }
+  std::error_code ec;
+  const fs::path entry = lockerEntryFile(slug);
+  fs::remove(entry, ec);
+  fs::remove(entry.parent_path(), ec);  // each only when empty
+  fs::remove(entry.parent_path().parent_path(), ec);
+}
+
 // Takes the show `slug` out of the user's file and deletes its copy (and with `purge` its
 // options). False when it is not installed. `quiet` when it is being installed again.
 bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
@@ -234,6 +268,7 @@ bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
     if (!quiet && removed.wasInUse)
       std::printf("it was the screensaver in use: choose another in xscreensaver's settings\n");
   }
+  undoLockers(record, slug, quiet);
   fs::remove_all(dir, ec);
   if (quiet) return true;
   std::printf("uninstalled \"%s\" (%s)\n", record.value("label", slug).c_str(), dir.c_str());
@@ -279,6 +314,25 @@ void movePicturesOf(const fs::path& dir, const std::string& title, const nlohman
   replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The entry mate-screensaver and xfce4-screensaver list: the installed player of their
+// hack folder playing the show's copy.
+void writeLockerEntry(const std::string& slug, const std::string& label, const fs::path& show) {
+  DesktopEntry entry;
+  entry.name = label;
+  entry.comment = "A slide show made with showtool";
+  entry.command = {kLockerPlayer, "--root", "--show", show.string()};
+  entry.tryExec = kLockerPlayer;
+  auto text = desktopEntryText(entry);
+  if (!text) bad("cannot make the desktop entry: " + text.error());
+  const fs::path file = lockerEntryFile(slug);
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) bad("cannot create " + file.parent_path().string() + ": " + ec.message());
+  replaceFile(
+      file, text.value(),
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
 int runInstall(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kInstallHelp, stdout);
@@ -287,9 +341,12 @@ int runInstall(const Args& args) {
   fs::path show;
   std::string name;
   bool select = false;
+  std::optional<Locker> host;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--select")
       select = true;
+    else if (args[i] == "--host" && i + 1 < args.size() && lockerNamed(args[i + 1]))
+      host = lockerNamed(args[++i]);
     else if (args[i] == "--name" && i + 1 < args.size())
       name = args[++i];
     else if (!args[i].empty() && args[i][0] != '-' && show.empty())
@@ -299,10 +356,16 @@ int runInstall(const Args& args) {
       return 2;
     }
   }
-  if (show.empty()) {
+  if (show.empty() || (host && !select)) {
     std::fputs(kInstallHelp, stderr);
     return 2;
   }
+  // The locker a selection goes to: the one named, else those running, else xscreensaver.
+  std::vector<Locker> selectIn;
+  if (select) selectIn = host ? std::vector<Locker>{*host} : runningLockers();
+  if (select && selectIn.empty()) selectIn = {Locker::xscreensaver};
+  const bool selectXScreenSaver =
+      std::find(selectIn.begin(), selectIn.end(), Locker::xscreensaver) != selectIn.end();
   auto package = show::readShowPackage(show, true);
   if (!package) bad(show.string() + " is not a show: " + package.error());
   std::string label = latin1ToUtf8(package->Title());
@@ -351,7 +414,8 @@ int runInstall(const Args& args) {
     defaults = defaultProgramsBlock(std::string(std::istreambuf_iterator<char>(in), {}));
   }
   const std::string command = target.string() + " -root";
-  auto edited = addProgram(u.text, u.exists, defaults, label, command, select, editsOf(installedShows(slug)));
+  auto edited = addProgram(u.text, u.exists, defaults, label, command, selectXScreenSaver,
+                           editsOf(installedShows(slug)));
   if (!edited) bad(u.path.string() + ": " + edited.error());
 
   fs::create_directories(dir, ec);
@@ -374,10 +438,12 @@ int runInstall(const Args& args) {
                              {"title", latin1ToUtf8(package->Title())},
                              {"edit", edited->edit.toJson()}};
     replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
+    writeLockerEntry(slug, label, target);
     backUp(u);
     replaceFile(u.path, edited->text, u.mode);
   } catch (...) {
     fs::remove_all(dir, ec);
+    fs::remove(lockerEntryFile(slug), ec);
     throw;
   }
   std::printf("installed \"%s\" as %s\n", label.c_str(), target.c_str());
@@ -385,11 +451,35 @@ int runInstall(const Args& args) {
   std::printf(
       "%s %s%s\n", u.exists ? "added it to" : "made", u.path.c_str(),
       u.exists ? " (the file before: ~/.xscreensaver.showtool-backup)" : " from xscreensaver's default list");
-  std::printf(
-      select ? "it is the screensaver in use now\n"
-             : "choose it in xscreensaver's settings (xscreensaver-settings), or install with --select\n");
+  if (!fs::exists(kLockerPlayer, ec))
+    std::printf(
+        "mate-screensaver and xfce4-screensaver list it once the showplayer package is installed (%s)\n",
+        kLockerPlayer);
+  int status = 0;
+  for (Locker locker : selectIn) {
+    if (locker == Locker::xscreensaver) {
+      std::printf("it is the screensaver in use in xscreensaver now\n");
+      continue;
+    }
+    try {
+      const nlohmann::json change = selectInLocker(locker, lockerThemeId(slug));
+      auto text = show::readWholeFile(dir / "install.json");
+      nlohmann::json record = text ? nlohmann::json::parse(text.value(), nullptr, false) : nlohmann::json();
+      if (!record.is_object()) bad((dir / "install.json").string() + " cannot be read back");
+      record["lockers"][lockerName(locker)] = change;
+      replaceFile(dir / "install.json", record.dump(2) + "\n",
+                  fs::perms::owner_read | fs::perms::owner_write);
+      std::printf("it is the screensaver in use in %s now\n", lockerName(locker));
+    } catch (const std::exception& e) {
+      // Installed and listed all the same; only the choice could not be made.
+      std::fprintf(stderr, "showtool install: %s; choose it in %s's settings\n", e.what(),
+                   lockerName(locker));
+      status = 1;
+    }
+  }
+  if (!select) std::printf("choose it in your screensaver's settings, or install with --select\n");
   std::printf("remove it with: showtool uninstall %s\n", slug.c_str());
-  return 0;
+  return status;
 }
 
 int runUninstall(const Args& args) {
