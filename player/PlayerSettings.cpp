@@ -21,6 +21,8 @@ PlayerSettings settingsFromPackage(const PackageHeader& h, const std::string& ef
   s.ExitMouseButton = h.ExitMouseButton;
   s.ExitKeyboard = h.ExitKeyboard;
   s.ExitESC = h.ExitESC;
+  // Pan and zoom has no header field: our photo show moves until the user stores PanZoom 0.
+  s.PanZoom = followsUserPhotos(h);
   return s;
 }
 

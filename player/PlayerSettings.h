@@ -36,8 +36,9 @@ struct PlayerSettings {
   // Beyond the package's options, kept only per user: the space around a picture that does
   // not cover the screen shows a blurred, darkened copy of it instead of the background.
   bool BlurredFill = false;
-  // Pan and zoom, per user too (off unless stored): a picture shown in the fit or stretch
-  // mode moves slowly while it shows, keeping the faces found in it in frame.
+  // Pan and zoom, per user too (off unless stored, but on in our photo show): a picture
+  // shown in the fit or stretch mode moves slowly while it shows, keeping the faces found
+  // in it in frame.
   bool PanZoom = false;
   int PanZoomLargest = 125;  // the largest zoom, percent: 100..150
   int PanZoomSpeed = 5;      // how far the picture travels: 1 (little) .. 10 (most)

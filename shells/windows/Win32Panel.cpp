@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/Win32Text.h"
+
 namespace show {
 
 namespace {
@@ -364,6 +366,26 @@ void Win32PanelView::sync() {
         }
         break;
       }
+      case ControlKind::ListBox: {
+        auto& lb = static_cast<ListBox&>(c);
+        // Filled again only when the entries changed, so the list keeps its scroll position.
+        bool same = SendMessageW(w.hwnd, LB_GETCOUNT, 0, 0) == LRESULT(lb.items.size());
+        for (std::size_t i = 0; same && i < lb.items.size(); ++i) {
+          std::wstring shown(std::size_t(std::max<LRESULT>(0, SendMessageW(w.hwnd, LB_GETTEXTLEN, i, 0))),
+                             L'\0');
+          SendMessageW(w.hwnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(shown.data()));
+          same = shown == widen(lb.items[i]);
+        }
+        if (!same) {
+          SendMessageW(w.hwnd, LB_RESETCONTENT, 0, 0);
+          // Folder paths are UTF-8, whatever the system's code page.
+          for (const std::string& item : lb.items)
+            SendMessageW(w.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        }
+        if (SendMessageW(w.hwnd, LB_GETCURSEL, 0, 0) != lb.itemIndex)
+          SendMessageW(w.hwnd, LB_SETCURSEL, WPARAM(lb.itemIndex), 0);  // -1 selects none
+        break;
+      }
       case ControlKind::Label:
       case ControlKind::Button:
       case ControlKind::GroupBox:
@@ -420,6 +442,15 @@ void Win32PanelView::command(Widget& w, int code) {
       if (&c == &model_.link && onLink) onLink();
       if (&c == &model_.imgBanner && onBanner) onBanner();
       return;
+    case ControlKind::ListBox: {
+      if (code != LBN_SELCHANGE || syncing_) return;
+      // The selection is the control's own state, as a track bar's position is.
+      const LRESULT selected = SendMessageW(w.hwnd, LB_GETCURSEL, 0, 0);
+      auto& lb = static_cast<ListBox&>(c);
+      lb.itemIndex = selected >= 0 && std::size_t(selected) < lb.items.size() ? int(selected) : -1;
+      sync();
+      return;
+    }
     case ControlKind::SpinEdit: {
       auto& spin = static_cast<SpinEdit&>(c);
       if (code == EN_CHANGE && !syncing_) {

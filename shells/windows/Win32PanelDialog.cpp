@@ -6,6 +6,7 @@
 
 #include "app/ScreenSaver.h"
 #include "shells/windows/Win32About.h"
+#include "shells/windows/Win32FolderPicker.h"
 #include "shells/windows/Win32PanelCommon.h"
 #include "shells/windows/Win32SaverShell.h"
 
@@ -88,6 +89,10 @@ void Win32ConfigPanelView::showAbout(AboutWindow& about, std::function<void()> l
 WindowSize Win32ConfigPanelView::clientSizeFor(WindowSize designSize) {
   const SIZE s = view().clientSize(designSize);
   return {int(s.cx), int(s.cy)};
+}
+
+std::optional<std::string> Win32ConfigPanelView::pickFolder() {
+  return pickFolderDialog(window_.hwnd());
 }
 
 void Win32ConfigPanelView::onShown() {

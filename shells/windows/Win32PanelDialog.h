@@ -37,6 +37,7 @@ class Win32ConfigPanelView final : public ConfigPanelView {
   void startPreviewTimer() override;
   void showAbout(AboutWindow& about, std::function<void()> link) override;
   WindowSize clientSizeFor(WindowSize designSize) override;
+  std::optional<std::string> pickFolder() override;
 
   // The main window has been shown: the focus goes to Close; the test hooks start.
   void onShown();

@@ -150,6 +150,21 @@ TEST(PlayerSettings, PackageDefaultsWithoutStoredValues) {
   EXPECT_EQ(s.value().PanZoomSpeed, 5);
 }
 
+// Our photo show moves until its user says otherwise; a stray value in the reserved field
+// of another builder's show changes nothing.
+TEST(PlayerSettings, PhotoShowPansAndZoomsUntilTheUserStoresOtherwise) {
+  TempDir dir;
+  SettingsFile store(dir.path);
+  ShowPackage photos = packageWith("Photos");
+  photos.Header.Reserved52 = kFollowsUserPhotos;
+  EXPECT_TRUE(readPlayerSettings(photos, &store).value().PanZoom);
+  ShowPackage stray = packageWith("Stray");
+  stray.Header.Reserved52 = 1;
+  EXPECT_FALSE(readPlayerSettings(stray, &store).value().PanZoom);
+  ASSERT_TRUE(store.write("Photos", {{"PanZoom", SettingsValue::intValue(0)}}).ok());
+  EXPECT_FALSE(readPlayerSettings(photos, &store).value().PanZoom);
+}
+
 TEST(PlayerSettings, StoredValuesOverrideOnlyWhatTheyHoldAndStayPerTitle) {
   TempDir dir;
   SettingsFile store(dir.path);

@@ -88,8 +88,8 @@ TEST(showtool, PackInfoExtractRoundTrip) {
        {"RandomColors", "RepaintBackground", "Mute", "ShuffleMelody", "DesktopStart", "OpeningItem",
         "PlayOneRandom", "ExitMouseButton", "ExitESC", "HideGeneralTab", "HideEffectsTab", "HideBehaviorTab"})
     EXPECT_EQ(h[flag], true) << flag;
-  for (const char* flag :
-       {"RandomGradient", "Loop", "ExitMouseMove", "ExitKeyboard", "HidePositionTab", "HideSoundTab"})
+  for (const char* flag : {"RandomGradient", "Loop", "ExitMouseMove", "ExitKeyboard", "HidePositionTab",
+                           "HideSoundTab", "FollowsUserPhotos"})
     EXPECT_EQ(h[flag], false) << flag;
 
   const auto& t = j["texts"];

@@ -103,7 +103,10 @@ void readHeader(const json& j, show::PackageHeader& h) {
                                         {"HideSoundTab", &h.HideSoundTab},
                                         {"HideBehaviorTab", &h.HideBehaviorTab}};
   for (const auto& [key, v] : j.items()) {
-    if (auto i = ints.find(key); i != ints.end())
+    // A flag in the manifest, a mark in the header's reserved field (see kFollowsUserPhotos).
+    if (key == "FollowsUserPhotos")
+      h.Reserved52 = boolValue(v, key) ? show::kFollowsUserPhotos : 0;
+    else if (auto i = ints.find(key); i != ints.end())
       *i->second = intValue(v, key);
     else if (auto c = colours.find(key); c != colours.end())
       *c->second = colour(v, key);

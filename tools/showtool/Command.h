@@ -16,6 +16,7 @@
 namespace show {
 class PackageWriter;
 class SettingsStore;
+class TextRenderer;
 }  // namespace show
 
 namespace showtool {
@@ -82,6 +83,13 @@ std::string phoneFormatsHelp();
 // Why `path` cannot be used here ("" when it can): on Windows, a path past the 260
 // characters that the system's file functions take.
 std::string pathProblem(const std::filesystem::path& path);
+
+// The text renderer the photo show's card is painted with (Qt on Linux, GDI on Windows).
+std::unique_ptr<show::TextRenderer> cardTextRenderer();
+
+// Where `showtool photos` writes the photo show when no -o is given: photos.show in the
+// current folder on Linux, Photos.scr beside showtool.exe on Windows.
+std::filesystem::path defaultPhotoShow();
 
 // Writes the show (the player followed by writer's package) and prints what it holds, for
 // `pack` and `demo`. Returns the exit status: 1, with the reason on stderr, when it fails.

@@ -45,6 +45,7 @@ ordered_json headerJson(const show::PackageHeader& h) {
                       {"MaskAreaSize", h.MaskAreaSize},
                       {"PreviewSize", h.PreviewSize},
                       {"MusicAreaSize", h.MusicAreaSize},
+                      {"FollowsUserPhotos", show::followsUserPhotos(h)},
                       {"BannerSize", h.BannerSize},
                       {"LeadSize", h.LeadSize},
                       {"BackColor", h.BackColor},
@@ -167,6 +168,8 @@ void printSummary(const show::ShowPackage& p, const std::string& path) {
   if (h.ExitESC) exits.push_back("Escape");
   std::printf("  ends on    %s\n",
               exits.empty() ? "(nothing but closing the window)" : nameList(exits).c_str());
+  if (show::followsUserPhotos(h))
+    std::printf("  follows    the user's photo folders, until its options name others\n");
   // Names in a column of their own, as extract writes them.
   auto named = [](const char* kind, size_t i, const std::string& ext) {
     char name[32];

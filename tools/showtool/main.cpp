@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Command.h"
+#include "platform/qt/QtTextRenderer.h"
 
 namespace showtool {
 
@@ -39,6 +40,14 @@ std::string phoneFormatsHelp() {
 
 std::string pathProblem(const std::filesystem::path&) {
   return {};
+}
+
+std::unique_ptr<show::TextRenderer> cardTextRenderer() {
+  return std::make_unique<show::QtTextRenderer>();
+}
+
+std::filesystem::path defaultPhotoShow() {
+  return "photos.show";
 }
 
 }  // namespace showtool

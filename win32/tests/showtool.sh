@@ -15,6 +15,9 @@
 #     any order of two shows, and leave nothing but the options (removed by --purge);
 #   - a folder dropped on the tool is packed beside it and the outcome shown in a message box;
 #     a dropped phone folder becomes the show of what Wine can read.
+#   - a double click with nothing dropped offers the photo show: Yes writes Photos.scr beside
+#     the tool, marked to follow the user's photo folders; `photos -o` writes one with a full
+#     HD card painted with GDI.
 
 winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 tool=$bin/showtool.exe
@@ -342,3 +345,41 @@ if wait_end "$pid" 15 && [ -n "${id:-}" ] &&
 else
   fail "dropping a folder on showtool.exe (message box: ${id:-none}; $out/showtool-drop-screen.png)"
 fi
+
+# --- the photo show: a double click on showtool.exe (nothing dropped) offers to write it, and
+# Yes makes Photos.scr beside the tool, a show marked to follow the user's photo folders ---
+photos=$bin/Photos.scr
+rm -f "$photos"
+wine start /wait /unix "$tool" >"$out/showtool-photos.log" 2>&1 &
+pid=$!
+offered=
+if id=$(wait_window '^showtool$' 20); then
+  sleep 0.5
+  import -window root "$out/showtool-photos-offer.png" 2>/dev/null || true
+  offered=yes
+  xdotool key --window "$id" y 2>/dev/null || true
+  # The outcome in a second message box, once the show is written.
+  for _ in $(seq 300); do [ -f "$photos" ] && break; sleep 0.2; done
+  sleep 1
+  if id=$(wait_window '^showtool$' 20); then
+    sleep 0.5
+    import -window root "$out/showtool-photos-ready.png" 2>/dev/null || true
+    xdotool key --window "$id" Return 2>/dev/null || true
+  fi
+fi
+if wait_end "$pid" 40 && [ -n "$offered" ] && "$showtool" info "$photos" --json 2>>"$out/showtool-photos.log" |
+  grep -q '"FollowsUserPhotos": *true'; then
+  pass "a double click on showtool.exe offers the photo show; Yes writes Photos.scr beside it, marked to follow the user's photos"
+else
+  fail "the photo show from a double click on showtool.exe ($out/showtool-photos-offer.png, $out/showtool-photos-ready.png)"
+fi
+# And from a command prompt, with its card painted by this Windows' own text renderer.
+if wine "$tool" photos -o "$(winpath "$work/Photos2")" >>"$out/showtool-photos.log" 2>&1 &&
+  "$showtool" extract "$work/Photos2.scr" "$work/photos-card" >/dev/null 2>&1 &&
+  [ "$(identify -format '%wx%h' "$work/photos-card/item-000.png" 2>/dev/null)" = 1920x1080 ]; then
+  pass "showtool.exe photos writes Photos2.scr whose card is 1920 x 1080"
+else
+  fail "showtool.exe photos -o: $(tail -5 "$out/showtool-photos.log")"
+fi
+cp "$work/photos-card/item-000.png" "$out/photos-card-windows.png" 2>/dev/null || true
+rm -f "$photos"

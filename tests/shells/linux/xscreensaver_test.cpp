@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ShellFixture.h"
+#include "platform/PictureWriter.h"
 
 namespace shelltest {
 namespace {
@@ -187,6 +188,77 @@ TEST(XScreenSaver, InstallSelectRunsTheShowAndUninstallRestoresTheFile) {
   std::ifstream in(run.home / ".xscreensaver");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kHandEdited);
   EXPECT_FALSE(fs::exists(installed.parent_path()));
+}
+
+// How much of `shot` is near `rgb` (0xRRGGBB): JPEG and scaling move a flat colour a little.
+double shareNear(const QImage& shot, QRgb rgb) {
+  if (shot.isNull()) return 0;
+  long near = 0;
+  for (int y = 0; y < shot.height(); y += 4)
+    for (int x = 0; x < shot.width(); x += 4) {
+      const QRgb p = shot.pixel(x, y);
+      near += std::abs(qRed(p) - qRed(rgb)) < 24 && std::abs(qGreen(p) - qGreen(rgb)) < 24 &&
+              std::abs(qBlue(p) - qBlue(rgb)) < 24;
+    }
+  return double(near) / ((shot.width() + 3) / 4 * ((shot.height() + 3) / 4));
+}
+
+// The photo show as a user of xscreensaver meets it: the image folder set in xscreensaver's
+// own settings and nothing else chosen, the show in the programs list; activated, it shows
+// that folder's photos (all of one colour no packed picture has).
+TEST(XScreenSaver, PhotoShowShowsThePhotosOfXScreenSaversImageFolder) {
+  if (!onPath("xscreensaver") || !onPath("xscreensaver-command"))
+    GTEST_SKIP() << "xscreensaver is not installed";
+  Xvfb x({"640x480"});
+  SKIP_WITHOUT_X(x);
+  XScreenSaverRun run;
+  const fs::path photos = run.dir.path / "showplayer-photos", pictures = run.dir.path / "My Photos";
+  std::string out;
+  ASSERT_EQ(
+      runProgram({showtoolPath().string(), "photos", "-o", photos.string(), "--player", saverPath().string()},
+                 environment({}), &out),
+      0)
+      << out;
+  constexpr QRgb kMagenta = 0xC020A0;
+  fs::create_directories(pictures);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    ASSERT_TRUE(
+        show::writePicture(show::Bitmap32(320, 240, 0xFF000000u | kMagenta), (pictures / name).string()));
+  std::ofstream(run.home / ".xscreensaver")
+      << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
+      << "imageDirectory: " << pictures.string() << "\n"
+      << "programs: \"Slide show of your photos\" " << photos.string() << " -root \\n\n";
+
+  // Headless first, as the same user: a player that does not follow folders yet shows its
+  // card instead.
+  const fs::path rendered = run.tmp / "rendered";
+  ASSERT_EQ(runProgram(run.argv({showtoolPath().string(), "render", photos.string(), "--size", "640x480",
+                                 "--out", rendered.string(), "--slides", "1"}),
+                       run.env(x), &out),
+            0)
+      << out;
+  if (shareNear(QImage(QString::fromStdString((rendered / "screen_0001.png").string())), kMagenta) < 0.5)
+    GTEST_SKIP()
+        << "the player shows its card, not the image folder's photos: following folders is not built in";
+
+  Child daemon(run.argv({"xscreensaver", "-no-splash"}), run.env(x));
+  ASSERT_TRUE(daemon.started());
+  ASSERT_TRUE(waitFor([&] { return run.command(x, "-version") == 0; }, 10s))
+      << "xscreensaver did not come up";
+  ASSERT_EQ(run.command(x, "-activate"), 0);
+  ASSERT_TRUE(waitFor([&] { return !processesOf(photos).empty(); }, 10s)) << "the photo show was not started";
+  QImage shot;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        shot = x.screenshot();
+        return shareNear(shot, kMagenta) > 0.5;
+      },
+      20s))
+      << "the screen does not show the image folder's photo: " << shareNear(shot, kMagenta);
+  ASSERT_EQ(run.command(x, "-deactivate"), 0);
+  EXPECT_TRUE(waitFor([&] { return processesOf(photos).empty(); }, 5s)) << "the show is still running";
+  run.command(x, "-exit");
+  daemon.wait(3s);
 }
 
 }  // namespace

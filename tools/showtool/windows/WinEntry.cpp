@@ -15,6 +15,7 @@
 #include "tools/showtool/Command.h"
 #include "platform/win32/Win32Self.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32TextRenderer.h"
 
 namespace showtool {
 
@@ -113,6 +114,38 @@ int packDropped(const fs::path& folder) {
   return status;
 }
 
+// A double click with nothing dropped: the usage, and the offer to write the photo show,
+// the screensaver of the user's own Pictures folder, beside showtool.exe.
+int offerPhotoShow() {
+  const std::wstring photos = defaultPhotoShow().wstring();
+  const std::wstring offer =
+      L"showtool makes screensavers from folders of pictures.\n\n"
+      L"Drop a folder on showtool.exe: the screensaver is made beside the folder.\n\n"
+      L"Or make \"Slide show of your photos\", a screensaver that follows your Pictures folder "
+      L"(or the folders you choose in its settings), new photos included:\n" +
+      photos +
+      L"\n\nWrite it now?\n\n"
+      L"(In a command prompt, \"showtool --help\" lists every command.)";
+  int status = 0;
+  std::string log;
+  bool wanted = false;
+  if (MessageBoxW(nullptr, offer.c_str(), L"showtool", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+    wanted = true;
+    log = runCaptured({"photos", "-o", narrow(photos)}, status);
+  }
+  // The console would stand empty behind the next message; it is ours alone, so it goes.
+  FreeConsole();
+  if (!wanted) return 0;
+  const std::wstring text =
+      status == 0
+          ? L"The screensaver is ready:\n" + photos +
+                L"\n\nRight-click it and choose Install. To choose its folders, right-click it and "
+                L"choose Configure (or Settings... in the Screen Saver Settings), then the Folders tab."
+          : L"No screensaver was made.\n\n" + widen(log);
+  MessageBoxW(nullptr, text.c_str(), L"showtool", MB_OK | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  return status;
+}
+
 }  // namespace
 
 fs::path defaultPlayer() {
@@ -177,6 +210,14 @@ std::string pathProblem(const fs::path& path) {
          "(e.g. C:\\Shows) or shorten its name";
 }
 
+std::unique_ptr<show::TextRenderer> cardTextRenderer() {
+  return std::make_unique<show::Win32TextRenderer>();
+}
+
+fs::path defaultPhotoShow() {
+  return selfPath().parent_path() / L"Photos.scr";
+}
+
 }  // namespace showtool
 
 int wmain(int argc, wchar_t** argv) {
@@ -188,15 +229,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::filesystem::path only = argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path();
   if (argc == 2 && std::filesystem::is_directory(only, ec) && showtool::ownsConsole())
     return showtool::packDropped(only);
-  if (argc == 1 && showtool::ownsConsole()) {
-    // A double click: the usage would flash by in a console that closes at once.
-    FreeConsole();
-    MessageBoxW(nullptr,
-                L"showtool makes screensavers from folders of pictures.\n\n"
-                L"Drop a folder on showtool.exe: the screensaver is made beside the folder.\n\n"
-                L"In a command prompt, \"showtool --help\" lists every command.",
-                L"showtool", MB_OK | MB_ICONINFORMATION);
-    return 0;
-  }
+  // A double click: the usage would flash by in a console that closes at once.
+  if (argc == 1 && showtool::ownsConsole()) return showtool::offerPhotoShow();
   return showtool::runShowtool(args);
 }
