@@ -1,6 +1,8 @@
 #include "app/HackOptions.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "player/PlayerSettings.h"
 
@@ -42,10 +44,26 @@ Result<std::string> effectList(const std::string& value) {
   return ids;
 }
 
+// A followed folder as stored: a full path (the flag may give one relative to where the hack
+// was started), without a trailing separator.
+Result<std::string> folderPath(const std::string& value) {
+  // The stored list is one path a line: a line break would make one folder two.
+  if (value.empty() || value.find_first_of("\r\n") != std::string::npos)
+    return fail("--folder takes a folder");
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::u8path(value), ec);
+  if (ec) return fail("--folder " + value + ": " + ec.message());
+  p = p.lexically_normal();
+  if (p.has_relative_path() && !p.has_filename()) p = p.parent_path();
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
   HackOptions o;
+  std::string folders;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     if (flag.rfind("--", 0) == 0) flag.erase(0, 1);
@@ -88,6 +106,12 @@ Result<HackOptions> parseHackOptions(const std::vector<std::string>& args) {
       auto ids = v ? effectList(v.value()) : Result<std::string>(Failure{v.error()});
       if (!ids) return Failure{ids.error()};
       o.overrides["Effect"] = SettingsValue::stringValue(ids.value());
+    } else if (flag == "-folder") {
+      auto v = value();
+      auto path = v ? folderPath(v.value()) : Result<std::string>(Failure{v.error()});
+      if (!path) return Failure{path.error()};
+      folders += (folders.empty() ? "" : "\n") + path.value();
+      o.overrides["Folders"] = SettingsValue::stringValue(folders);
     } else if (flag == "-mute" || flag == "-no-mute")
       o.overrides["Mute"] = SettingsValue::intValue(flag == "-mute");
     else if (flag == "-loop" || flag == "-no-loop")

@@ -23,6 +23,8 @@ struct HackOptions {
 //   --effects all|N,N,... (1..116)   --size fit|stretch|center|random
 //   --mute / --no-mute   --loop / --no-loop   --blurred-fill / --no-blurred-fill   --verbose
 //   --pan-zoom / --no-pan-zoom   --pan-zoom-largest N (100..150, percent)   --pan-zoom-speed N (1..10)
+//   --folder DIR (repeatable: the folders the show follows, made full paths; they replace the
+//     stored Folders for the run, since they are what xscreensaver's dialog was told)
 //   --help (also -h, /?)
 // Fails with a message naming the flag for a missing or bad value.
 [[nodiscard]] Result<HackOptions> parseHackOptions(const std::vector<std::string>& args);

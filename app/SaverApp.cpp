@@ -1,15 +1,18 @@
 #include "app/SaverApp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "package/Blob.h"
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
 #include "platform/SystemMemory.h"
+#include "platform/UserFolders.h"
 #include "player/PictureCache.h"
 #include "player/Links.h"
 #include "player/Wallpaper.h"
@@ -17,6 +20,106 @@
 namespace fs = std::filesystem;
 
 namespace show {
+
+namespace {
+
+// How long a run in simulated time gives the followed folders' source, in real time, to find
+// its first photos.
+constexpr auto kPhotoSettle = std::chrono::seconds(5);
+// How often the preview looks whether its next photo is read.
+constexpr int kPreviewPollMs = 250;
+
+// The lines of a stored list, without empty ones (and without the CR of a CRLF).
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) out.push_back(std::move(line));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Waits for the source's first photo, then until what it knows stops growing for a moment
+// (a small folder is then known whole), at most kPhotoSettle.
+void settle(PhotoSource& photos) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + kPhotoSettle;
+  std::size_t known = 0;
+  auto since = Clock::now();
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::size_t n = photos.count();
+    if (n != known) {
+      known = n;
+      since = Clock::now();
+    } else if (n > 0 && Clock::now() - since >= std::chrono::milliseconds(300)) {
+      return;
+    }
+  }
+}
+
+// Only the program's own temporary files are deleted: a followed clip plays from the user's
+// folder.
+bool ownTemporaryFile(const fs::path& file, const fs::path& tempFolder) {
+  return file.parent_path() == (tempFolder / "x").parent_path();
+}
+
+}  // namespace
+
+// The preview of a show that follows folders: its photos in turn at the show's pace, each
+// read on a worker so the small window never waits for the disk. The packed preview picture
+// stays until the first one is read.
+class SaverApp::PreviewPhotos final {
+ public:
+  PreviewPhotos(SaverShell& shell, PhotoSource& photos, int intervalMs)
+      : shell_(shell),
+        photos_(photos),
+        intervalMs_(intervalMs),
+        reader_([](const std::string& p, PictureSize s) { return readPicture(p, s); }),
+        timer_(shell.createTimer()) {
+    timer_->onTimer = [this] { onTimer(); };
+    timer_->setInterval(kPreviewPollMs);
+    timer_->setEnabled(true);
+  }
+  ~PreviewPhotos() {
+    timer_->setEnabled(false);
+    timer_->onTimer = nullptr;
+  }
+  void stop() { timer_->setEnabled(false); }
+
+ private:
+  void onTimer() {
+    timer_->setInterval(kPreviewPollMs);
+    if (reader_.pending()) {
+      if (!reader_.ready()) return;
+      PreparedSlide& read = *reader_.take();
+      if (read.status.ok() && read.decoded) {
+        shell_.showPreviewPicture(read.picture);
+        read.picture.release();
+        timer_->setInterval(intervalMs_);
+        return;
+      }
+      photos_.passOver(read.job.photo);
+    }
+    const auto photo = photos_.next();
+    if (!photo || photo->clip) return;  // the preview shows pictures only
+    SlideJob job;
+    job.photo = photo->path;
+    job.box = kPreviewPictureSize;
+    reader_.request(std::move(job));
+  }
+
+  SaverShell& shell_;
+  PhotoSource& photos_;
+  int intervalMs_;
+  ReadAhead reader_;
+  std::unique_ptr<IntervalTimer> timer_;
+};
 
 // The exit rules' view of the main window.
 class SaverApp::ExitSide final : public ExitWindow {
@@ -32,7 +135,8 @@ class SaverApp::ExitSide final : public ExitWindow {
     const std::string file = media.fileName();
     media.close();
     std::error_code ec;
-    if (!file.empty()) fs::remove(fs::u8path(file), ec);
+    if (!file.empty() && ownTemporaryFile(fs::u8path(file), app_.tempFolder_))
+      fs::remove(fs::u8path(file), ec);
   }
   void closeMainWindow() override { app_.shell_.closeMainWindow(); }
   void setCurrentImageAsWallpaper() override {
@@ -80,6 +184,9 @@ class SaverApp::Steps final : public CloseSteps {
   }
   void releaseShow() override {
     if (a_.player_) a_.player_->stopShow();
+    if (a_.previewPhotos_) a_.previewPhotos_->stop();
+    // Keeps the place in the cycle for the next run.
+    if (a_.photos_) a_.photos_->stop();
     a_.shell_.closeMirrorWindow();
     a_.mirrorImage_ = nullptr;
   }
@@ -340,13 +447,52 @@ bool SaverApp::startMainSaver() {
     };
   }
   if (onShowLoaded) onShowLoaded(*player_);
+  makePhotoSource(player_->showPackage, player_->playerSettings);
+  player_->followPhotos(photos_.get());
+  if (photos_ && options_.simulatedTime) {
+    photos_->start();
+    settle(*photos_);
+    player_->waitForPhotos = true;
+  }
   player_->startShow();
+  // Only now: the first picture never waits for the folders.
+  if (photos_ && !options_.simulatedTime) photos_->start();
   return true;
+}
+
+void SaverApp::makePhotoSource(const ShowPackage& package, const PlayerSettings& settings) {
+  FolderReader* reader = shell_.folderReader();
+  if (!reader) return;
+  FollowOptions o;
+  o.folders = linesOf(settings.Folders);
+  if (o.folders.empty() && followsUserPhotos(package.Header)) o.folders = defaultPhotoFolders();
+  if (o.folders.empty()) return;
+  o.excluded = linesOf(settings.ExcludedFolders);
+  o.subfolders = settings.FolderSubfolders;
+  o.displayOrder = settings.DisplayOrder;
+  o.byDateTaken = settings.ByDateTaken;
+  o.recentFirst = settings.RecentFirst;
+  o.recentDays = settings.RecentDays;
+  // Without a cache folder every run walks the folders again; the show still follows them.
+  // A run in simulated time keeps nothing: its seed alone orders the photos, and the user's
+  // own place in the cycle is left as it was.
+  if (!options_.simulatedTime)
+    if (auto cache = userCacheFolder(); cache.ok()) o.cacheFolder = cache.value();
+  o.showTitle = package.Title();
+  photos_ = followFolders(*reader, std::move(o), seed());
 }
 
 void SaverApp::loadPreviewImage() {
   auto package = readShowPackage(self_, true);
   if (!package) return;  // the window stays black
+  if (auto settings = readPlayerSettings(package.value(), shell_.settingsStore()); settings.ok()) {
+    makePhotoSource(package.value(), settings.value());
+    if (photos_) {
+      photos_->start();
+      previewPhotos_ =
+          std::make_unique<PreviewPhotos>(shell_, *photos_, slideIntervalMs(settings.value().Seconds));
+    }
+  }
   auto blob = package.value().previewBlob();
   if (!blob) return;
   const fs::path file = tempFolder_ / "SSIMG.BMP";

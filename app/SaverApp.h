@@ -42,6 +42,11 @@ struct SaverOptions {
   int parentWatchMs = 500;
   // The show's random numbers start here; unset: from the time of day.
   std::optional<std::uint32_t> seed;
+  // The run's clock is simulated (headless): the followed folders' source starts before the
+  // first slide and has a few seconds of real time to find its first photos, and every slide
+  // change waits for its photo (SlideShow::waitForPhotos), so the same folders give the same
+  // screens. Such a run keeps no folder index and no place in the cycle.
+  bool simulatedTime = false;
 };
 
 // The size of the preview window, which the preview picture never needs to exceed.
@@ -97,11 +102,16 @@ class SaverApp final {
   void loadPreviewImage();
   void watchParent();
   void loaderFailure(const std::string& why);
+  // The source of the folders the show follows (photos_), when it follows any: the stored
+  // Folders (which the --folder flags override for a run), else for the photo show the
+  // user's own photo folders.
+  void makePhotoSource(const ShowPackage& package, const PlayerSettings& settings);
   PlayerServices services(Surface* mirror);
   [[nodiscard]] std::uint32_t seed() const;
 
   class ExitSide;
   class Steps;
+  class PreviewPhotos;
 
   SaverShell& shell_;
   std::filesystem::path self_;
@@ -124,6 +134,8 @@ class SaverApp final {
   Surface* mirrorImage_ = nullptr;
   std::unique_ptr<IntervalTimer> clipTimer_;   // the clip watch's; outlives the show
   std::unique_ptr<IntervalTimer> frameTimer_;  // a moving picture's frames; outlives the show
+  std::unique_ptr<PhotoSource> photos_;        // outlives the show and the preview that read it
+  std::unique_ptr<PreviewPhotos> previewPhotos_;
   std::unique_ptr<SlideShow> player_;
   std::unique_ptr<ExitSide> exitSide_;
   std::unique_ptr<ExitRules> exit_;

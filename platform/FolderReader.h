@@ -44,10 +44,14 @@ class FolderReader {
   virtual ~FolderReader() = default;
 
   // The entries of `folder` (not of its sub-folders), in no particular order; "." and ".."
-  // left out. An error when the folder cannot be read (gone, no access, not a folder).
+  // left out. Only files (a link to a file listed as the file it names) and real
+  // sub-folders: links to folders, links that lead nowhere, pipes and devices are left out.
+  // An error when the folder cannot be read (gone, no access, not a folder).
   [[nodiscard]] virtual Result<std::vector<FolderEntry>> list(const std::string& folder) = 0;
   // The folder's own modification time, which changes when an entry is added, removed or
-  // renamed in it (not when a file in it is rewritten); an error when it is gone.
+  // renamed in it (not when a file in it is rewritten); an error when it is gone. Whole
+  // seconds: a change within the second of the last look is caught by the watch and the
+  // periodic check, not by this time.
   [[nodiscard]] virtual Result<std::int64_t> folderTime(const std::string& folder) = 0;
   // Up to maxBytes from the start of `file` (for the date a photo was taken).
   [[nodiscard]] virtual Result<std::vector<std::uint8_t>> readStart(const std::string& file,
@@ -59,7 +63,8 @@ class FolderReader {
   [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(
       const std::vector<std::string>& folders, std::function<void(const std::string&)> changed) = 0;
   // Takes the lock on `file` (created owner-only when missing) without waiting; nullptr
-  // when another process holds it.
+  // when another process (or another player of this one) holds it, or when the file cannot
+  // be made: then this copy writes nothing, as when another one is the writer.
   [[nodiscard]] virtual std::unique_ptr<HeldLock> tryLock(const std::filesystem::path& file) = 0;
   // Now, seconds since 1970 UTC (how old a photo is).
   [[nodiscard]] virtual std::int64_t now() = 0;

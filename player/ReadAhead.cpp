@@ -101,6 +101,12 @@ void ReadAhead::waitIdle() {
   done_.wait(lock, [this] { return !queued_; });
 }
 
+bool ReadAhead::ready() {
+  if (!pending_) return false;
+  std::lock_guard lock(mutex_);
+  return !queued_;
+}
+
 PreparedSlide* ReadAhead::take() {
   if (!pending_) return nullptr;
   waitIdle();
@@ -158,6 +164,7 @@ void ReadAhead::prepare(PreparedSlide& s) {
   s.job.retired.shrink_to_fit();
   const SlideJob& job = s.job;
   const Bitmap32* picture = job.cached;
+  std::string source = job.photo;
   if (job.item) {
     if (Status st = extractBlob(job.package, job.file, *job.item, job.kind); !st.ok()) {
       s.status = st;
@@ -165,15 +172,20 @@ void ReadAhead::prepare(PreparedSlide& s) {
     }
     s.fileWritten = true;
     if (job.kind == BlobKind::Clip) return;
+    source = job.file.string();
+  }
+  if (!source.empty()) {
     s.picture.swap(recycled);
-    if (Status decoded = decodeInto_(job.file.string(), job.box, s.picture); !decoded.ok()) {
+    if (Status decoded = decodeInto_(source, job.box, s.picture); !decoded.ok()) {
       s.status = decoded;
       return;
     }
-    // The picture is all the slide needs; its file goes now rather than at the change.
-    std::error_code ec;
-    fs::remove(job.file, ec);
-    s.fileDeleted = true;
+    if (s.fileWritten) {
+      // The picture is all the slide needs; its file goes now rather than at the change.
+      std::error_code ec;
+      fs::remove(job.file, ec);
+      s.fileDeleted = true;
+    }
     // The cache counts a picture's pixels, not the memory behind them: a picture in a
     // recycled buffer much larger than it gets memory of its own size, so the budget is
     // overrun by a sixteenth at most.

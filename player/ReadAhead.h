@@ -62,6 +62,9 @@ struct SlideJob {
   std::filesystem::path file;         // where the item is extracted to, a name of its own
   const Bitmap32* cached = nullptr;   // the item's picture from the cache
   PictureSize box;                    // decoder reduction (0 x 0: decode whole)
+  // A photo of a followed folder, decoded straight from its path (UTF-8): never extracted,
+  // never deleted. Its job has no item, no cached picture and no mask.
+  std::string photo;
 
   // Composition; without `compose` the picture is only decoded.
   bool compose = false;
@@ -133,6 +136,8 @@ class ReadAhead {
   void wait() { waitIdle(); }
   // A job was asked for and not taken or dropped yet.
   [[nodiscard]] bool pending() const { return pending_; }
+  // Main thread. The job asked for last is done: take() would not wait.
+  [[nodiscard]] bool ready();
 
  private:
   void run();

@@ -25,6 +25,8 @@ constexpr int kFrameTime = 9;
 // quick (it may then move without them); later ones have the slide's time to spare.
 constexpr int kFirstFaceBudgetMs = 250;
 constexpr int kFaceBudgetMs = 1500;
+// How often a slide change waiting for a photo still being read looks again.
+constexpr int kPhotoPollMs = 50;
 
 bool sameExtension(const std::string& ext, const char* upper) {
   std::string u;
@@ -43,6 +45,17 @@ MediaNotify toPlaylistNotify(MediaNotifyValue v) {
     default:
       return MediaNotify::Failure;
   }
+}
+
+// A followed photo as one of the show's own pictures: the show's size mode, no caption, no mask.
+SlideRecord photoRecord(const Photo& photo) {
+  SlideRecord r;
+  r.ItemStretch = -1;
+  r.MaskIndex = -1;
+  const std::string& p = photo.path;
+  const auto slash = p.find_last_of("/\\"), dot = p.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) r.Ext = p.substr(dot);
+  return r;
 }
 
 }  // namespace
@@ -94,7 +107,8 @@ Status SlideShow::extract(const Result<BlobRef>& blob, const fs::path& dest, Blo
 }
 
 void SlideShow::deleteFile(const fs::path& path) {
-  if (path.empty()) return;
+  // Only our own temporary files ever go: a followed clip plays from the user's folder.
+  if (path.empty() || path.parent_path() != (services_.tempFolder / "x").parent_path()) return;
   std::error_code ec;
   if (fs::remove(path, ec)) trace("file-delete " + path.filename().string());
 }
@@ -178,8 +192,12 @@ bool SlideShow::readData(const fs::path& showFile, bool settingsOnly) {
 // ---- sequencing and timer --------------------------------------------------------------
 
 void SlideShow::chooseNextCounter() {
+  // A show of one item keeps it without effects; one that follows folders changes slides
+  // whatever its own items, so its effects stay.
+  std::string effectsOfOwnItems = playerSettings.Effect;
   ::show::chooseNextCounter(sequence, ItemCount(), playerSettings.DisplayOrder,
-                            showPackage.Header.OpeningItem, playerSettings.Effect, random);
+                            showPackage.Header.OpeningItem,
+                            turns_ ? effectsOfOwnItems : playerSettings.Effect, random);
 }
 
 int SlideShow::randomEffect() {
@@ -203,6 +221,9 @@ int SlideShow::nextInterval() const {
 }
 
 void SlideShow::startShow() {
+  turns_.reset();
+  turnChosen_ = false;
+  if (services_.photos) turns_.emplace(*services_.photos, playerSettings.FolderJoin);
   if (playlist) playlist->start();
   sequence.currentItem = -1;
   if (showPackage.Header.OpeningItem && ItemCount() > 0)
@@ -220,9 +241,13 @@ void SlideShow::startShow() {
 void SlideShow::showFirstSlide() {
   if (!firstSlideWaiting_) return;
   firstSlideWaiting_ = false;
+  if (turns_ && !playerSettings.DesktopStart && showFollowedTurn(true)) return;
   loadImage(sequence.currentItem, playerSettings.DesktopStart);
-  if (!playerSettings.DesktopStart) chooseNextCounter();
-  if (ItemCount() > 0 && !videoPlaying) {
+  if (!playerSettings.DesktopStart) {
+    chooseNextCounter();
+    turnChosen_ = false;
+  }
+  if ((ItemCount() > 0 || turns_) && !videoPlaying) {
     services_.timer.setInterval(playerSettings.DesktopStart ? 1 : nextInterval());
     services_.timer.setEnabled(true);
   } else {
@@ -250,10 +275,12 @@ void SlideShow::onSlideTimer() {
     return;
   }
   services_.timer.setEnabled(false);
+  if (turns_ && showFollowedTurn(false)) return;
   loadImage(sequence.currentItem, false);
   chooseNextCounter();
+  turnChosen_ = false;
   services_.timer.setInterval(nextInterval());
-  if (ItemCount() > 1 && !videoPlaying && !engine.transBusy) services_.timer.setEnabled(true);
+  if ((ItemCount() > 1 || turns_) && !videoPlaying && !engine.transBusy) services_.timer.setEnabled(true);
   // A single Flash item re-shows itself: the builder's way of keeping an animation going.
   if (ItemCount() == 1 &&
       (sameExtension(showPackage.Items[0].Ext, ".SWF") || sameExtension(showPackage.Items[0].Ext, ".FLA")))
@@ -272,16 +299,34 @@ void SlideShow::prepareNext() {
 }
 
 void SlideShow::requestNext() {
-  const int index = sequence.currentItem;
-  if (!makeSlidesAhead || index < 0 || index >= ItemCount() || services_.engine.transAbort) return;
-  const SlideRecord& item = showPackage.Items[std::size_t(index)];
-  const PackageHeader& h = showPackage.Header;
+  if (services_.engine.transAbort) return;
   SlideJob job;
+  SlideRecord photoItem;
+  const SlideRecord* itemOf = nullptr;
+  if (turns_) {
+    if (readAhead_.pending()) return;  // the next slide is being made already
+    if (!turnChosen_) chooseTurn();
+    if (const auto& photo = nextTurn_.photo) {
+      if (photo->clip) return;  // it plays from its path at its turn
+      photoItem = photoRecord(*photo);
+      itemOf = &photoItem;
+      job.photo = photo->path;
+    }
+  }
+  const int index = itemOf ? -1 : sequence.currentItem;
+  if (!itemOf) {
+    if (!makeSlidesAhead || index < 0 || index >= ItemCount()) return;
+    itemOf = &showPackage.Items[std::size_t(index)];
+  }
+  const SlideRecord& item = *itemOf;
+  const PackageHeader& h = showPackage.Header;
   job.index = index;
   job.generation = generation_;
   job.package = showPackage.Path;
-  const bool video = isVideoExtension(item.Ext);
-  if (const Bitmap32* cached = imageCache.peek(index)) {
+  const bool video = job.photo.empty() && isVideoExtension(item.Ext);
+  if (!job.photo.empty()) {
+    // Decoded from its own path.
+  } else if (const Bitmap32* cached = imageCache.peek(index)) {
     job.cached = cached;
   } else {
     auto blob = showPackage.itemBlob(std::size_t(index));
@@ -318,6 +363,103 @@ void SlideShow::requestNext() {
   job.retired = std::move(retired_);
   retired_.clear();
   readAhead_.request(std::move(job));
+}
+
+// ---- followed folders ------------------------------------------------------------------
+
+void SlideShow::chooseTurn() {
+  nextTurn_ = turns_->next(ItemCount());
+  turnChosen_ = true;
+}
+
+void SlideShow::armSlideTimer(int ms) {
+  services_.timer.setInterval(ms);
+  if (!videoPlaying && !services_.engine.transBusy) services_.timer.setEnabled(true);
+}
+
+bool SlideShow::showFollowedTurn(bool first) {
+  if (!turnChosen_) {
+    chooseTurn();
+  } else if (!nextTurn_.photo && nextTurn_.standIn && services_.photos->count() > 0) {
+    // An own item was made ready to stand in while no photo was known; one is known now.
+    readAhead_.drop();
+    chooseTurn();
+  }
+  if (!nextTurn_.photo) return false;
+  const Photo photo = *nextTurn_.photo;
+  if (photo.clip) return playPhotoClip(photo) || photoFailed(photo.path);
+  if (!readAhead_.pending()) prepareNext();
+  if (!readAhead_.pending()) {
+    // No worker to read it: the own item has this turn, and photos are asked for again at
+    // the next.
+    turnChosen_ = false;
+    return false;
+  }
+  if (!waitForPhotos && !readAhead_.ready()) {
+    // A slow folder: the slide on the screen stays until the photo is read.
+    armSlideTimer(kPhotoPollMs);
+    return true;
+  }
+  PreparedSlide& ready = *readAhead_.take();
+  if (ready.job.photo != photo.path || ready.job.generation != generation_) {
+    // Made for another slide (an own item's file goes with it).
+    if (ready.fileWritten && !ready.fileDeleted) deleteFile(ready.job.file);
+    ready.picture.release();
+    prepareNext();
+    armSlideTimer(kPhotoPollMs);
+    return true;
+  }
+  if (!ready.status.ok() || !ready.composed) {
+    ready.picture.release();
+    return photoFailed(photo.path);
+  }
+  turnChosen_ = false;
+  trace("photo " + photo.path);
+  finishMotion();
+  clipAwaitsFrame_ = false;
+  turns_->shown();
+  presentPrepared(ready);
+  photoShown(first);
+  return true;
+}
+
+bool SlideShow::playPhotoClip(const Photo& photo) {
+  trace("photo " + photo.path);
+  finishMotion();
+  clipAwaitsFrame_ = false;
+  // The clip's frame: the background its panel comes up over.
+  ensureBackground();
+  frame_.setSize(width_, height_);
+  copyRect(frame_, frame_.boundsRect(), backgroundBitmap, backgroundBitmap.boundsRect());
+  if (!playVideo(-1, playerSettings.Stretch, fs::u8path(photo.path))) return false;
+  turnChosen_ = false;
+  turns_->shown();
+  photoShown(false);
+  return true;
+}
+
+bool SlideShow::photoFailed(const std::string& path) {
+  trace("photo-skip " + path);
+  if (!turns_->failed(path)) {
+    // Photo after photo failed: this slide is the show's own item (or the screen stays as it
+    // is), and photos are tried again at the next.
+    chooseTurn();
+    return false;
+  }
+  // The next photo is read at once; the slide on the screen stays meanwhile.
+  turnChosen_ = false;
+  prepareNext();
+  armSlideTimer(kPhotoPollMs);
+  return true;
+}
+
+void SlideShow::photoShown(bool first) {
+  playerSettings.DesktopStart = false;
+  armSlideTimer(slideIntervalMs(playerSettings.Seconds));
+  if (first && readAheadAfterFirstPaint)
+    readAheadHeld_ = true;
+  else if (!services_.engine.transBusy)
+    prepareNext();
 }
 
 void SlideShow::restartTimer() {
@@ -486,7 +628,11 @@ bool SlideShow::presentPrepared(PreparedSlide& ready) {
     backgroundPainted_ = true;
   }
   if (ready.fileWritten) trace("file-write " + job.file.filename().string());
-  if (ready.decoded) {
+  if (!job.photo.empty()) {
+    // A photo comes once a cycle: it is not cached, and its memory is the next one's.
+    ++decodes_;
+    retired_.push_back(std::move(ready.picture));
+  } else if (ready.decoded) {
     ++decodes_;
     imageCache.store(job.index, std::move(ready.picture), &retired_);
   } else {

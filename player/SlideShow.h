@@ -33,6 +33,8 @@
 #include "player/Compose.h"
 #include "player/Melody.h"
 #include "player/PanZoom.h"
+#include "player/PhotoSource.h"
+#include "player/PhotoTurns.h"
 #include "player/PictureCache.h"
 #include "player/PlayerSettings.h"
 #include "player/Random.h"
@@ -67,6 +69,12 @@ struct PlayerServices {
   // Optional: the frame timer of a moving picture (pan and zoom); without it pictures stay
   // still whatever the options say.
   IntervalTimer* frameTimer = nullptr;
+  // Optional: the photos of the folders the show follows (PhotoTurns.h says how they take
+  // turns with the show's own items). Each is decoded straight from its path on the
+  // read-ahead worker, shown as an own picture without caption or mask at the show's size
+  // mode and time would be, and a clip plays from its path; neither is ever copied or
+  // deleted. The source outlives the show.
+  PhotoSource* photos = nullptr;
 };
 
 class SlideShow final {
@@ -76,6 +84,10 @@ class SlideShow final {
   ~SlideShow();
   SlideShow(const SlideShow&) = delete;
   SlideShow& operator=(const SlideShow&) = delete;
+
+  // Follows `source` from the next startShow on (nullptr: follows nothing); see
+  // PlayerServices::photos.
+  void followPhotos(PhotoSource* source) { services_.photos = source; }
 
   // Reads the show package at the end of showFile and the saved options over its defaults;
   // with settingsOnly nothing more, otherwise also the records, the background (random
@@ -153,6 +165,11 @@ class SlideShow final {
   // program shows its window (showFirstSlide). The first screen is the one the main thread
   // would have made: the same draws from the generator, the same pixels.
   bool firstSlideAhead = false;
+  // Set by a run in simulated time, whose clock does not wait for the disk: a slide change
+  // waits for its photo as it does for an own item, so the same folders give the same
+  // screens at the same moments. Off, a photo still being read leaves the slide on the
+  // screen until it is ready (a slow folder never holds up the main thread).
+  bool waitForPhotos = false;
 
   // --- hooks ---
   // A slide change has finished: the screens show the new slide (after the final copy of
@@ -224,6 +241,16 @@ class SlideShow final {
   // The slide timer's next interval: the shown item's time, or next to none after a clip
   // that could not be played (unless every item was such a clip, which would spin).
   int nextInterval() const;
+  // A slide of a show that follows folders; false when the show's own item has this turn
+  // (the caller shows it as usual). `first`: the show's first slide.
+  bool showFollowedTurn(bool first);
+  void chooseTurn();
+  // The photo of this turn could not be shown: the next one is tried in its place.
+  bool photoFailed(const std::string& path);
+  bool playPhotoClip(const Photo& photo);
+  // After a photo went up: the slide timer and the next slide.
+  void photoShown(bool first);
+  void armSlideTimer(int ms);
   void slideShown() {
     startMotion();
     if (onSlideShown) onSlideShown();
@@ -271,6 +298,10 @@ class SlideShow final {
   int motionMs_ = 0;                   // how long the motion lasts
   std::int64_t lastMotionFrame_ = -1;  // the grid frame last drawn; -1 none
   std::int64_t motionEndFrame_ = 0;    // the grid frame that shows the motion's end
+  // Following folders: whose turn the next slide is, once chosen.
+  std::optional<PhotoTurns> turns_;
+  PhotoTurns::Turn nextTurn_;
+  bool turnChosen_ = false;
   ReadAhead readAhead_;
 };
 

@@ -23,6 +23,7 @@ HeadlessPlayer::HeadlessPlayer(const HeadlessPlayerOptions& o, TextRenderer& tex
                           shell_.media(),   shell_.panelDisplay(), shell_.text(), shell_.screenCapture(),
                           shell_.desktop(), std::move(decode),     o.tempFolder,  o.store};
   services.decodeInto = std::move(decodeInto);
+  services.photos = o.photos;
   clipTimer_ = shell_.createTimer();
   services.clipTimer = clipTimer_.get();
   frameTimer_ = shell_.createTimer();

@@ -100,6 +100,7 @@ HeadlessShow::~HeadlessShow() {
 bool HeadlessShow::start(const std::filesystem::path& showFile) {
   SaverOptions saverOptions;
   saverOptions.seed = options_.seed;
+  saverOptions.simulatedTime = true;
   app_ = std::make_unique<SaverApp>(shell_, showFile, options_.tempFolder, std::vector<std::string>{"/s"},
                                     saverOptions);
   shell_.onClose = [this] { app_->onWindowClosing(); };

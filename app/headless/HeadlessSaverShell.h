@@ -24,11 +24,13 @@
 #include "app/SaverApp.h"
 #include "app/SaverShell.h"
 #include "app/headless/HeadlessHost.h"
+#include "platform/FolderReader.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessMainLoop.h"
 #include "platform/headless/HeadlessMedia.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/headless/VirtualClock.h"
+#include "player/PhotoSource.h"
 
 namespace show {
 
@@ -43,6 +45,7 @@ struct HeadlessPlayerOptions {
   SettingsStore* store = nullptr;    // the saved options; nullptr: package defaults only
   std::filesystem::path tempFolder;  // where the temporary files go (must exist)
   std::size_t cacheBudget = 0;       // picture cache budget in bytes; 0: PictureCache's default
+  PhotoSource* photos = nullptr;     // the followed folders' photos (the player bench only)
 };
 
 // The player's options, and what the machine around the show is like.
@@ -140,6 +143,7 @@ class HeadlessSaverShell final : public SaverShell {
   TextRenderer& text() override { return text_; }
   ScreenCapture& screenCapture() override { return desktop_; }
   SettingsStore* settingsStore() override { return store_; }
+  FolderReader* folderReader() override { return &systemFolderReader(); }
   std::unique_ptr<IntervalTimer> createTimer() override { return std::make_unique<VirtualTimer>(clock_); }
 
   Surface& image32() override { return screen_; }

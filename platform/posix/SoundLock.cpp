@@ -12,18 +12,17 @@ namespace show {
 
 namespace fs = std::filesystem;
 
-SoundLock::SoundLock(const fs::path& file) {
+namespace {
+
+const fs::path& withFolder(const fs::path& file) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  // No link is followed: the file is the user's own, in the user's own folder.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) plays_ = errno != EWOULDBLOCK;
+  return file;
 }
 
-SoundLock::~SoundLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+}  // namespace
+
+SoundLock::SoundLock(const fs::path& file) : lock_(withFolder(file)) {}
 
 fs::path SoundLock::defaultFile() {
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/')

@@ -6,19 +6,18 @@
 
 #include <filesystem>
 
+#include "platform/posix/FileLock.h"
+
 namespace show {
 
 class SoundLock {
  public:
   // Takes the lock on `file` (created owner-only when missing) without waiting.
   explicit SoundLock(const std::filesystem::path& file);
-  ~SoundLock();
-  SoundLock(const SoundLock&) = delete;
-  SoundLock& operator=(const SoundLock&) = delete;
 
   // True when this copy holds the lock and plays; also true when no lock file can be made
   // (a show that cannot agree plays rather than stays silent).
-  [[nodiscard]] bool plays() const { return plays_; }
+  [[nodiscard]] bool plays() const { return lock_.state() != FileLock::State::Busy; }
 
   // $XDG_RUNTIME_DIR/pavonetrix-sound.lock, else ~/.cache/Pavonetrix/sound.lock.
   static std::filesystem::path defaultFile();
@@ -28,8 +27,7 @@ class SoundLock {
   static bool removeIfFree(const std::filesystem::path& file);
 
  private:
-  int fd_ = -1;
-  bool plays_ = true;
+  FileLock lock_;
 };
 
 }  // namespace show

@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include "platform/win32/Win32Text.h"
 
 namespace show {
 
@@ -13,8 +17,17 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 // A registry key name holds at most 255 characters.
 constexpr std::size_t kMaxKeyName = 255;
-// Option values are a few bytes; anything far larger is not one of ours.
+// Option values are a few bytes; anything far larger is not one of ours. A list of folders
+// may be long.
 constexpr DWORD kMaxValueBytes = 1 << 16;
+constexpr DWORD kMaxUnicodeValueBytes = 1 << 20;
+
+// Texts the user typed or chose (folder paths) go through the wide calls, so any path comes
+// back as it was; every other text keeps its bytes through the ANSI calls, as it always has.
+bool isUnicodeText(const std::string& name) {
+  return std::find(std::begin(kUnicodeSettingNames), std::end(kUnicodeSettingNames), name) !=
+         std::end(kUnicodeSettingNames);
+}
 
 std::uint64_t fnv1a(const std::string& s) {
   std::uint64_t h = 0xcbf29ce484222325ull;
@@ -47,7 +60,8 @@ class Key {
   HKEY key_ = nullptr;
 };
 
-// One stored value as it was before a write, to put it back when the write fails.
+// One stored value as it was before a write, to put it back when the write fails. Taken and
+// put back through the wide calls, which hand over a text's stored UTF-16 as it is.
 struct Previous {
   bool existed = false;
   DWORD type = 0;
@@ -56,14 +70,41 @@ struct Previous {
 
 Previous snapshot(HKEY key, const std::string& name) {
   Previous p;
+  const std::wstring wideName = widen(name);
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return p;
+  if (RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return p;
   p.data.resize(size);
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, p.data.data(), &size) != ERROR_SUCCESS) return p;
+  if (RegQueryValueExW(key, wideName.c_str(), nullptr, &type, p.data.data(), &size) != ERROR_SUCCESS)
+    return p;
   p.data.resize(size);
   p.existed = true;
   p.type = type;
   return p;
+}
+
+// The UTF-8 text as UTF-16, nullopt when it is not UTF-8 (it would not come back as it went).
+std::optional<std::wstring> strictWiden(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  return widen(text);
+}
+
+// A REG_SZ read through the wide call, as UTF-8; a text an ANSI call wrote reads the same
+// way, since the registry keeps every REG_SZ as UTF-16.
+Result<std::string> readUnicodeText(HKEY key, const std::string& name) {
+  const std::wstring wideName = widen(name);
+  DWORD type = 0, size = 0;
+  LONG r = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &size);
+  if (r != ERROR_SUCCESS) return fail("cannot be read: " + errorText(r));
+  if (size > kMaxUnicodeValueBytes) return fail("is too large");
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  size = DWORD(text.size() * sizeof(wchar_t));
+  r = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+  if (r != ERROR_SUCCESS) return fail("cannot be read: " + errorText(r));
+  text.resize(size / sizeof(wchar_t));
+  if (const auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+  return narrow(text);
 }
 
 LONG setValue(HKEY key, const std::string& name, const SettingsValue& v) {
@@ -73,6 +114,12 @@ LONG setValue(HKEY key, const std::string& name, const SettingsValue& v) {
   }
   // A NUL inside the text would end it early on the way back; such a text cannot be kept.
   if (v.text.find('\0') != std::string::npos) return ERROR_INVALID_DATA;
+  if (isUnicodeText(name)) {
+    const auto wide = strictWiden(v.text);
+    if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+    return RegSetValueExW(key, widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide->c_str()),
+                          DWORD((wide->size() + 1) * sizeof(wchar_t)));
+  }
   return RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.text.c_str()),
                         DWORD(v.text.size() + 1));
 }
@@ -131,6 +178,14 @@ Result<std::optional<SettingsValues>> RegistrySettingsStore::read(const std::str
     auto leftOut = [&](const std::string& why) {
       warn("value " + valueName + " of HKCU\\" + path + " " + why + ", left out");
     };
+    if (type == REG_SZ && isUnicodeText(valueName)) {
+      auto text = readUnicodeText(key.get(), valueName);
+      if (text)
+        values[valueName] = SettingsValue::stringValue(std::move(text.value()));
+      else
+        leftOut(text.error());
+      continue;
+    }
     if (size > kMaxValueBytes) {
       leftOut("is too large");
       continue;
@@ -172,7 +227,8 @@ Status RegistrySettingsStore::write(const std::string& title, const SettingsValu
     // Put back what this write changed, so the show keeps its previous options whole.
     for (const auto& [oldName, old] : before) {
       if (old.existed)
-        RegSetValueExA(key.get(), oldName.c_str(), 0, old.type, old.data.data(), DWORD(old.data.size()));
+        RegSetValueExW(key.get(), widen(oldName).c_str(), 0, old.type, old.data.data(),
+                       DWORD(old.data.size()));
       else
         RegDeleteValueA(key.get(), oldName.c_str());
     }

@@ -1,7 +1,8 @@
 // The Windows settings store: a show's options as values of the registry key
 // HKEY_CURRENT_USER\Software\Pavonetrix\<Title>, integers as REG_DWORD and texts as REG_SZ
 // (8-bit, through the ANSI code page, so the Effect text's bytes 1..116 come back as
-// they went in).
+// they went in; the texts of kUnicodeSettingNames, folder paths in UTF-8, through the wide
+// calls, so a path in any script comes back as it went in).
 #pragma once
 
 #include <string>

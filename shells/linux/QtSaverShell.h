@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/SaverShell.h"
+#include "platform/FolderReader.h"
 #include "platform/headless/RealClock.h"
 #include "shells/linux/QtHost.h"
 #include "shells/linux/QtInput.h"
@@ -58,6 +59,7 @@ class QtSaverShell final : public SaverShell {
   ScreenCapture& screenCapture() override { return capture_; }
   SettingsStore* settingsStore() override { return store_; }
   FaceFinder* faceFinder() override { return faces_.get(); }
+  FolderReader* folderReader() override { return &systemFolderReader(); }
   std::unique_ptr<IntervalTimer> createTimer() override;
 
   Surface& image32() override { return *image32_; }

@@ -115,6 +115,8 @@ const char kUsage[] =
     "  --pan-zoom, --no-pan-zoom      pictures move slowly while they show\n"
     "  --pan-zoom-largest N           their largest zoom, 100..150 percent\n"
     "  --pan-zoom-speed N             how far they travel, 1..10\n"
+    "  --folder DIR                   follow DIR's pictures and clips (repeatable;\n"
+    "                                 replaces the folders the panel stored)\n"
     "  --verbose                      also the toolkit's and the media backend's messages\n"
     "  --help                         this text\n";
 

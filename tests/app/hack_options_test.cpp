@@ -1,6 +1,7 @@
 // The flags xscreensaver's settings dialog passes, turned into overrides of the stored options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -73,6 +74,24 @@ TEST(HackOptions, BadValuesNameTheFlag) {
     ASSERT_FALSE(o.ok()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_NE(o.error().find(args[0].substr(1)), std::string::npos) << o.error();
   }
+}
+
+// Each --folder adds a line to the followed folders, as a full path; the list replaces the
+// stored one for the run (OverriddenSettings), as any other flag does.
+TEST(HackOptions, FoldersAreFullPathsOneALine) {
+  const std::string here = std::filesystem::current_path().string();
+  auto o = parseHackOptions({"--folder", "/srv/photos/", "-folder", "holiday pictures", "--seconds", "7"});
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_EQ(o->overrides.at("Folders"),
+            SettingsValue::stringValue("/srv/photos\n" + here + "/holiday pictures"));
+  EXPECT_TRUE(o->rest.empty());
+  // A line break would turn one folder into two.
+  for (const char* bad : {"/srv/a\n/etc", "/srv/a\r", ""}) {
+    auto b = parseHackOptions({"--folder", bad});
+    ASSERT_FALSE(b.ok());
+    EXPECT_NE(b.error().find("-folder"), std::string::npos);
+  }
+  EXPECT_FALSE(parseHackOptions({"--folder"}).ok());
 }
 
 // What was given for a run is read over the stored values and never saved.

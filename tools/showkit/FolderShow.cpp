@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/NaturalOrder.h"
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
 #include "tools/showkit/Words.h"
@@ -43,30 +44,7 @@ bool isMelodyExtension(const std::string& ext) {
 }
 
 bool namesInOrder(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-    if (std::isdigit(ca) && std::isdigit(cb)) {
-      size_t ei = i, ej = j;
-      while (ei < a.size() && a[ei] == '0') ++ei;
-      while (ej < b.size() && b[ej] == '0') ++ej;
-      size_t ni = ei, nj = ej;
-      while (ni < a.size() && std::isdigit(static_cast<unsigned char>(a[ni]))) ++ni;
-      while (nj < b.size() && std::isdigit(static_cast<unsigned char>(b[nj]))) ++nj;
-      if (ni - ei != nj - ej) return ni - ei < nj - ej;
-      const int c = a.compare(ei, ni - ei, b, ej, nj - ej);
-      if (c != 0) return c < 0;
-      i = ni;
-      j = nj;
-      continue;
-    }
-    const int la = std::tolower(ca), lb = std::tolower(cb);
-    if (la != lb) return la < lb;
-    ++i;
-    ++j;
-  }
-  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
-  return a < b;  // names equal but for case or leading zeros: still one fixed order
+  return show::naturalLess(a, b);
 }
 
 show::Result<FolderScan> scanFolder(const fs::path& folder, bool recursive) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "app/HackOptions.h"
 #include "package/ShowPackage.h"
 #include "platform/PictureReader.h"
 #include "platform/PictureWriter.h"
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 const char kHelp[] =
     "usage: showtool render SHOW --size WxH --out DIR [--time SECONDS] [--monitors 1|2]\n"
     "                       [--settings FILE] [--seed N] [--trace FILE] [--every-frame]\n"
-    "                       [--media-seconds N] [--slides K]\n"
+    "                       [--media-seconds N] [--slides K] [--folder DIR ...]\n"
     "                       [--input SCRIPT] [--password accept|refuse] [--cursor X,Y]\n"
     "\n"
     "Runs the show's main saver on a W x H headless screen in simulated time: the start\n"
@@ -54,12 +55,22 @@ const char kHelp[] =
     "                      aborted|failure, melody INDEX, file-write NAME, file-delete NAME,\n"
     "                      motion-start MS X Y W H X Y W H (a picture starts to move for MS\n"
     "                      milliseconds from the first window to the second, in the decoded\n"
-    "                      picture's pixels), motion X Y W H (each of its frames' window)\n"
+    "                      picture's pixels), motion X Y W H (each of its frames' window),\n"
+    "                      photo PATH (a followed photo or clip goes up), photo-skip PATH\n"
+    "                      (it could not be read and is passed over)\n"
     "  --settings FILE     the typed settings file to read over the package's defaults\n"
     "                      (default: none, the package's defaults only)\n"
     "  --seed N            fixes the random generator (default: from the clock)\n"
     "  --media-seconds N   how long each melody and video plays (default 10)\n"
     "  --slides K          stop after K screens\n"
+    "  --folder DIR        the show follows DIR (repeatable), as with the player's --folder\n"
+    "                      flag: its pictures and clips replace the show's own items (or\n"
+    "                      join them, with FolderJoin 1 in --settings). Before the first\n"
+    "                      slide the render waits, in real time, for the folders' first\n"
+    "                      photo and until the number found stops growing for 0.3 s (5 s\n"
+    "                      at most), and every slide change waits for its photo: the same\n"
+    "                      folders and --seed render the same screens. Nothing is kept in\n"
+    "                      the user's cache (no index, no place in the cycle)\n"
     "  --input SCRIPT      feeds input to the exit rules at simulated times, one event a\n"
     "                      line: AT_MS key down|up NAME (A, ESCAPE, F1, F2 ...), AT_MS mouse\n"
     "                      move X Y, AT_MS mouse down left|right|middle, AT_MS activate.\n"
@@ -83,6 +94,17 @@ std::string numbered(const char* prefix, long n, int digits) {
   return buf;
 }
 
+// The saved options of a render without --settings: none.
+class NoSettings final : public show::SettingsStore {
+ public:
+  show::Result<std::optional<show::SettingsValues>> read(const std::string&) override {
+    return std::optional<show::SettingsValues>();
+  }
+  show::Status write(const std::string&, const show::SettingsValues&) override {
+    return show::fail("a render saves no options");
+  }
+};
+
 // What the command line asks for.
 struct RenderRequest {
   std::string showPath, outDir, settingsPath, tracePath;
@@ -92,13 +114,14 @@ struct RenderRequest {
   std::string inputPath;
   std::optional<bool> passwordAccepts;
   show::ScreenPoint cursor;
+  std::vector<std::string> folderFlags;  // "--folder", DIR, ... as the player takes them
 };
 
 // Reads the command line into `r`; 0 when it is complete, else the exit status of a usage
 // error (already reported).
 int parseRequest(const Args& args, RenderRequest& r) {
   auto& [showPath, outDir, settingsPath, tracePath, width, height, seconds, monitors, mediaSeconds, slides,
-         seed, everyFrame, inputPath, passwordAccepts, cursor] = r;
+         seed, everyFrame, inputPath, passwordAccepts, cursor, folderFlags] = r;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -131,6 +154,11 @@ int parseRequest(const Args& args, RenderRequest& r) {
       if (!number(mediaSeconds, 0, 1000000)) return usageError("--media-seconds wants whole seconds");
     } else if (a == "--slides") {
       if (!number(slides, 1, 100000000)) return usageError("--slides wants a positive number");
+    } else if (a == "--folder") {
+      if (!value(v)) return usageError("--folder wants a folder");
+      std::error_code ec;
+      if (!fs::is_directory(fs::u8path(v), ec)) return usageError("--folder " + v + ": no such folder");
+      folderFlags.insert(folderFlags.end(), {a, v});
     } else if (a == "--input") {
       if (!value(inputPath)) return usageError("--input wants a script file");
     } else if (a == "--password") {
@@ -162,7 +190,7 @@ int parseRequest(const Args& args, RenderRequest& r) {
 // Runs the show the request names and writes its screens.
 int render(const RenderRequest& r) {
   const auto& [showPath, outDir, settingsPath, tracePath, width, height, seconds, monitors, mediaSeconds,
-               slides, seed, everyFrame, inputPath, passwordAccepts, cursor] = r;
+               slides, seed, everyFrame, inputPath, passwordAccepts, cursor, folderFlags] = r;
   std::vector<show::ScriptEvent> script;
   if (!inputPath.empty()) {
     std::ifstream in(inputPath, std::ios::binary);
@@ -191,6 +219,14 @@ int render(const RenderRequest& r) {
   show::QtTextRenderer text;
   std::optional<show::SettingsFile> store;
   if (!settingsPath.empty()) store.emplace(show::SettingsFile::singleFile(settingsPath));
+  // The folders override the stored ones, as the player's flags do.
+  NoSettings none;
+  std::optional<show::OverriddenSettings> followed;
+  if (!folderFlags.empty()) {
+    auto flags = show::parseHackOptions(folderFlags);
+    if (!flags.ok()) return usageError(flags.error());
+    followed.emplace(store ? static_cast<show::SettingsStore&>(*store) : none, flags.value().overrides);
+  }
 
   show::HeadlessShowOptions options;
   options.width = width;
@@ -200,6 +236,7 @@ int render(const RenderRequest& r) {
                            : std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
   options.mediaMs = int(mediaSeconds * 1000);
   options.store = store ? &*store : nullptr;
+  if (followed) options.store = &*followed;
   options.tempFolder = temp.value();
   options.cacheBudget = show::PictureCache::defaultBudget(show::physicalMemoryBytes());
   options.cursor = cursor;

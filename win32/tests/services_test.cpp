@@ -13,6 +13,7 @@
 #include "platform/win32/Win32Monitors.h"
 #include "platform/win32/Win32Password.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Text.h"
 #include "player/PlayerSettings.h"
 
 namespace show {
@@ -163,6 +164,50 @@ TEST(RegistrySettingsStore, AFailedWriteLeavesThePreviousValues) {
   EXPECT_FALSE(store.write("Show", bad).ok());
   const SettingsValues after = *store.read("Show").value();
   EXPECT_EQ(after, (SettingsValues{{"Seconds", SettingsValue::intValue(5)}}));
+}
+
+TEST(RegistrySettingsStore, FolderPathsKeepEveryCharacterBesideTheEffectBytes) {
+  ScratchKey scratch;
+  RegistrySettingsStore store(scratch.path());
+  std::string effect;
+  for (int id = 1; id <= kMaxEffectId; ++id) effect += char(id);
+  // Greek, Japanese and a character beyond the 16-bit plane: no ANSI code page holds them all.
+  const std::string folders =
+      "C:\\Users\\Zo\xc3\xab\\\xce\xa6\xcf\x89\xcf\x84\xce\xbf\n"
+      "D:\\\xe5\x86\x99\xe7\x9c\x9f\\\xf0\x9f\x93\xb7";
+  const SettingsValues values = {{"Effect", SettingsValue::stringValue(effect)},
+                                 {"Folders", SettingsValue::stringValue(folders)},
+                                 {"ExcludedFolders", SettingsValue::stringValue("")}};
+  ASSERT_TRUE(store.write("Photos", values).ok());
+  const auto back = store.read("Photos");
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(*back.value(), values);
+
+  // Stored as UTF-16 text another program (or the user in the registry editor) reads.
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, widen(scratch.path() + "\\Photos").c_str(), 0, KEY_QUERY_VALUE, &key),
+      ERROR_SUCCESS);
+  wchar_t text[256] = {};
+  DWORD type = 0, size = sizeof text;
+  EXPECT_EQ(RegQueryValueExW(key, L"Folders", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(type, DWORD(REG_SZ));
+  EXPECT_EQ(std::wstring(text), widen(folders));
+
+  // A list an ANSI write stored before reads the same.
+  scratch.setText("Old", "Folders", "C:\\Photos\n\\\\server\\share");
+  EXPECT_EQ(store.read("Old").value()->at("Folders"),
+            SettingsValue::stringValue("C:\\Photos\n\\\\server\\share"));
+
+  // Bytes that are not UTF-8 would not come back as they went: the write fails whole, and
+  // the Effect written before it is put back byte for byte.
+  EXPECT_FALSE(store
+                   .write("Photos", {{"Effect", SettingsValue::stringValue("\x01")},
+                                     {"Folders", SettingsValue::stringValue("C:\\\xff\xfe")}})
+                   .ok());
+  EXPECT_EQ(*store.read("Photos").value(), values);
 }
 
 TEST(Win32Password, SwitchReadsOnlyAnIntegerAsSet) {
