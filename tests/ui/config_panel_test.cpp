@@ -409,8 +409,8 @@ TEST(ConfigPanel, FolderListAddSelectRemove) {
   EXPECT_EQ(p.lbFolders.items.size(), 2u);
   EXPECT_EQ(p.lbFolders.itemIndex, 0);
   EXPECT_NE(p.lblStatus.caption.find("already"), std::string::npos);
-  p.onAddFolder("/home/me/two\nlines");
   p.onAddFolder("");
+  p.onAddFolder("/home/me/two\nlines");
   EXPECT_EQ(p.lbFolders.items.size(), 2u);
   EXPECT_NE(p.lblStatus.caption.find("line break"), std::string::npos);
 
