@@ -141,6 +141,13 @@ SettingsValues settingsToValues(const PlayerSettings& s) {
   v["PanZoom"] = SettingsValue::intValue(s.PanZoom);
   v["PanZoomLargest"] = SettingsValue::intValue(s.PanZoomLargest);
   v["PanZoomSpeed"] = SettingsValue::intValue(s.PanZoomSpeed);
+  v["Folders"] = SettingsValue::stringValue(s.Folders);
+  v["FolderSubfolders"] = SettingsValue::intValue(s.FolderSubfolders);
+  v["FolderJoin"] = SettingsValue::intValue(s.FolderJoin);
+  v["ByDateTaken"] = SettingsValue::intValue(s.ByDateTaken);
+  v["RecentFirst"] = SettingsValue::intValue(s.RecentFirst);
+  v["RecentDays"] = SettingsValue::intValue(s.RecentDays);
+  v["ExcludedFolders"] = SettingsValue::stringValue(s.ExcludedFolders);
   return v;
 }
 

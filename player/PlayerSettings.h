@@ -56,10 +56,12 @@ struct PlayerSettings {
 };
 
 // The names of the stored values, in the order they are read and written.
-inline constexpr const char* kSettingNames[18] = {
-    "Seconds",       "Stretch", "DisplayOrder", "DesktopStart",  "Loop",           "Mute",
-    "ShuffleMelody", "Effect",  "EffectSpeed",  "PlayOneRandom", "ExitMouseMove",  "ExitMouseButton",
-    "ExitKeyboard",  "ExitESC", "BlurredFill",  "PanZoom",       "PanZoomLargest", "PanZoomSpeed"};
+inline constexpr const char* kSettingNames[25] = {
+    "Seconds",       "Stretch",         "DisplayOrder", "DesktopStart", "Loop",
+    "Mute",          "ShuffleMelody",   "Effect",       "EffectSpeed",  "PlayOneRandom",
+    "ExitMouseMove", "ExitMouseButton", "ExitKeyboard", "ExitESC",      "BlurredFill",
+    "PanZoom",       "PanZoomLargest",  "PanZoomSpeed", "Folders",      "FolderSubfolders",
+    "FolderJoin",    "ByDateTaken",     "RecentFirst",  "RecentDays",   "ExcludedFolders"};
 
 // The package's defaults, as stored (not yet brought into range).
 [[nodiscard]] PlayerSettings settingsFromPackage(const PackageHeader& header, const std::string& effectText);

@@ -1,5 +1,8 @@
 #include "ui/ConfigPanel.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "transitions/EffectTable.h"
 
 namespace show {
@@ -28,6 +31,15 @@ std::string secondsRange() {
 }
 
 constexpr const char* kExitKept = "One exit condition stays on, so the screen saver can always be ended.";
+constexpr const char* kNoFolderOwnPictures = "No folder chosen: the show's own pictures";
+constexpr const char* kNoFolderPictures = "No folder chosen: your Pictures folder";
+
+// A folder as the list keeps it: without a trailing separator, except the root's ("/", "C:\").
+std::string folderEntry(std::string path) {
+  auto isRoot = [&] { return path.size() == 1 || (path.size() == 3 && path[1] == ':'); };
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\') && !isRoot()) path.pop_back();
+  return path;
+}
 
 }  // namespace
 
@@ -38,7 +50,8 @@ ConfigPanel::ConfigPanel()
       imgBanner(I, "imgBanner", "PanelWebBanner", at(1, 1, 468, 60)),
       configControlsPanel(P, "ConfigControlsPanel", "CfgBox",
                           at(0, kBannerStripHeight, 505, kControlsHeight)),
-      pageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 70, 20),
+      // Six tabs of 64 fit the page control's width side by side.
+      pageControl("PageControl", "ConfigControlsPanel", at(10, 7, 399, 281), 64, 20),
       link(L, "Link", "ConfigControlsPanel", at(12, 292, 227, 13),
            "This screen saver was created with Pavonetrix"),
       btnAbout("btnAbout", "ConfigControlsPanel", at(418, 28, 75, 25), "About..."),
@@ -120,7 +133,26 @@ ConfigPanel::ConfigPanel()
       lblPanZoomSpeedLow(L, "lblPanZoomSpeedLow", "gbPanZoom", at(86, 86, 36, 13), "Slow"),
       tbPanZoomSpeed("tbPanZoomSpeed", "gbPanZoom", at(122, 76, 196, 33), kMinPanZoomSpeed, kMaxPanZoomSpeed,
                      5, 1),
-      lblPanZoomSpeedHigh(L, "lblPanZoomSpeedHigh", "gbPanZoom", at(322, 86, 40, 13), "Fast") {
+      lblPanZoomSpeedHigh(L, "lblPanZoomSpeedHigh", "gbPanZoom", at(322, 86, 40, 13), "Fast"),
+
+      tsFolders(T, "tsFolders", "PageControl", at(4, 24, 391, 253), "Folders"),
+      gbFolders("gbFolders", "tsFolders", at(8, 8, kGroupWidth, 150), "Followed Folders"),
+      lbFolders("lbFolders", "gbFolders", at(12, 20, 270, 69)),
+      btnAddFolder("btnAddFolder", "gbFolders", at(290, 20, 75, 23), "&Add..."),
+      btnRemoveFolder("btnRemoveFolder", "gbFolders", at(290, 49, 75, 23), "&Remove"),
+      lblNoFolder(L, "lblNoFolder", "gbFolders", at(12, 93, kRowWidth, 13), kNoFolderOwnPictures),
+      cbSubfolders("cbSubfolders", "gbFolders", at(12, 110, kRowWidth, kRowHeight), "Include &sub-folders",
+                   true),
+      cbFolderJoin("cbFolderJoin", "gbFolders", at(12, 128, kRowWidth, kRowHeight),
+                   "&Keep the show's own pictures too"),
+      gbFolderOrder("gbFolderOrder", "tsFolders", at(8, 164, kGroupWidth, 84), "Photo Order"),
+      cbByDateTaken("cbByDateTaken", "gbFolderOrder", at(12, 20, kRowWidth, kRowHeight),
+                    "In order of the &date taken"),
+      cbRecentFirst("cbRecentFirst", "gbFolderOrder", at(12, 40, kRowWidth, kRowHeight),
+                    "Show recent photos more &often"),
+      lblRecentDays(L, "lblRecentDays", "gbFolderOrder", at(30, 62, 88, 13), "taken in the &last"),
+      seRecentDays("seRecentDays", "gbFolderOrder", at(122, 58, 55, 21), kMinRecentDays, kMaxRecentDays, 30),
+      lblRecentDaysUnit(L, "lblRecentDaysUnit", "gbFolderOrder", at(184, 62, 30, 13), "days") {
   cfgBox.visible = false;
   pageControl.activePage = tsGeneral.name;
   gbPosition.enabled = false;
@@ -145,6 +177,19 @@ ConfigPanel::ConfigPanel()
       "A small picture zooms less, so it never turns blurry.";
   tbPanZoomSpeed.hint = "How far a moving picture travels in the time it shows.";
   onPanZoomClick();
+  lbFolders.hint =
+      "The folders whose pictures and clips the show plays, as they are on the disk at each start.";
+  cbSubfolders.hint = "The folders inside the chosen ones too (hidden folders never).";
+  cbFolderJoin.hint =
+      "The show's own pictures play among the photos of the folders; without it, the photos replace them.";
+  cbByDateTaken.hint =
+      "With the sequential order (General), the photos go by the date they were taken instead of by their "
+      "names.";
+  cbRecentFirst.hint =
+      "Photos taken in the last days come twice in each round (the date in the photo, else the file's date).";
+  seRecentDays.hint =
+      "From " + std::to_string(kMinRecentDays) + " to " + std::to_string(kMaxRecentDays) + " days.";
+  updateFolderControls();
   for (CheckBox* box : {&cbExitMouseMove, &cbExitMouseButton, &cbExitKeyboard, &cbExitEscape})
     box->hint = "What ends the screen saver. One of these always stays on.";
   // The names come from the engine's table, so the list and the dispatcher never differ.
@@ -224,7 +269,21 @@ std::vector<Control*> ConfigPanel::controls() {
           &lblPanZoomSpeed,
           &lblPanZoomSpeedLow,
           &tbPanZoomSpeed,
-          &lblPanZoomSpeedHigh};
+          &lblPanZoomSpeedHigh,
+          &tsFolders,
+          &gbFolders,
+          &lbFolders,
+          &btnAddFolder,
+          &btnRemoveFolder,
+          &lblNoFolder,
+          &cbSubfolders,
+          &cbFolderJoin,
+          &gbFolderOrder,
+          &cbByDateTaken,
+          &cbRecentFirst,
+          &lblRecentDays,
+          &seRecentDays,
+          &lblRecentDaysUnit};
 }
 
 Control* ConfigPanel::find(const std::string& name) {
@@ -272,6 +331,30 @@ void ConfigPanel::fillFromSettings(const PlayerSettings& s) {
   tbPanZoomLargest.setPosition(s.PanZoomLargest);
   tbPanZoomSpeed.setPosition(s.PanZoomSpeed);
   onPanZoomClick();
+
+  // The stored list is outside input: blank lines and repeats are dropped, a line ending of
+  // another system is not part of the path.
+  lbFolders.items.clear();
+  lbFolders.itemIndex = -1;
+  std::size_t start = 0;
+  while (start <= s.Folders.size()) {
+    std::size_t end = s.Folders.find('\n', start);
+    if (end == std::string::npos) end = s.Folders.size();
+    std::string line = s.Folders.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = folderEntry(std::move(line));
+    if (!line.empty() &&
+        std::find(lbFolders.items.begin(), lbFolders.items.end(), line) == lbFolders.items.end())
+      lbFolders.items.push_back(std::move(line));
+    start = end + 1;
+  }
+  cbSubfolders.checked = s.FolderSubfolders;
+  cbFolderJoin.checked = s.FolderJoin;
+  cbByDateTaken.checked = s.ByDateTaken;
+  cbRecentFirst.checked = s.RecentFirst;
+  seRecentDays.setValue(s.RecentDays);
+  excludedFolders_ = s.ExcludedFolders;
+  updateFolderControls();
 }
 
 void ConfigPanel::applyPackage(const PackageHeader& h, const std::string& title, const std::string& website) {
@@ -282,10 +365,14 @@ void ConfigPanel::applyPackage(const PackageHeader& h, const std::string& title,
   tsEffects.visible = !h.HideEffectsTab;
   tsSound.visible = !h.HideSoundTab;
   tsBehavior.visible = !h.HideBehaviorTab;
+  // Our photo show follows the user's Pictures folder until folders are chosen here.
+  lblNoFolder.caption = followsUserPhotos(h) ? kNoFolderPictures : kNoFolderOwnPictures;
 }
 
 std::vector<std::pair<std::string, SettingsValue>> ConfigPanel::saveValues() const {
   const int stretch = gbSize.tag == 2 ? 2 + gbPosition.tag : gbSize.tag;
+  std::string folders;
+  for (const std::string& folder : lbFolders.items) folders += (folders.empty() ? "" : "\n") + folder;
   return {
       {"Seconds", SettingsValue::intValue(edSeconds.value)},
       {"Stretch", SettingsValue::intValue(stretch)},
@@ -305,6 +392,13 @@ std::vector<std::pair<std::string, SettingsValue>> ConfigPanel::saveValues() con
       {"PanZoom", flag(cbPanZoom.checked)},
       {"PanZoomLargest", SettingsValue::intValue(tbPanZoomLargest.position)},
       {"PanZoomSpeed", SettingsValue::intValue(tbPanZoomSpeed.position)},
+      {"Folders", SettingsValue::stringValue(folders)},
+      {"FolderSubfolders", flag(cbSubfolders.checked)},
+      {"FolderJoin", flag(cbFolderJoin.checked)},
+      {"ByDateTaken", flag(cbByDateTaken.checked)},
+      {"RecentFirst", flag(cbRecentFirst.checked)},
+      {"RecentDays", SettingsValue::intValue(seRecentDays.value)},
+      {"ExcludedFolders", SettingsValue::stringValue(excludedFolders_)},
   };
 }
 
@@ -439,6 +533,53 @@ void ConfigPanel::onPanZoomClick() {
     c->enabled = cbPanZoom.checked;
 }
 
+void ConfigPanel::onAddFolder(const std::string& path) {
+  clearStatus();
+  const std::string folder = folderEntry(path);
+  if (folder.empty()) return;
+  // The list is stored one folder a line.
+  if (folder.find_first_of("\r\n") != std::string::npos) {
+    setStatus("A folder whose name holds a line break cannot be followed.");
+    return;
+  }
+  auto it = std::find(lbFolders.items.begin(), lbFolders.items.end(), folder);
+  if (it == lbFolders.items.end()) {
+    lbFolders.items.push_back(folder);
+    it = std::prev(lbFolders.items.end());
+  } else {
+    setStatus("That folder is in the list already.");
+  }
+  lbFolders.itemIndex = static_cast<int>(it - lbFolders.items.begin());
+  updateFolderControls();
+}
+
+void ConfigPanel::onRemoveFolderClick() {
+  clearStatus();
+  const int count = static_cast<int>(lbFolders.items.size());
+  if (lbFolders.itemIndex < 0 || lbFolders.itemIndex >= count) return;
+  lbFolders.items.erase(lbFolders.items.begin() + lbFolders.itemIndex);
+  lbFolders.itemIndex = std::min(lbFolders.itemIndex, count - 2);
+  updateFolderControls();
+}
+
+void ConfigPanel::onFolderSelect(int index) {
+  clearStatus();
+  lbFolders.itemIndex = index >= 0 && index < static_cast<int>(lbFolders.items.size()) ? index : -1;
+  updateFolderControls();
+}
+
+void ConfigPanel::onRecentFirstClick() {
+  updateFolderControls();
+}
+
+void ConfigPanel::updateFolderControls() {
+  btnRemoveFolder.enabled =
+      lbFolders.itemIndex >= 0 && lbFolders.itemIndex < static_cast<int>(lbFolders.items.size());
+  lblNoFolder.visible = lbFolders.items.empty();
+  for (Control* c : std::initializer_list<Control*>{&lblRecentDays, &seRecentDays, &lblRecentDaysUnit})
+    c->enabled = cbRecentFirst.checked;
+}
+
 void ConfigPanel::onCloseButtonClick() {
   if (onCloseMainWindow) onCloseMainWindow();
 }
@@ -481,6 +622,7 @@ void ConfigPanel::clickCheckBox(CheckBox& box) {
   box.checked = !box.checked;
   if (isExitBox(box)) onExitKeyboardClick(box);
   if (&box == &cbPanZoom) onPanZoomClick();
+  if (&box == &cbRecentFirst) onRecentFirstClick();
 }
 
 void ConfigPanel::clickEffect(int index, bool onCheckBox) {

@@ -55,7 +55,7 @@ class ConfigPanel {
   // The options into the controls (edSeconds, the radio groups with their Tags, speed,
   // effects, check boxes). Values out of a control's range are brought into it.
   void fillFromSettings(const PlayerSettings& settings);
-  // Caption, website button and tab visibility from the package.
+  // Caption, website button, tab visibility and what an empty folder list means, from the package.
   void applyPackage(const PackageHeader& header, const std::string& title, const std::string& website);
   // Every stored value (kSettingNames), in the order they are written, as the panel shows them now.
   [[nodiscard]] std::vector<std::pair<std::string, SettingsValue>> saveValues() const;
@@ -88,6 +88,14 @@ class ConfigPanel {
   void onExitKeyboardClick(CheckBox& sender);
   // The pan and zoom sliders are enabled while the pictures move.
   void onPanZoomClick();
+  // The followed folders. A folder the picker chose joins the list once (a folder already in
+  // it is only selected again) and is selected; Remove takes the selected one out and selects
+  // the one that took its place. Remove is usable only while a folder is selected.
+  void onAddFolder(const std::string& path);
+  void onRemoveFolderClick();
+  void onFolderSelect(int index);
+  // The number of days is usable while recent photos come more often.
+  void onRecentFirstClick();
   void onCloseButtonClick();
   // Closes the panel without saving (the Cancel button, and Escape).
   void onCancelButtonClick();
@@ -190,15 +198,34 @@ class ConfigPanel {
   TrackBar tbPanZoomSpeed;
   Control lblPanZoomSpeedHigh;
 
+  Control tsFolders;
+  GroupBox gbFolders;
+  ListBox lbFolders;  // full paths, UTF-8
+  Button btnAddFolder;
+  Button btnRemoveFolder;
+  Control lblNoFolder;  // shown while the list is empty: what the show plays then
+  CheckBox cbSubfolders;
+  CheckBox cbFolderJoin;
+  GroupBox gbFolderOrder;
+  CheckBox cbByDateTaken;
+  CheckBox cbRecentFirst;
+  Control lblRecentDays;
+  SpinEdit seRecentDays;
+  Control lblRecentDaysUnit;
+
   PanelTimer tmrPreviewTrans{"tmrPreviewTrans", 200, false};
 
  private:
   [[nodiscard]] bool isExitBox(const CheckBox& box) const;
   void setStatus(const std::string& text) { lblStatus.caption = text; }
   void clearStatus() { lblStatus.caption = idleStatus_; }
+  void updateFolderControls();
 
   std::string idleStatus_;
   bool cancelled_ = false;
+  // The panel has no list of its own for the excluded sub-folders: what is stored is saved
+  // back unchanged.
+  std::string excludedFolders_;
 
   TransitionEngine* engine_ = nullptr;
   Surface* surface_ = nullptr;

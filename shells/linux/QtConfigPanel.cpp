@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +27,10 @@ namespace {
 
 QString text(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+// Paths are UTF-8 (the captions are Latin-1).
+QString utf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 QRect toQRect(const Rect& r) {
   return QRect(r.left, r.top, r.width(), r.height());
@@ -92,6 +99,7 @@ QtConfigPanelView::QtConfigPanelView(ConfigPanel& model, QWidget* window)
         model_.onCloseButtonClick();
     });
   }
+  pickFolder = [this] { return chooseFolder(); };
   timer_ = new QTimer(this);
   timer_->setInterval(model_.tmrPreviewTrans.interval);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -105,6 +113,19 @@ QtConfigPanelView::~QtConfigPanelView() = default;
 QWidget* QtConfigPanelView::widget(const std::string& name) const {
   auto it = widgets_.find(name);
   return it == widgets_.end() ? nullptr : it->second;
+}
+
+std::optional<std::string> QtConfigPanelView::chooseFolder() {
+  // The dialog opens on the selected folder, else on the user's Pictures folder.
+  const ListBox& lb = model_.lbFolders;
+  QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (lb.itemIndex >= 0 && lb.itemIndex < static_cast<int>(lb.items.size()))
+    start = utf8(lb.items[std::size_t(lb.itemIndex)]);
+  if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+  const QString folder = QFileDialog::getExistingDirectory(widget(model_.cfgBox.name),
+                                                           QStringLiteral("Choose a folder to show"), start);
+  if (folder.isEmpty()) return std::nullopt;
+  return QDir::cleanPath(folder).toStdString();
 }
 
 void QtConfigPanelView::startPreviewTimer() {
@@ -218,7 +239,7 @@ void QtConfigPanelView::build(Control& c) {
       w = buildEffectList(static_cast<CheckListBox&>(c), parent);
       break;
     case ControlKind::ListBox:
-      w = new QListWidget(parent);
+      w = buildFolderList(static_cast<ListBox&>(c), parent);
       break;
     case ControlKind::PageControl: {
       tabs_ = new QTabWidget(parent);
@@ -262,6 +283,10 @@ QWidget* QtConfigPanelView::buildButton(Button& b, QWidget* parent) {
       model_.onSelectAllClick();
     else if (&b == &model_.btnSelectNone)
       model_.onSelectNoneClick();
+    else if (&b == &model_.btnAddFolder) {
+      if (const auto folder = pickFolder ? pickFolder() : std::nullopt) model_.onAddFolder(*folder);
+    } else if (&b == &model_.btnRemoveFolder)
+      model_.onRemoveFolderClick();
     sync();
   });
   return button;
@@ -300,6 +325,33 @@ QWidget* QtConfigPanelView::buildEffectList(CheckListBox& lb, QWidget* parent) {
     sync();
   });
   return list_;
+}
+
+// The folder list: a click or a move of the current row selects that folder in the model.
+QWidget* QtConfigPanelView::buildFolderList(ListBox& lb, QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its start and its folder's name
+  connect(list, &QListWidget::currentRowChanged, this, [this, &lb](int row) {
+    if (syncing_ || row == lb.itemIndex) return;
+    model_.onFolderSelect(row);
+    sync();
+  });
+  return list;
+}
+
+void QtConfigPanelView::syncFolderList(const ListBox& lb, QListWidget* list) {
+  bool same = list->count() == static_cast<int>(lb.items.size());
+  for (int i = 0; same && i < list->count(); ++i)
+    same = list->item(i)->text() == utf8(lb.items[std::size_t(i)]);
+  if (!same) {
+    list->clear();
+    for (const std::string& folder : lb.items) {
+      auto* item = new QListWidgetItem(utf8(folder), list);
+      item->setToolTip(item->text());
+    }
+  }
+  if (list->currentRow() != lb.itemIndex) list->setCurrentRow(lb.itemIndex);
 }
 
 void QtConfigPanelView::checkBoxClicked(CheckBox& box, bool checkedNow) {
@@ -347,6 +399,9 @@ void QtConfigPanelView::sync() {
         if (lb->itemIndex != list_->currentRow()) list_->setCurrentRow(lb->itemIndex);
         break;
       }
+      case ControlKind::ListBox:
+        syncFolderList(*static_cast<ListBox*>(c), static_cast<QListWidget*>(w));
+        break;
       case ControlKind::Label: {
         auto* label = static_cast<QLabel*>(w);
         if (c != &model_.link) label->setText(text(c->caption));

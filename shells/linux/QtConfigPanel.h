@@ -6,12 +6,15 @@
 // Kinds: panel -> QWidget or sunken QFrame; label -> QLabel (access key to the next
 // control); button -> QPushButton; check box, radio button, group box, spin edit, track bar
 // -> their Qt counterparts; check list box -> QListWidget of checkable rows; page control
-// -> QTabWidget whose tab sheets are its pages; ImgPreviewTrans -> a QtSurface the effect
-// preview draws on, driven by a 200 ms QTimer.
+// -> QTabWidget whose tab sheets are its pages; list box -> QListWidget of text rows (the
+// folders, UTF-8) whose current row is the model's selection; ImgPreviewTrans -> a QtSurface
+// the effect preview draws on, driven by a 200 ms QTimer. btnAddFolder asks pickFolder for a
+// folder and hands it to the model.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -49,11 +52,18 @@ class QtConfigPanelView final : public QObject {
 
   // The link handlers the window wires to the About window and the shell.
   std::function<void()> onAbout, onWebsite, onBanner, onLink;
+  // The folder picker btnAddFolder runs: the desktop's own folder dialog over the panel
+  // (chooseFolder) unless replaced (a test answers for the user). The chosen folder's full
+  // path, UTF-8; nullopt when the user cancels.
+  std::function<std::optional<std::string>()> pickFolder;
+  [[nodiscard]] std::optional<std::string> chooseFolder();
 
  private:
   void build(Control& control);
   QWidget* buildButton(Button& button, QWidget* parent);
   QWidget* buildEffectList(CheckListBox& list, QWidget* parent);
+  QWidget* buildFolderList(ListBox& list, QWidget* parent);
+  void syncFolderList(const ListBox& list, QListWidget* widget);
   void checkBoxClicked(CheckBox& box, bool checkedNow);
   void applyCommon(const Control& c, QWidget* w);
 

@@ -37,6 +37,9 @@ class QtPanelView final : public ConfigPanelView {
   Surface& previewSurface() override { return view_->previewSurface(); }
   void sync() override { view_->sync(); }
   void startPreviewTimer() override { view_->startPreviewTimer(); }
+  std::optional<std::string> pickFolder() override {
+    return view_->pickFolder ? view_->pickFolder() : std::nullopt;
+  }
   void showAbout(AboutWindow& about, std::function<void()> link) override {
     QtAboutDialog dialog(about, &window_);
     dialog.onLink = std::move(link);

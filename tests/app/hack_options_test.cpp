@@ -162,7 +162,11 @@ TEST(HackOptions, TheSettingsDialogsFlagsAreAllUnderstood) {
     const std::string text = attribute(xml.substr(at + 1, eq - at - 1), at);
     if (text == "-root") continue;
     std::vector<std::string> values = {""};
-    if (text.find('%') != std::string::npos) values = {attribute("low", at), attribute("high", at)};
+    // A slider's value goes from its low end to its high end; a file selector's is a path.
+    const bool path = xml.compare(xml.rfind('<', at), 5, "<file") == 0;
+    if (text.find('%') != std::string::npos)
+      values = path ? std::vector<std::string>{SHOW_SOURCE_DIR}
+                    : std::vector<std::string>{attribute("low", at), attribute("high", at)};
     for (const std::string& v : values) {
       std::string line = text;
       if (const size_t pct = line.find('%'); pct != std::string::npos) line.replace(pct, 1, v);

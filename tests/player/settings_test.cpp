@@ -316,6 +316,11 @@ TEST(PlayerSettings, SavedValuesReadBackUnchanged) {
   s.PanZoom = true;
   s.PanZoomLargest = 140;
   s.PanZoomSpeed = 2;
+  s.Folders = "/home/me/Bilder/Fr\xc3\xbchling\n/mnt/share/photos";
+  s.FolderSubfolders = false;
+  s.FolderJoin = s.ByDateTaken = s.RecentFirst = true;
+  s.RecentDays = 365;
+  s.ExcludedFolders = "/mnt/share/photos/.thumbs";
   ASSERT_TRUE(store.write("T", settingsToValues(s)).ok());
   auto back = readPlayerSettings(packageWith("T"), &store);
   ASSERT_TRUE(back.ok());

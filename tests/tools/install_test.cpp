@@ -215,6 +215,57 @@ TEST_F(Install, AnInstalledShowPansAndZoomsUnlessTheUserChose) {
   EXPECT_EQ(store.read("Summer").value()->size(), 2u);
 }
 
+// --folder stores the followed folders in the show's options for the user, as full paths
+// one a line; they go with the options install made and stay in options the user had.
+TEST_F(Install, FoldersAreStoredForTheUserAndGoWithTheOptionsInstallMade) {
+  const fs::path options = home / "config/Pavonetrix/Summer.conf";
+  show::SettingsFile store(options.parent_path());
+  const fs::path photos = dir / "Fotos Sommer", more = dir / "more";
+  fs::create_directories(photos);
+  fs::create_directories(more);
+  writeAll(file, kHandEdited);
+  ToolRun r = showtool("install " + Q(show) + " --folder " + Q(photos.string() + "/") + " --folder " +
+                       Q(dir / "more/../more") + " --folder " + Q(photos));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(photos.string() + ", " + more.string()), std::string::npos) << r.out;
+  const SettingsValues installed{
+      {"PanZoom", SettingsValue::intValue(1)},
+      {"Folders", SettingsValue::stringValue(photos.string() + "\n" + more.string())}};
+  EXPECT_EQ(*store.read("Summer").value(), installed);
+  ASSERT_EQ(showtool("install " + Q(show)).status, 0) << "again, without --folder: the folders stay";
+  EXPECT_EQ(*store.read("Summer").value(), installed);
+  r = showtool("uninstall summer");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectNothingLeftBut({});
+  EXPECT_EQ(readAll(file), kHandEdited);
+
+  // Options the user saved before are the user's: the folders join them and stay.
+  ASSERT_TRUE(store.write("Summer", {{"Seconds", SettingsValue::intValue(9)}}));
+  ASSERT_EQ(showtool("install " + Q(show) + " --folder " + Q(more)).status, 0);
+  EXPECT_EQ(store.read("Summer").value()->at("Folders"), SettingsValue::stringValue(more.string()));
+  ASSERT_EQ(showtool("uninstall summer").status, 0);
+  expectNothingLeftBut({options});
+  EXPECT_EQ(store.read("Summer").value()->at("Seconds"), SettingsValue::intValue(9));
+}
+
+TEST_F(Install, AFolderThatCannotBeFollowedIsRefusedBeforeAnything) {
+  writeAll(file, kHandEdited);
+  writeAll(dir / "photo.jpg", "a picture, not a folder");
+  fs::create_directories(dir / "Fotos \xe9t\xe9");  // a Latin-1 name: no UTF-8 text
+  const std::pair<fs::path, const char*> cases[] = {{dir / "nowhere", "no such folder"},
+                                                    {dir / "photo.jpg", "no such folder"},
+                                                    {dir / "Fotos \xe9t\xe9", "not UTF-8"}};
+  for (const auto& [folder, why] : cases) {
+    ToolRun r = showtool("install " + Q(show) + " --folder " + Q(folder));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
+    EXPECT_EQ(readAll(file), kHandEdited);
+    EXPECT_FALSE(fs::exists(home / "data"));
+    EXPECT_FALSE(fs::exists(home / "config/Pavonetrix"));
+  }
+  EXPECT_EQ(showtool("install " + Q(show) + " --folder").status, 2) << "a folder must follow";
+}
+
 TEST_F(Install, ASecondShowOfTheSameTitleIsNamed) {
   const fs::path other = dir / "phone/summer.show";
   fs::create_directories(other.parent_path());

@@ -31,6 +31,13 @@ PlayerSettings someSettings() {
   s.PanZoom = true;
   s.PanZoomLargest = 140;
   s.PanZoomSpeed = 3;
+  s.Folders = "/home/me/Pictures\n/mnt/nas/Fotos Fr\xc3\xbchling";
+  s.FolderSubfolders = false;
+  s.FolderJoin = true;
+  s.ByDateTaken = true;
+  s.RecentFirst = true;
+  s.RecentDays = 90;
+  s.ExcludedFolders = "/home/me/Pictures/screenshots";
   return s;
 }
 
@@ -380,6 +387,133 @@ TEST(ConfigPanel, BannerRules) {
     EXPECT_EQ(p.dialogSize(), (WindowSize{505, c.height}));
     EXPECT_TRUE(p.configControlsPanel.visible && p.panel3.visible && p.panelWebBanner.visible);
     EXPECT_EQ(p.configControlsPanel.bounds.top, c.strip ? 69 : 0);
+  }
+}
+
+// Add, select and remove as the buttons and the list report them; the list keeps each folder
+// once, and Remove is usable only with a folder selected.
+TEST(ConfigPanel, FolderListAddSelectRemove) {
+  ConfigPanel p;
+  p.fillFromSettings(PlayerSettings{});
+  EXPECT_TRUE(p.lbFolders.items.empty() && p.lblNoFolder.visible);
+  EXPECT_FALSE(p.btnRemoveFolder.enabled);
+
+  p.onAddFolder("/home/me/Pictures/");
+  p.onAddFolder("/mnt/photos");
+  EXPECT_EQ(p.lbFolders.items, (std::vector<std::string>{"/home/me/Pictures", "/mnt/photos"}));
+  EXPECT_EQ(p.lbFolders.itemIndex, 1);
+  EXPECT_TRUE(p.btnRemoveFolder.enabled);
+  EXPECT_FALSE(p.lblNoFolder.visible);
+
+  p.onAddFolder("/home/me/Pictures");  // already there: selected, not added
+  EXPECT_EQ(p.lbFolders.items.size(), 2u);
+  EXPECT_EQ(p.lbFolders.itemIndex, 0);
+  EXPECT_NE(p.lblStatus.caption.find("already"), std::string::npos);
+  p.onAddFolder("");
+  p.onAddFolder("/home/me/two\nlines");
+  EXPECT_EQ(p.lbFolders.items.size(), 2u);
+  EXPECT_NE(p.lblStatus.caption.find("line break"), std::string::npos);
+
+  p.onFolderSelect(7);
+  EXPECT_EQ(p.lbFolders.itemIndex, -1);
+  EXPECT_FALSE(p.btnRemoveFolder.enabled);
+  p.onRemoveFolderClick();  // nothing selected: nothing goes
+  EXPECT_EQ(p.lbFolders.items.size(), 2u);
+
+  p.onFolderSelect(0);
+  p.onRemoveFolderClick();
+  EXPECT_EQ(p.lbFolders.items, std::vector<std::string>{"/mnt/photos"});
+  EXPECT_EQ(p.lbFolders.itemIndex, 0) << "the next folder is selected";
+  EXPECT_EQ(asMap(p.saveValues()).at("Folders").text, "/mnt/photos");
+  p.onRemoveFolderClick();
+  EXPECT_TRUE(p.lbFolders.items.empty());
+  EXPECT_EQ(p.lbFolders.itemIndex, -1);
+  EXPECT_FALSE(p.btnRemoveFolder.enabled);
+  EXPECT_TRUE(p.lblNoFolder.visible);
+  EXPECT_EQ(asMap(p.saveValues()).at("Folders").text, "");
+}
+
+TEST(ConfigPanel, AFolderIsListedWithoutItsTrailingSeparator) {
+  const std::pair<const char*, const char*> cases[] = {{"/a/b/", "/a/b"},
+                                                       {"/a/b", "/a/b"},
+                                                       {"/", "/"},
+                                                       {"//", "/"},
+                                                       {"C:\\", "C:\\"},
+                                                       {"C:\\Photos\\", "C:\\Photos"},
+                                                       {"\\\\nas\\share\\", "\\\\nas\\share"}};
+  for (const auto& [picked, listed] : cases) {
+    ConfigPanel p;
+    p.onAddFolder(picked);
+    EXPECT_EQ(p.lbFolders.items, std::vector<std::string>{listed}) << picked;
+  }
+}
+
+// The stored list is outside input; what the panel saves is clean, and the excluded
+// sub-folders, which it does not show, are saved back as they were.
+TEST(ConfigPanel, StoredFoldersAreCleanedAndTheExcludedOnesKept) {
+  ConfigPanel p;
+  PlayerSettings s;
+  s.Folders = "C:\\Photos\r\n\n/mnt/a/\n/mnt/a\nC:\\Photos\n";
+  s.ExcludedFolders = "C:\\Photos\\old\n/mnt/a/.cache";
+  s.RecentDays = 5000;
+  p.fillFromSettings(s);
+  EXPECT_EQ(p.lbFolders.items, (std::vector<std::string>{"C:\\Photos", "/mnt/a"}));
+  EXPECT_EQ(p.lbFolders.itemIndex, -1);
+  const auto v = asMap(p.saveValues());
+  EXPECT_EQ(v.at("Folders").text, "C:\\Photos\n/mnt/a");
+  EXPECT_EQ(v.at("ExcludedFolders").text, s.ExcludedFolders);
+  EXPECT_EQ(v.at("RecentDays").integer, 3650);
+  s.RecentDays = 0;
+  p.fillFromSettings(s);
+  EXPECT_EQ(p.seRecentDays.value, 1);
+}
+
+TEST(ConfigPanel, FolderOptions) {
+  ConfigPanel p;
+  p.fillFromSettings(PlayerSettings{});
+  EXPECT_TRUE(p.cbSubfolders.checked);
+  EXPECT_FALSE(p.cbFolderJoin.checked || p.cbByDateTaken.checked || p.cbRecentFirst.checked);
+  EXPECT_EQ(p.seRecentDays.value, 30);
+  EXPECT_FALSE(p.seRecentDays.enabled || p.lblRecentDays.enabled || p.lblRecentDaysUnit.enabled);
+  EXPECT_NE(p.cbByDateTaken.hint.find("sequential"), std::string::npos);
+  p.clickCheckBox(p.cbRecentFirst);
+  EXPECT_TRUE(p.seRecentDays.enabled && p.lblRecentDays.enabled && p.lblRecentDaysUnit.enabled);
+  p.seRecentDays.setValue(7);
+  p.clickCheckBox(p.cbSubfolders);
+  p.clickCheckBox(p.cbFolderJoin);
+  p.clickCheckBox(p.cbByDateTaken);
+  const auto v = asMap(p.saveValues());
+  for (const char* name : {"FolderJoin", "ByDateTaken", "RecentFirst"})
+    EXPECT_EQ(v.at(name).integer, 1) << name;
+  EXPECT_EQ(v.at("FolderSubfolders").integer, 0);
+  EXPECT_EQ(v.at("RecentDays").integer, 7);
+  p.clickCheckBox(p.cbRecentFirst);
+  EXPECT_FALSE(p.seRecentDays.enabled);
+}
+
+// Every show has the tab (the folders are the user's); an empty list says what plays then.
+TEST(ConfigPanel, FoldersTabFitsAndSaysWhatAnEmptyListPlays) {
+  for (bool photoShow : {false, true}) {
+    ConfigPanel p;
+    PackageHeader h;
+    h.Reserved52 = photoShow ? kFollowsUserPhotos : 0;
+    p.applyPackage(h, "Show", "");
+    p.fillFromSettings(PlayerSettings{});
+    EXPECT_TRUE(p.tsFolders.visible);
+    EXPECT_TRUE(p.lblNoFolder.visible);
+    EXPECT_EQ(p.lblNoFolder.caption, photoShow ? "No folder chosen: your Pictures folder"
+                                               : "No folder chosen: the show's own pictures");
+  }
+  ConfigPanel p;
+  EXPECT_EQ(p.dialogSize(), (WindowSize{505, 399})) << "the dialog keeps its size";
+  int tabs = 0;
+  for (Control* c : p.controls()) tabs += c->kind == ControlKind::TabSheet;
+  EXPECT_LE(tabs * p.pageControl.tabWidth, p.pageControl.bounds.width()) << "the tabs fit side by side";
+  for (Control* c : p.controls()) {
+    const Control* parent = p.find(c->parent);
+    if (!parent || (parent != &p.tsFolders && parent->parent != p.tsFolders.name)) continue;
+    EXPECT_LE(c->bounds.right, parent->bounds.width()) << c->name;
+    EXPECT_LE(c->bounds.bottom, parent->bounds.height()) << c->name;
   }
 }
 

@@ -15,10 +15,11 @@ show::Result<PanZoomDefault> storePanZoomDefault(show::SettingsStore& store, con
   return stored.value() ? PanZoomDefault::Added : PanZoomDefault::NewOptions;
 }
 
-bool onlyPanZoomDefault(show::SettingsStore& store, const std::string& title) {
+bool onlyPanZoomDefault(show::SettingsStore& store, const std::string& title, const std::string& folders) {
+  show::SettingsValues own{{kPanZoom, show::SettingsValue::intValue(1)}};
+  if (!folders.empty()) own["Folders"] = show::SettingsValue::stringValue(folders);
   auto stored = store.read(title);
-  return stored && stored.value() &&
-         *stored.value() == show::SettingsValues{{kPanZoom, show::SettingsValue::intValue(1)}};
+  return stored && stored.value() && *stored.value() == own;
 }
 
 }  // namespace showtool

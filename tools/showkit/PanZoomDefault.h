@@ -22,7 +22,9 @@ enum class PanZoomDefault {
                                                                const std::string& title);
 
 // True when `title`'s options are still exactly what storePanZoomDefault wrote as
-// NewOptions: the user has not saved the show's options panel since.
-[[nodiscard]] bool onlyPanZoomDefault(show::SettingsStore& store, const std::string& title);
+// NewOptions, with the followed folders `folders` that install stored beside it (none when
+// empty): the user has not saved the show's options panel since.
+[[nodiscard]] bool onlyPanZoomDefault(show::SettingsStore& store, const std::string& title,
+                                      const std::string& folders = {});
 
 }  // namespace showtool

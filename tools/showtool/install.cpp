@@ -1,4 +1,4 @@
-// showtool install SHOW [--select] [--host NAME] [--name NAME] / showtool uninstall NAME
+// showtool install SHOW [--select] [--host NAME] [--name NAME] [--folder DIR]... / showtool uninstall NAME
 // A show in the user's screen lockers: copied to the user's data folder under the player's
 // hack name (so xscreensaver's settings find the player's option description), named in
 // ~/.xscreensaver's programs list, and given a desktop entry that mate-screensaver and
@@ -36,7 +36,7 @@ constexpr char kHackName[] = "showplayer";
 constexpr char kSystemDefaults[] = "/etc/X11/app-defaults/XScreenSaver";
 
 const char kInstallHelp[] =
-    "usage: showtool install SHOW [--select] [--host LOCKER] [--name NAME]\n"
+    "usage: showtool install SHOW [--select] [--host LOCKER] [--name NAME] [--folder DIR]...\n"
     "\n"
     "Adds SHOW to your screen lockers' lists. xscreensaver: copies it to\n"
     "$XDG_DATA_HOME/Pavonetrix/shows/NAME/showplayer (NAME: from the show's title, or given)\n"
@@ -54,7 +54,11 @@ const char kInstallHelp[] =
     "                   (mate-screensaver or xfce4-screensaver, found on the session bus),\n"
     "                   else in xscreensaver (mode: one)\n"
     "  --host LOCKER    with --select: in this locker (xscreensaver, mate, xfce)\n"
-    "  --name NAME      the folder name (letters, digits and '-')\n";
+    "  --name NAME      the folder name (letters, digits and '-')\n"
+    "  --folder DIR     the show plays the pictures and clips of DIR (and of the folders in\n"
+    "                   it) as they are at each start, in place of its own; repeat it for\n"
+    "                   more folders. They are kept in its options for you (Folders), where\n"
+    "                   its options panel shows and changes them.\n";
 
 const char kUninstallHelp[] =
     "usage: showtool uninstall NAME [--purge]\n"
@@ -64,8 +68,9 @@ const char kUninstallHelp[] =
     "(unless you chose another since). With the last show go the backup of ~/.xscreensaver\n"
     "and the empty folders.\n"
     "The show's options (set in its own panel, ~/.config/Pavonetrix/TITLE.conf) stay for the\n"
-    "show itself and for the next install; only the pan and zoom option that install turned\n"
-    "on goes too, while you never saved the show's options.\n"
+    "show itself and for the next install; only what install stored there itself (the pan and\n"
+    "zoom option it turned on, the folders of --folder) goes too, while you never saved the\n"
+    "show's options.\n"
     "\n"
     "  --purge       also remove the show's options\n";
 
@@ -279,7 +284,8 @@ bool removeInstalled(const std::string& slug, bool quiet, bool purge = false) {
   // Options that install made and the user never saved over are install's own to take back.
   const auto store = userSettingsStore();
   const bool installsOwn = record.value("optionsMadeByInstall", false) && !options.empty() && store &&
-                           onlyPanZoomDefault(*store, utf8ToLatin1(record.value("title", "")).value_or(""));
+                           onlyPanZoomDefault(*store, utf8ToLatin1(record.value("title", "")).value_or(""),
+                                              record.value("folders", ""));
   if (installsOwn && !shared) {
     fs::remove(options, ec);
     fs::remove(options.parent_path(), ec);  // only when empty
@@ -333,6 +339,30 @@ void writeLockerEntry(const std::string& slug, const std::string& label, const f
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// The folders of --folder as the options keep them: full paths, one a line, each once. A
+// name that is no folder is refused before anything is installed.
+std::string followedFolders(const std::vector<std::string>& given) {
+  std::vector<std::string> paths;
+  for (const std::string& folder : given) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) bad("--folder " + folder + ": no such folder");
+    std::string path = fs::absolute(folder, ec).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.find_first_of("\r\n") != std::string::npos)
+      bad("--folder " + folder + ": a folder whose name holds a line break cannot be followed");
+    // The options keep the paths as UTF-8 text (as does install's record).
+    try {
+      (void)nlohmann::json(path).dump();
+    } catch (const nlohmann::json::exception&) {
+      bad("--folder " + folder + ": the folder's name is not UTF-8 text; rename it to follow it");
+    }
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  }
+  std::string lines;
+  for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + path;
+  return lines;
+}
+
 int runInstall(const Args& args) {
   if (wantsHelp(args)) {
     std::fputs(kInstallHelp, stdout);
@@ -340,6 +370,7 @@ int runInstall(const Args& args) {
   }
   fs::path show;
   std::string name;
+  std::vector<std::string> folderArgs;
   bool select = false;
   std::optional<Locker> host;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -349,6 +380,8 @@ int runInstall(const Args& args) {
       host = lockerNamed(args[++i]);
     else if (args[i] == "--name" && i + 1 < args.size())
       name = args[++i];
+    else if (args[i] == "--folder" && i + 1 < args.size())
+      folderArgs.push_back(args[++i]);
     else if (!args[i].empty() && args[i][0] != '-' && show.empty())
       show = args[i];
     else {
@@ -368,6 +401,7 @@ int runInstall(const Args& args) {
       std::find(selectIn.begin(), selectIn.end(), Locker::xscreensaver) != selectIn.end();
   auto package = show::readShowPackage(show, true);
   if (!package) bad(show.string() + " is not a show: " + package.error());
+  const std::string folders = followedFolders(folderArgs);
   std::string label = latin1ToUtf8(package->Title());
   if (label.empty()) label = show.filename().string();
   for (char& c : label)
@@ -437,6 +471,10 @@ int runInstall(const Args& args) {
                              {"options", options},
                              {"title", latin1ToUtf8(package->Title())},
                              {"edit", edited->edit.toJson()}};
+    // The folders install stored, until a later install stores others: what uninstall may
+    // take back with the options install made.
+    const std::string stored = folders.empty() && old.is_object() ? old.value("folders", "") : folders;
+    if (!stored.empty()) record["folders"] = stored;
     replaceFile(dir / "install.json", record.dump(2) + "\n", fs::perms::owner_read | fs::perms::owner_write);
     writeLockerEntry(slug, label, target);
     backUp(u);
@@ -448,6 +486,23 @@ int runInstall(const Args& args) {
   }
   std::printf("installed \"%s\" as %s\n", label.c_str(), target.c_str());
   movePicturesOf(dir, package->Title(), old);
+  if (!folders.empty()) {
+    const auto store = userSettingsStore();
+    const show::Status written =
+        store ? store->write(package->Title(), {{"Folders", show::SettingsValue::stringValue(folders)}})
+              : show::Status(show::fail("there is no folder for your options"));
+    if (!written) {
+      std::fprintf(
+          stderr,
+          "showtool install: the folders could not be stored: %s; the show is installed without them\n",
+          written.error().c_str());
+      return 1;
+    }
+    std::string shown;
+    for (char c : folders) shown += c == '\n' ? std::string(", ") : std::string(1, c);
+    std::printf("it plays the pictures and clips of %s (its options panel changes the folders)\n",
+                shown.c_str());
+  }
   std::printf(
       "%s %s%s\n", u.exists ? "added it to" : "made", u.path.c_str(),
       u.exists ? " (the file before: ~/.xscreensaver.showtool-backup)" : " from xscreensaver's default list");

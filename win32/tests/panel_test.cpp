@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/win32/Win32Clock.h"
@@ -180,7 +181,11 @@ TEST_F(PanelTest, PanAndZoomSlidersFollowTheirCheckBoxAndReachTheModel) {
   SendMessageW(largest, TBM_SETPOS, TRUE, 140);
   SendMessageW(GetParent(largest), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 140), LPARAM(largest));
   EXPECT_EQ(model_.tbPanZoomLargest.position, 140);
-  EXPECT_EQ(model_.saveValues().back().first, "PanZoomSpeed");
+  const auto saved = model_.saveValues();
+  EXPECT_EQ(
+      std::find_if(saved.begin(), saved.end(), [](const auto& v) { return v.first == "PanZoomLargest"; })
+          ->second.integer,
+      140);
   click(model_.cbPanZoom);
   EXPECT_FALSE(IsWindowEnabled(largest));
 }
@@ -190,7 +195,7 @@ TEST_F(PanelTest, HiddenTabsHaveNoTabAndTheFirstShownPageIsOpen) {
   model_.prepareForConfiguration(1);  // one melody: Sound stays, its shuffle boxes go
   view_->sync();
   HWND tabs = w(model_.pageControl);
-  ASSERT_EQ(TabCtrl_GetItemCount(tabs), 4);
+  ASSERT_EQ(TabCtrl_GetItemCount(tabs), 5);
   EXPECT_EQ(model_.pageControl.activePage, model_.tsPosition.name);
   EXPECT_TRUE(IsWindowVisible(w(model_.tsPosition)));
   EXPECT_FALSE(IsWindowVisible(w(model_.tsEffects)));
@@ -200,7 +205,7 @@ TEST_F(PanelTest, HiddenTabsHaveNoTabAndTheFirstShownPageIsOpen) {
   EXPECT_TRUE(IsWindowVisible(w(model_.cbLoop)));
   model_.prepareForConfiguration(0);  // no melody: no Sound tab, whatever was open
   view_->sync();
-  EXPECT_EQ(TabCtrl_GetItemCount(tabs), 3);
+  EXPECT_EQ(TabCtrl_GetItemCount(tabs), 4);
 }
 
 TEST_F(PanelTest, AClickInTheListPreviewsThatEffectOntoThePreviewWindow) {

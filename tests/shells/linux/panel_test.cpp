@@ -130,6 +130,46 @@ TEST_F(PanelFixture, ClickingThroughTheControlsAndClosingWritesEveryValue) {
   }
 }
 
+// The folder list mirrors the model both ways: Add hands the picked folder (a UTF-8 path) to
+// the model, a cancelled pick changes nothing, a click in the list selects, Remove follows
+// the selection; the recent days follow their check box.
+TEST_F(PanelFixture, TheFolderListAddsSelectsAndRemoves) {
+  std::vector<std::optional<std::string>> answers = {"/data/Fotos Fr\xc3\xbchling", std::nullopt, "/mnt/nas"};
+  std::size_t asked = 0;
+  view->pickFolder = [&]() -> std::optional<std::string> {
+    return asked < answers.size() ? answers[asked++] : std::nullopt;
+  };
+  auto* list = get<QListWidget>("lbFolders");
+  auto* remove = get<QPushButton>("btnRemoveFolder");
+  EXPECT_FALSE(get<QLabel>("lblNoFolder")->isHidden());
+  EXPECT_FALSE(remove->isEnabled());
+  for (int i = 0; i < 3; ++i) get<QPushButton>("btnAddFolder")->click();
+  EXPECT_EQ(asked, 3u);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("/data/Fotos Fr\u00fchling"));
+  EXPECT_EQ(list->currentRow(), 1) << "the added folder is selected";
+  EXPECT_TRUE(remove->isEnabled());
+  EXPECT_TRUE(get<QLabel>("lblNoFolder")->isHidden());
+
+  list->setCurrentRow(0);  // a click on the first folder
+  EXPECT_EQ(model.lbFolders.itemIndex, 0);
+  remove->click();
+  EXPECT_EQ(model.lbFolders.items, std::vector<std::string>{"/mnt/nas"});
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QString("/mnt/nas"));
+
+  auto* days = get<QSpinBox>("seRecentDays");
+  EXPECT_FALSE(days->isEnabled());
+  get<QCheckBox>("cbRecentFirst")->click();
+  ASSERT_TRUE(days->isEnabled());
+  days->setValue(14);
+  const auto saved = model.saveValues();
+  const std::map<std::string, SettingsValue> v(saved.begin(), saved.end());
+  EXPECT_EQ(v.at("Folders"), SettingsValue::stringValue("/mnt/nas"));
+  EXPECT_EQ(v.at("RecentFirst"), SettingsValue::intValue(1));
+  EXPECT_EQ(v.at("RecentDays"), SettingsValue::intValue(14));
+}
+
 TEST_F(PanelFixture, UncheckingTheLastExitConditionLeavesItChecked) {
   get<QCheckBox>("cbExitMouseMove")->click();
   get<QCheckBox>("cbExitMouseButton")->click();
@@ -179,7 +219,8 @@ TEST_F(PanelFixture, AClickInTheEffectListPlaysThePreviewOnItsSurface) {
   engine.waitIdle();
 }
 
-// The whole dialog on an X server without a window manager: each tab is captured for a look
+// The whole dialog on an X server without a window manager: each tab (the six of them side by
+// side) is captured for a look
 // and has the desktop's colours, Escape cancels (nothing is written) and Enter saves.
 TEST(PanelOnScreen, EachTabScreenshotEscapeCancelsEnterSaves) {
   Xvfb x({"640x480"});
@@ -198,8 +239,8 @@ TEST(PanelOnScreen, EachTabScreenshotEscapeCancelsEnterSaves) {
   std::this_thread::sleep_for(500ms);
   const fs::path shots = fs::path(SHOW_BUILD_DIR) / "shell-screens";
   fs::create_directories(shots);
-  const char* tabs[] = {"general", "position", "effects", "sound", "behavior"};
-  for (int i = 0; i < 5; ++i) {
+  const char* tabs[] = {"general", "position", "effects", "sound", "behavior", "folders"};
+  for (int i = 0; i < 6; ++i) {
     if (i) {
       x.xdotool({"key", "ctrl+Tab"});
       std::this_thread::sleep_for(400ms);
