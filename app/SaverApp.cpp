@@ -26,6 +26,10 @@ namespace {
 // How long a run in simulated time gives the followed folders' source, in real time, to find
 // its first photos.
 constexpr auto kPhotoSettle = std::chrono::seconds(5);
+// How long a desktop run waits, at most, for the followed folders' first photo before it
+// shows the show's own first item instead: a kept index or the first file a walk finds
+// comes well within it, a folder on a share that does not answer is not waited for.
+constexpr auto kFirstPhotoBudget = std::chrono::milliseconds(250);
 // How often the preview looks whether its next photo is read.
 constexpr int kPreviewPollMs = 250;
 
@@ -42,6 +46,13 @@ std::vector<std::string> linesOf(const std::string& text) {
     start = end + 1;
   }
   return out;
+}
+
+// Waits until the source knows a photo, at most `budget`.
+void awaitFirstPhoto(PhotoSource& photos, std::chrono::milliseconds budget) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + budget;
+  while (photos.count() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // Waits for the source's first photo, then until what it knows stops growing for a moment
@@ -454,9 +465,13 @@ bool SaverApp::startMainSaver() {
     settle(*photos_);
     player_->waitForPhotos = true;
   }
+  if (photos_ && !options_.simulatedTime) {
+    // The first picture is a photo when the kept index or the walk gives one within the
+    // budget; otherwise the show's own first item, and the photos follow at the next change.
+    photos_->start();
+    awaitFirstPhoto(*photos_, kFirstPhotoBudget);
+  }
   player_->startShow();
-  // Only now: the first picture never waits for the folders.
-  if (photos_ && !options_.simulatedTime) photos_->start();
   return true;
 }
 

@@ -423,6 +423,10 @@ void Win32PanelView::command(Widget& w, int code) {
         model_.onSelectAllClick();
       } else if (&c == &model_.btnSelectNone) {
         model_.onSelectNoneClick();
+      } else if (&c == &model_.btnAddFolder) {
+        if (const auto folder = pickFolder ? pickFolder() : std::nullopt) model_.onAddFolder(*folder);
+      } else if (&c == &model_.btnRemoveFolder) {
+        model_.onRemoveFolderClick();
       }
       sync();
       return;
@@ -447,7 +451,11 @@ void Win32PanelView::command(Widget& w, int code) {
       // The selection is the control's own state, as a track bar's position is.
       const LRESULT selected = SendMessageW(w.hwnd, LB_GETCURSEL, 0, 0);
       auto& lb = static_cast<ListBox&>(c);
-      lb.itemIndex = selected >= 0 && std::size_t(selected) < lb.items.size() ? int(selected) : -1;
+      const int index = selected >= 0 && std::size_t(selected) < lb.items.size() ? int(selected) : -1;
+      if (&lb == &model_.lbFolders)
+        model_.onFolderSelect(index);
+      else
+        lb.itemIndex = index;
       sync();
       return;
     }

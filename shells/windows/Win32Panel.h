@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class Win32PanelView {
 
   // The link handlers the dialog wires to the About window and the shell.
   std::function<void()> onAbout, onWebsite, onBanner, onLink;
+  // The folder picker the Add button of the followed folders runs (the dialog's own).
+  std::function<std::optional<std::string>()> pickFolder;
 
  private:
   struct Widget {

@@ -58,6 +58,7 @@ Win32PanelView& Win32ConfigPanelView::view() {
     window_.setDialog(
         [this](UINT msg, WPARAM wParam, LPARAM lParam) { return windowMessage(msg, wParam, lParam); });
     view_ = std::make_unique<Win32PanelView>(model_, hwnd);
+    view_->pickFolder = [this] { return pickFolder(); };
     view_->onAbout = [this] {
       if (onAbout) onAbout();
     };

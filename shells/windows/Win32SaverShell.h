@@ -154,6 +154,7 @@ class Win32SaverShell final : public SaverShell {
   TextRenderer& text() override { return text_; }
   ScreenCapture& screenCapture() override { return capture_; }
   SettingsStore* settingsStore() override { return &store_; }
+  FolderReader* folderReader() override { return &systemFolderReader(); }
   std::unique_ptr<IntervalTimer> createTimer() override { return std::make_unique<Win32IntervalTimer>(); }
 
   Surface& image32() override;
