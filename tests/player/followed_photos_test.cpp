@@ -244,15 +244,18 @@ TEST(FollowedPhotos, ASlowFolderNeverHoldsUpTheSlideTick) {
   ASSERT_TRUE(player.load(dir.path / "show.scr"));
   player.start();
   photos.known = true;
-  // The tick at 5 s finds the photo still being read: the card stays.
+  // The tick at 5 s finds the photo still being read: it arms its look again instead of
+  // waiting (the decode only ends once that happened).
   player.runUntil(5001);
   EXPECT_EQ(readWhileTheTickWentOn, 1);
-  EXPECT_EQ(shown, (std::vector<Pixel>{kItemColours[0]}));
-  EXPECT_TRUE(photoLines.empty());
-  // It follows at the first look after the photo was read.
+  // The photo follows as soon as it is read: at the tick itself when the worker happens to
+  // end before the tick's handler is done, else at the first look after.
   player.runUntil(5100);
   EXPECT_EQ(shown, (std::vector<Pixel>{kItemColours[0], kPhotoColours[0]}));
-  EXPECT_EQ(photoLines, (std::vector<std::string>{"5050 photo " + photos.photos[0].path}));
+  ASSERT_EQ(photoLines.size(), 1u);
+  EXPECT_TRUE(photoLines[0] == "5000 photo " + photos.photos[0].path ||
+              photoLines[0] == "5050 photo " + photos.photos[0].path)
+      << photoLines[0];
 }
 
 }  // namespace
